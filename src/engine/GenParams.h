@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The values of the pad being processed, handed from the engine to the writers.
+// One record lives for the whole program; nothing resets it between pads, kits or runs.
+struct GenParams
+{
+    double pan = 0.0;
+    double vol = 0.0;
+    double rel = 0.0;
+    int triggerMode = 0;
+    juce::int64 lengthInSamples = 0;
+    juce::String md5;
+    double seconds = 0.0;
+    juce::String sampleName;
+    juce::String sampleFileName;
+    juce::String randomKitName;
+    juce::File sampleFile;
+    juce::String outputName;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/GenParams.h"
+#include "model/NuLogger.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <vector>
+
+// Produces the values of one pad: a candidate slot, that slot's next sample with its
+// measurements, and pan, volume and release drawn inside the pad's ranges.
+// One object serves one run, on the worker thread only.
+class ParameterFunctions
+{
+public:
+    ParameterFunctions (const juce::ValueTree& appDataTree,
+                        std::shared_ptr<NuLogger> logger,
+                        std::shared_ptr<GenParams> genParams,
+                        std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists,
+                        const juce::StringArray& wordList,
+                        const std::vector<int>& folderUsedThrough);
+
+    ~ParameterFunctions();
+
+    // Returns true for a pad that has no candidate slot; otherwise fills GenParams.
+    bool calculateParams (int pad, juce::Array<int>& candidateSlots,
+                          std::vector<int>& nextSampleIndex, int& foldersUsedUp);
+
+    static double randomDouble (double min, double max);
+
+    juce::ValueTree appData, presetTree, paramsTree, panTree, volTree, relTree, optionsTree, foldersTree;
+    std::shared_ptr<NuLogger> logger;
+    std::shared_ptr<GenParams> genParams;
+    std::shared_ptr<juce::StringArray> wordList;
+    std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists;
+    std::vector<int> folderUsedThrough;
+
+private:
+    struct PadSettings
+    {
+        bool slotMarked[16] {};
+        double panMin = 0, panMax = 0, volMin = 0, volMax = 0, relMin = 0, relMax = 0;
+    };
+
+    PadSettings readPadSettings (int pad) const;
+    void measureSample (const juce::File& sample);
+    static void reshuffle (juce::Array<juce::File>& list);
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterFunctions)
+};

@@ -1,0 +1,697 @@
+#include "engine/ScanThread.h"
+
+#include "engine/TreeAccess.h"
+#include "model/FileSearch.h"
+#include "model/PathSafety.h"
+#include "model/SettingsValue.h"
+#include "model/staticIDs.h"
+#include "writers/MpcData.h"
+
+#include <random>
+
+namespace
+{
+    // A path setting that is empty or relative names no folder: it must never turn into a
+    // path below "/" or the working directory.
+    juce::File fileFromSetting (const juce::var& value)
+    {
+        const auto text = SettingsValue::toText (value);
+        return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+    }
+
+    void prepareContract (WriterContract& contract, const juce::ValueTree& settings,
+                          const std::shared_ptr<NuLogger>& logger, const std::shared_ptr<GenParams>& params)
+    {
+        contract.appData = settings;
+        contract.options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+        contract.logger = logger;
+        contract.params = params;
+    }
+
+    void prepareCreate (WriterContract& contract, const juce::ValueTree& settings,
+                        const std::shared_ptr<NuLogger>& logger, const std::shared_ptr<GenParams>& params,
+                        const juce::Identifier& exportOption)
+    {
+        prepareContract (contract, settings, logger, params);
+        contract.mode = WriterContract::createMode;
+        contract.collection = SettingsValue::toText (contract.options.getProperty (iCollectionName));
+
+        if (exportOption.isValid())
+            contract.exportFolder = fileFromSetting (contract.options.getProperty (exportOption));
+    }
+}
+
+ScanThread::ScanThread()
+    : juce::Thread ("Beatloom Process")
+{
+}
+
+ScanThread::~ScanThread()
+{
+    stopAndWait();
+    paramFunctions.reset();
+}
+
+void ScanThread::stopAndWait()
+{
+    signalThreadShouldExit();
+
+    // The kit in hand is finished first, which can take a while with large samples;
+    // killing the thread mid-write would corrupt the file it is writing.
+    while (isThreadRunning())
+    {
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+            mm->runDispatchLoopUntil (5);
+        else
+            waitForThreadToExit (5);
+    }
+}
+
+void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFolderToUse)
+{
+    abletonInstrumentBase = juce::File ("/").getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+    abletonSampleBase = juce::File ("/").getChildFile ("Ableton/User Library/Samples");
+
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    abletonFullInstrumentBase = music.getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+    abletonFullSampleBase = music.getChildFile ("Ableton/User Library/Samples");
+
+    {
+        const juce::ScopedLock sl (kitFolderLock);
+        liveKitFolder = abletonFullInstrumentBase;
+        liveSampleFolder = abletonFullSampleBase;
+    }
+
+    appDataTree = tree;
+    presetTree = appDataTree.getChildWithName (iPreset);
+    paramsTree = presetTree.getChildWithName (iParams);
+    panTree = paramsTree.getChildWithName (iPan);
+    volTree = paramsTree.getChildWithName (iVol);
+    relTree = paramsTree.getChildWithName (iRel);
+    optionsTree = presetTree.getChildWithName (iOptions);
+    foldersTree = presetTree.getChildWithName (iFolders);
+    templatesTree = presetTree.getChildWithName (iTemplates);
+
+    appDataFolder = appDataFolderToUse != juce::File()
+                        ? appDataFolderToUse
+                        : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                              .getChildFile ("Fernhollow").getChildFile ("Beatloom");
+
+    templatesFolder = appDataFolder.getChildFile ("Templates");
+
+    if (! templatesFolder.exists())
+        templatesFolder.createDirectory();
+
+    logFile = appDataFolder.getChildFile ("log.txt");
+
+    if (! logFile.existsAsFile())
+        logFile.create();
+
+    logger = std::make_shared<NuLogger> (logFile);
+
+    wordListFile = appDataFolder.getChildFile ("wordList.txt");
+    wordList = parseWordList (wordListFile.existsAsFile() ? wordListFile.loadFileAsString() : juce::String());
+
+    mpcOutputPathValue.referTo (optionsTree.getPropertyAsValue (iMpcOutputPath, nullptr));
+    speedrumOutputPathValue.referTo (optionsTree.getPropertyAsValue (iSpeedrumOutputPath, nullptr));
+    talDrumOutputPathValue.referTo (optionsTree.getPropertyAsValue (iTalDrumOutputPath, nullptr));
+    sitalaOutputPathValue.referTo (optionsTree.getPropertyAsValue (iSitalaOutputPath, nullptr));
+    collectionNameValue.referTo (optionsTree.getPropertyAsValue (iCollectionName, nullptr));
+    mpcEnableValue.referTo (optionsTree.getPropertyAsValue (iMpcEnable, nullptr));
+    speedrumEnableValue.referTo (optionsTree.getPropertyAsValue (iSpeedrumEnable, nullptr));
+    talDrumEnableValue.referTo (optionsTree.getPropertyAsValue (iTalDrumEnable, nullptr));
+    sitalaEnableValue.referTo (optionsTree.getPropertyAsValue (iSitalaEnable, nullptr));
+    liveEnableValue.referTo (optionsTree.getPropertyAsValue (iLiveEnable, nullptr));
+    exportTotalValue.referTo (optionsTree.getPropertyAsValue (iExportTotal, nullptr));
+
+    const juce::ScopedLock sl (kitFolderLock);
+    mpcKitFolder = fileFromSetting (mpcOutputPathValue.getValue());
+}
+
+juce::StringArray ScanThread::parseWordList (const juce::String& text)
+{
+    juce::StringArray lines;
+
+    if (text.isEmpty())
+        return lines;
+
+    auto p = text.getCharPointer();
+    auto start = p;
+
+    for (;;)
+    {
+        const auto c = *p;
+
+        if (c == 0)
+        {
+            lines.add (juce::String (start, p));
+            return lines;
+        }
+
+        if (c == '\r' || c == '\n')
+        {
+            lines.add (juce::String (start, p));
+            ++p;
+
+            if (c == '\r' && *p == '\n')
+                ++p;
+
+            start = p;
+            continue;
+        }
+
+        ++p;
+    }
+}
+
+juce::String ScanThread::headerTime (const juce::Time& time)
+{
+    return juce::String (time.getDayOfMonth()) + " " + time.getMonthName (true) + " " + juce::String (time.getYear())
+         + " " + juce::String (time.getHoursInAmPmFormat()) + ":" + juce::String (time.getMinutes()).paddedLeft ('0', 2)
+         + ":" + juce::String (time.getSeconds()).paddedLeft ('0', 2) + (time.isAfternoon() ? "pm" : "am");
+}
+
+void ScanThread::run()
+{
+    while (! threadShouldExit())
+    {
+        if (startRequested.exchange (false))
+        {
+            lastRunClosed = false;
+            createAllPresets();
+            ++runsFinished;
+        }
+
+        wait (10);
+    }
+}
+
+juce::var ScanThread::readValue (juce::Value& value)
+{
+    juce::var result;
+    TreeAccess::run ([&] { result = value.getValue(); });
+    return result;
+}
+
+juce::var ScanThread::readOption (const juce::Identifier& option)
+{
+    juce::var result;
+    TreeAccess::run ([&] { result = optionsTree.getProperty (option); });
+    return result;
+}
+
+bool ScanThread::stopTest()
+{
+    if (threadShouldExit())
+        stopRequested = true;
+
+    return stopRequested;
+}
+
+juce::File ScanThread::getMpcKitFolder() const
+{
+    const juce::ScopedLock sl (kitFolderLock);
+    return mpcKitFolder;
+}
+
+juce::File ScanThread::getLiveKitFolder() const
+{
+    const juce::ScopedLock sl (kitFolderLock);
+    return liveKitFolder;
+}
+
+juce::File ScanThread::getLiveSampleFolder() const
+{
+    const juce::ScopedLock sl (kitFolderLock);
+    return liveSampleFolder;
+}
+
+std::vector<ScanThread::TemplateFormat> ScanThread::templateFormats()
+{
+    return { { mpcParams, iMpc, iTemplateFolderMpc, iExtMpc },
+             { liveParams, iLive, iTemplateFolderLive, iExtLive },
+             { speedrumParams, iSpeedrum, iTemplateFolderSpeedrum, iExtSpeedrum },
+             { talDrumParams, iTalDrum, iTemplateFolderTalDrum, iExtTalDrum },
+             { sitalaParams, iSitala, iTemplateFolderSitala, iExtSitala } };
+}
+
+bool ScanThread::runTemplate (TemplateParams& params, const juce::Identifier& type,
+                              juce::Identifier folder, juce::Identifier ext)
+{
+    params.index = 0;
+    params.type = type;
+    params.folder = folder;
+    params.ext = ext;
+
+    juce::String singleName;
+
+    TreeAccess::run ([&]
+    {
+        const auto node = templatesTree.getChildWithName (type);
+        params.mode = SettingsValue::toInt (node.getProperty (iMode));
+        singleName = SettingsValue::toText (node.getProperty (iName));
+    });
+
+    params.templates.clearQuick();
+    const auto formatFolder = templatesFolder.getChildFile (folder.toString());
+
+    if (params.mode < 2)
+    {
+        params.templates.add (PathSafety::childOf (formatFolder, singleName));
+    }
+    else
+    {
+        params.templates = FileSearch::findFiles (formatFolder, { ext.toString() }, true);
+
+        if (params.templates.size() < 2)
+            params.mode = 1;
+    }
+
+    params.count = params.templates.size();
+
+    if (params.count < 1)
+    {
+        logger->write (">> No Templates Found for " + folder.toString(), true);
+        return false;
+    }
+
+    return true;
+}
+
+void ScanThread::setCurrentTemplate (TemplateParams& params)
+{
+    if (params.mode == 3)
+    {
+        params.index = juce::Random::getSystemRandom().nextInt (params.count);
+        params.current = params.templates[params.index];
+    }
+    else if (params.mode == 2)
+    {
+        params.current = params.templates[params.index];
+
+        if (++params.index >= params.count)
+            params.index = 0;
+    }
+    else
+    {
+        TreeAccess::run ([&] { params.name = SettingsValue::toText (templatesTree.getChildWithName (params.type)
+                                                                                   .getProperty (iName)); });
+
+        // A name can only pick a file inside the format's own template folder.
+        params.current = PathSafety::childOf (templatesFolder.getChildFile (params.folder.toString()), params.name);
+    }
+}
+
+juce::String ScanThread::templateDescription (const TemplateParams& params) const
+{
+    if (! params.enabled)
+        return {};
+
+    if (params.mode == 2 || params.mode == 3)
+        return juce::String (params.mode == 2 ? "cycle of " : "random of ") + juce::String (params.count)
+             + " templates in " + params.folder.toString();
+
+    return params.templates.isEmpty() ? juce::String() : params.templates.getFirst().getFileName();
+}
+
+void ScanThread::writeHeader()
+{
+    juce::String mpcPath, speedrumPath, talDrumPath, sitalaPath, collection, total;
+
+    TreeAccess::run ([&]
+    {
+        mpcPath = SettingsValue::toText (mpcOutputPathValue.getValue());
+        speedrumPath = SettingsValue::toText (speedrumOutputPathValue.getValue());
+        talDrumPath = SettingsValue::toText (talDrumOutputPathValue.getValue());
+        sitalaPath = SettingsValue::toText (sitalaOutputPathValue.getValue());
+        collection = SettingsValue::toText (collectionNameValue.getValue());
+        total = SettingsValue::toText (exportTotalValue.getValue());
+    });
+
+    logger->divider (true);
+    logger->write (headerTime (juce::Time::getCurrentTime()), true);
+    logger->divider (true);
+    logger->write ("Ableton Instrument Base: " + abletonInstrumentBase.getFullPathName(), false);
+    logger->write ("Ableton Sample Base: " + abletonSampleBase.getFullPathName(), false);
+    logger->write ("Ableton Full Instrument Base: " + abletonFullInstrumentBase.getFullPathName(), true);
+    logger->write ("Ableton Full Sample Base: " + abletonFullSampleBase.getFullPathName(), true);
+    logger->write ("MPC Export Folder: " + mpcPath, true);
+    logger->write ("Speedrum Export Folder: " + speedrumPath, true);
+    logger->write ("TAL-Drum Export Folder: " + talDrumPath, true);
+    logger->write ("Sitali Export Folder: " + sitalaPath, true);
+    logger->divider (false);
+    logger->write ("App Data Folder: " + appDataFolder.getFullPathName(), false);
+    logger->write ("MPC Template: " + templateDescription (mpcParams), false);
+    logger->write ("Speedrum Template: " + templateDescription (speedrumParams), false);
+    logger->write ("TAL-Drum Template: " + templateDescription (talDrumParams), false);
+    logger->write ("Sitali Template: " + templateDescription (sitalaParams), false);
+    logger->write ("Live Template: " + templateDescription (liveParams), false);
+    logger->write ("Collection Name: " + collection, false);
+    logger->write ("Export Total: " + total, false);
+    logger->write ("Words Path: " + wordListFile.getFullPathName(), false);
+    logger->divider (false);
+    logger->write ("Process Kits Started", false);
+}
+
+void ScanThread::setDefaultExportFolders()
+{
+    const auto output = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("Beatloom Output");
+
+    const std::pair<const TemplateParams*, std::pair<const juce::Identifier*, const char*>> formats[] = {
+        { &mpcParams, { &iMpcOutputPath, "MPC Programs" } },
+        { &speedrumParams, { &iSpeedrumOutputPath, "Speedrum Kits" } },
+        { &talDrumParams, { &iTalDrumOutputPath, "Tal Drum Kits" } },
+        { &sitalaParams, { &iSitalaOutputPath, "Sitala Kits" } }
+    };
+
+    TreeAccess::run ([&]
+    {
+        for (const auto& [params, option] : formats)
+        {
+            if (! params->enabled)
+                continue;
+
+            const auto current = fileFromSetting (optionsTree.getProperty (*option.first));
+
+            if (current == juce::File() || ! current.exists())
+                optionsTree.setProperty (*option.first, output.getChildFile (option.second).getFullPathName(), nullptr);
+        }
+    });
+}
+
+void ScanThread::scanFolders()
+{
+    folderPaths.clearQuick();
+
+    TreeAccess::run ([&]
+    {
+        for (int slot = 0; slot < 16; ++slot)
+            folderPaths.add (fileFromSetting (foldersTree.getChild (slot).getProperty (iDirPath)));
+    });
+
+    while (folderPaths.size() < 16)
+        folderPaths.add ({});
+
+    sampleLists->clear();
+    int found = 0;
+
+    for (const auto& folder : folderPaths)
+    {
+        auto files = folder == juce::File() ? juce::Array<juce::File>()
+                                            : FileSearch::findFiles (folder, { "wav", "aif", "aiff" }, true);
+
+        if (files.size() > 1)
+        {
+            std::random_device device ("/dev/urandom");
+            std::mt19937 engine (device());
+            std::shuffle (files.begin(), files.end(), engine);
+        }
+
+        found += files.size();
+        sampleLists->push_back (std::move (files));
+    }
+
+    logger->write ("\nFolder Scan: " + juce::String (folderPaths.size()) + " Folders - found "
+                       + juce::String (found) + " Audio Files\n", true);
+}
+
+void ScanThread::createAllPresets()
+{
+    // Read once for both the check and the run.
+    bool flags[5] {};
+
+    TreeAccess::run ([&]
+    {
+        flags[0] = SettingsValue::toFlag (mpcEnableValue.getValue());
+        flags[1] = SettingsValue::toFlag (liveEnableValue.getValue());
+        flags[2] = SettingsValue::toFlag (speedrumEnableValue.getValue());
+        flags[3] = SettingsValue::toFlag (talDrumEnableValue.getValue());
+        flags[4] = SettingsValue::toFlag (sitalaEnableValue.getValue());
+    });
+
+    auto formats = templateFormats();
+
+    for (size_t i = 0; i < formats.size(); ++i)
+        formats[i].params.enabled = flags[i];
+
+    if (std::none_of (std::begin (flags), std::end (flags), [] (bool f) { return f; }))
+    {
+        logger->write ("No Output Files Selected", true);
+        return;
+    }
+
+    for (auto& format : formats)
+        if (format.params.enabled
+             && ! runTemplate (format.params, format.type, format.folder, juce::Identifier (format.ext)))
+            return;
+
+    logger->clear();
+    writeHeader();
+    setDefaultExportFolders();
+
+    stopRequested = false;
+    logger->write ("Folder Scans Start", false);
+
+    if (sampleLists == nullptr)
+        sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
+
+    if (genParams == nullptr)
+        genParams = std::make_shared<GenParams>();
+
+    scanFolders();
+
+    nextSampleIndex.assign (sampleLists->size(), 0);
+    folderUsedThrough.assign (sampleLists->size(), 0);
+    foldersUsedUp = 0;
+
+    paramFunctions.reset();
+    paramFunctions = std::make_unique<ParameterFunctions> (appDataTree, logger, genParams, sampleLists,
+                                                           wordList, folderUsedThrough);
+
+    logger->write ("Used Counters Reset", false);
+    logger->write ("Starting Export", false);
+    logger->divider (false);
+    kitCount = 0;
+
+    juce::String closingWord (" PRESETS EDITED!");
+    const auto panelId = SettingsValue::toInt (readOption (iProcessingPanelID));
+
+    if (panelId == 2)
+    {
+        logger->write ("External path is not a Directory", false);
+        return;
+    }
+
+    if (panelId == 1)
+    {
+        logger->write ("Create Mode", false);
+        runCreateLoop();
+        closingWord = " PRESETS CREATED!";
+    }
+
+    closeRun (closingWord);
+}
+
+void ScanThread::runCreateLoop()
+{
+    const auto slots = (int) sampleLists->size();
+
+    if (SettingsValue::toInt64 (readValue (exportTotalValue)) < 0)
+    {
+        logger->write ("Running All Mode", false);
+
+        // An open-ended run also ends once it can make no further progress: after a kit
+        // that got no sample at all, or when the templates keep failing their checks.
+        int abandonedInARow = 0;
+        const auto abandonLimit = templateRetryLimit();
+
+        while (foldersUsedUp < slots)
+        {
+            const auto result = createPreset (0);
+            ++kitCount;
+
+            if (stopTest() || result == KitResult::savedWithoutSamples)
+                break;
+
+            abandonedInARow = result == KitResult::abandoned ? abandonedInARow + 1 : 0;
+
+            if (abandonedInARow >= abandonLimit)
+                break;
+        }
+
+        return;
+    }
+
+    logger->write ("Running Fixed Mode", false);
+
+    for (juce::int64 position = 0; ! stopTest() && position < SettingsValue::toInt64 (readValue (exportTotalValue)); ++position)
+    {
+        if (foldersUsedUp >= slots)
+            break;
+
+        createPreset (0);
+        ++kitCount;
+
+        if (stopTest())
+            break;
+    }
+}
+
+void ScanThread::closeRun (const juce::String& closingWord)
+{
+    juce::String mpcPath, collection;
+    bool copyLive = false;
+
+    TreeAccess::run ([&]
+    {
+        mpcPath = SettingsValue::toText (mpcOutputPathValue.getValue());
+        collection = SettingsValue::toText (collectionNameValue.getValue());
+        copyLive = SettingsValue::toFlag (optionsTree.getProperty (iCopyLiveSamples));
+    });
+
+    {
+        const juce::ScopedLock sl (kitFolderLock);
+        const auto mpcFolder = fileFromSetting (mpcPath);
+        mpcKitFolder = mpcFolder == juce::File() ? juce::File() : PathSafety::childOf (mpcFolder, collection);
+        liveKitFolder = PathSafety::childOf (abletonFullInstrumentBase, collection);
+        liveSampleFolder = copyLive ? PathSafety::childOf (abletonFullSampleBase, collection) : abletonFullSampleBase;
+    }
+
+    if (stopRequested)
+    {
+        logger->write ("\nManually Stopped. " + juce::String (kitCount.load()) + closingWord, true);
+        stopRequested = false;
+    }
+    else
+    {
+        logger->write ("\n" + juce::String (kitCount.load()) + closingWord + "\n\n", true);
+    }
+
+    lastRunClosed = true;
+
+    paramFunctions.reset();
+}
+
+juce::String ScanThread::drawKitName() const
+{
+    const auto& words = paramFunctions->wordList;
+    const auto n = words->size();
+
+    if (n == 0)
+        return {};
+
+    if (n == 1)
+        return PathSafety::safeComponent (words->getReference (0));
+
+    auto& random = juce::Random::getSystemRandom();
+    const auto i = random.nextInt (n);
+    auto j = random.nextInt (n);
+
+    while (j == i)
+        j = random.nextInt (n);
+
+    return PathSafety::safeComponent (words->getReference (i) + " " + words->getReference (j));
+}
+
+int ScanThread::templateRetryLimit()
+{
+    // Enough kits for every cycle to come round once; a random draw gets several tries
+    // per template before the run gives up on it.
+    int limit = 1;
+
+    for (const auto& format : templateFormats())
+        if (format.params.enabled && format.params.mode >= 2)
+            limit += format.params.mode == 3 ? 8 * format.params.count : format.params.count;
+
+    return limit;
+}
+
+ScanThread::KitResult ScanThread::createPreset (int)
+{
+    juce::ValueTree settings;
+
+    if (! TreeAccess::run ([&] { settings = appDataTree.createCopy(); }))
+        return KitResult::abandoned; // asked to exit before the kit began
+
+    const auto kitOptions = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+    std::unique_ptr<MpcData> mpc;
+
+    if (mpcParams.enabled)
+    {
+        setCurrentTemplate (mpcParams);
+        mpc = std::make_unique<MpcData>();
+        prepareCreate (mpc->contract, settings, logger, genParams, iMpcOutputPath);
+        mpc->load (mpcParams.current);
+        mpc->init();
+
+        if (! mpc->isValid())
+            return KitResult::abandoned;
+    }
+
+    bool anySample = false;
+
+    for (int pad = 0; pad < 16; ++pad)
+    {
+        const auto empty = paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp);
+        const auto& p = *genParams;
+
+        logger->write ("Generated Parameters", false);
+        logger->write ("Name " + p.sampleName, false);
+        logger->write ("Filename " + p.sampleFileName, false);
+        logger->write ("Source Path " + p.sampleFile.getFullPathName(), false);
+        logger->write ("Pan " + juce::String (p.pan, 6), false);
+        logger->write ("Vol " + juce::String (p.vol, 6), false);
+        logger->write ("Rel " + juce::String (p.rel, 6), false);
+        logger->write ("Finished Parameter Calcs", false);
+
+        if (! empty)
+        {
+            anySample = true;
+            auto options = kitOptions;
+
+            if (mpc != nullptr)
+                mpc->setParameters (options);
+
+            logger->write ("Pad " + juce::String (pad) + " Loop Complete", false);
+            logger->divider (false);
+        }
+
+        if (mpc != nullptr)
+            mpc->nextPad();
+    }
+
+    logger->write ("All Pads Processed", false);
+    logger->stars (false);
+    logger->divider (false);
+
+    genParams->randomKitName = drawKitName();
+
+    logger->write ("Numeric: " + SettingsValue::toText (kitOptions.getProperty (iNumeric)), false);
+    logger->write ("Random: " + SettingsValue::toText (kitOptions.getProperty (iRandomName)), false);
+    logger->write ("Filename " + genParams->outputName, false);
+
+    if (mpc != nullptr)
+        mpc->save();
+
+    logger->write ("Kit Processed Succesfully", false);
+    logger->divider (false);
+    logger->divider (false);
+    logger->write ({}, true);
+
+    return anySample ? KitResult::saved : KitResult::savedWithoutSamples;
+}
+
+int ScanThread::findNumberOfFiles (const juce::File& folder)
+{
+    int total = 0;
+
+    for (auto& format : templateFormats())
+    {
+        const auto count = folder.isDirectory() ? FileSearch::countFiles (folder, { format.ext }, false) : 0;
+        format.params.editCount = count;
+        total += count;
+    }
+
+    return total;
+}

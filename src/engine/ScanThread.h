@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/GenParams.h"
+#include "engine/ParameterFunctions.h"
+#include "engine/TemplateParams.h"
+#include "model/NuLogger.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class MpcData;
+
+// The one worker: waits for start requests and performs one processing run per request,
+// creating kits from the folder slots or re-randomising existing presets.
+class ScanThread : public juce::Thread
+{
+public:
+    ScanThread();
+    ~ScanThread() override;
+
+    // Binds the worker to the settings tree and the application-data folder (by default
+    // <Documents>/Fernhollow/Beatloom). Call once on the message thread before starting.
+    void associateVT (juce::ValueTree& tree, const juce::File& appDataFolderToUse = {});
+
+    void run() override;
+
+    // Asks the thread to exit and waits for it to end, however long the kit in hand takes;
+    // a run treats the request as a stop request. The thread is never killed.
+    void stopAndWait();
+
+    void createAllPresets();
+    bool runTemplate (TemplateParams& params, const juce::Identifier& type,
+                      juce::Identifier folder, juce::Identifier ext);
+    void setCurrentTemplate (TemplateParams& params);
+    enum class KitResult { saved, savedWithoutSamples, abandoned };
+    KitResult createPreset (int);
+    int findNumberOfFiles (const juce::File& folder);
+
+    juce::File getMpcKitFolder() const;
+    juce::File getLiveKitFolder() const;
+    juce::File getLiveSampleFolder() const;
+
+    std::shared_ptr<NuLogger> logger;
+    int editTotal = 0;
+    TemplateParams mpcParams, liveParams, speedrumParams, talDrumParams, sitalaParams;
+    juce::ValueTree appDataTree;
+    std::atomic<bool> startRequested { false };
+    std::atomic<bool> stopRequested { false };
+    std::atomic<int> kitCount { 0 };
+    std::atomic<int> runsFinished { 0 };   // runs that have returned, however they ended
+    std::atomic<bool> lastRunClosed { false }; // the latest run reached its closing line
+    std::vector<int> nextSampleIndex;
+    std::vector<int> folderUsedThrough;
+    juce::Array<int> candidateSlots;
+    std::shared_ptr<GenParams> genParams;
+    juce::ValueTree presetTree, paramsTree, panTree, volTree, relTree, optionsTree, foldersTree, templatesTree;
+    juce::StringArray wordList;
+    juce::File abletonInstrumentBase, abletonSampleBase, appDataFolder, wordListFile, logFile;
+    juce::File abletonFullInstrumentBase, abletonFullSampleBase, templatesFolder;
+    juce::Value mpcOutputPathValue, mpcEnableValue, speedrumOutputPathValue, speedrumEnableValue,
+                talDrumOutputPathValue, talDrumEnableValue, sitalaOutputPathValue, sitalaEnableValue,
+                exportTotalValue, collectionNameValue, liveEnableValue;
+    std::unique_ptr<ParameterFunctions> paramFunctions;
+    std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists;
+    juce::Array<juce::File> folderPaths;
+    int foldersUsedUp = 0;
+
+    static juce::StringArray parseWordList (const juce::String& text);
+    static juce::String headerTime (const juce::Time& time);
+
+private:
+    struct TemplateFormat
+    {
+        TemplateParams& params;
+        const juce::Identifier& type;
+        const juce::Identifier& folder;
+        const juce::String& ext;
+    };
+
+    std::vector<TemplateFormat> templateFormats();
+    juce::var readValue (juce::Value& value);
+    juce::var readOption (const juce::Identifier& option);
+    bool stopTest();
+    void writeHeader();
+    void setDefaultExportFolders();
+    void scanFolders();
+    void runCreateLoop();
+    void closeRun (const juce::String& closingWord);
+    juce::String templateDescription (const TemplateParams& params) const;
+    juce::String drawKitName() const;
+    int templateRetryLimit();
+
+    juce::CriticalSection kitFolderLock;
+    juce::File mpcKitFolder, liveKitFolder, liveSampleFolder;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanThread)
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// File listing by extension that ignores letter case on every platform (JUCE's recursive
+// wildcard matching follows the file system's case rules) and includes hidden files.
+class FileSearch
+{
+public:
+    // Files (not folders) whose names end in "." plus one of the extensions, letter case ignored,
+    // grouped per extension in the order given. Extensions are given without the dot. Recursive
+    // searches follow symbolic links but never round a cycle. A missing folder gives nothing.
+    static juce::Array<juce::File> findFiles (const juce::File& folder,
+                                              const juce::StringArray& extensions,
+                                              bool recursive);
+
+    static int countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive);
+
+    // The index of the first extension that the file name carries, or -1.
+    static int indexOfExtension (const juce::String& fileName, const juce::StringArray& extensions);
+};

@@ -1,0 +1,98 @@
+#include "NuLogger.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+NuLogger::NuLogger (juce::File file)
+    : logFile (std::move (file))
+{
+    clear();
+}
+
+void NuLogger::writeOutput (const juce::String& text, bool toDisplay)
+{
+    appendToFile (text);
+
+    // Without a message manager there is no message thread to keep in step with.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        if (toDisplay)
+            displayText = text;
+
+        return;
+    }
+
+    // The lock waits until the message thread has handled what was queued before it, so the
+    // previous display change reaches the create page before this one. Given the writing
+    // thread, the wait gives up when that thread is asked to exit: at shutdown the message
+    // thread is itself waiting for the worker.
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (lock.lockWasGained() && toDisplay)
+        displayText = text;
+}
+
+void NuLogger::write (const juce::String& text, bool toDisplay)
+{
+    writeOutput (text, toDisplay);
+    writeOutput ("\n", toDisplay);
+}
+
+void NuLogger::divider (bool toDisplay)
+{
+    writeOutput ("\n", toDisplay);
+    writeOutput (juce::String::repeatedString ("-", 24), toDisplay);
+    writeOutput ("\n", toDisplay);
+}
+
+void NuLogger::stars (bool)
+{
+    const auto line = juce::String::repeatedString ("*", 24) + "\n";
+
+    writeOutput ("\n", false);
+
+    for (int i = 0; i < 3; ++i)
+        writeOutput (line, false);
+
+    writeOutput ("\n", false);
+}
+
+void NuLogger::clear()
+{
+    logFile.deleteFile();
+    appendToFile ({});
+}
+
+void NuLogger::appendToFile (const juce::String& text) const
+{
+    // A plain append: juce::FileOutputStream syncs to disk at every close, far too slow for a
+    // log written a thousand times per kit. Nothing stays open between writes.
+    const auto fd = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return;
+
+    auto* data = text.toRawUTF8();
+    auto remaining = text.getNumBytesAsUTF8();
+
+    while (remaining > 0)
+    {
+        const auto written = ::write (fd, data, remaining);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            break;
+        }
+
+        data += written;
+        remaining -= (size_t) written;
+    }
+
+    ::close (fd);
+}

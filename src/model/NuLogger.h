@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+// The process log: every step of a run is appended to "log.txt"; writes marked for display
+// also become the value of displayText, which the create page follows.
+class NuLogger
+{
+public:
+    // Empties the file, creating it when missing.
+    explicit NuLogger (juce::File file);
+
+    // Appends the text as it is. Every write takes the message-thread lock; a display write sets
+    // displayText under it. Once the writing thread has been asked to exit, the write no longer
+    // waits for the lock and skips the display update; the text still reaches the file.
+    void writeOutput (const juce::String& text, bool toDisplay);
+
+    // The text and a line end, as two writes.
+    void write (const juce::String& text, bool toDisplay);
+
+    // A line end, 24 hyphens and a line end.
+    void divider (bool toDisplay);
+
+    // Three lines of 24 asterisks between line ends; file only, whatever the flag.
+    void stars (bool toDisplay);
+
+    // Deletes the log and creates it again empty.
+    void clear();
+
+    const juce::File logFile;
+    juce::Value displayText;
+
+private:
+    void appendToFile (const juce::String& text) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuLogger)
+};

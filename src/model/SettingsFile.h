@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** Reads and writes "Settings.xml". */
+class SettingsFile
+{
+public:
+    /** Returns the tree held by the file, or an invalid tree when the file is
+        missing, empty, not XML or refused by SafeXml.
+    */
+    static juce::ValueTree load (const juce::File& settingsFile);
+
+    /** Writes the tree in the framework's default XML text format, replacing the
+        file atomically. Returns false when the tree is invalid or the file could
+        not be written.
+    */
+    static bool save (const juce::ValueTree& tree, const juce::File& settingsFile);
+
+    SettingsFile() = delete;
+};

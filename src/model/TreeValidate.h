@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** Builds and repairs the settings tree at start-up, before anything binds to it.
+
+    Missing nodes and properties get their defaults, appended at the end of their
+    node; values that are present are kept, except for the root test, the lists
+    that must hold sixteen entries and the pad labels, which are reset every time.
+*/
+class TreeValidate
+{
+public:
+    /** Default scale factors of one output format. */
+    struct outputFactors
+    {
+        double volume = 1.0;
+        double pan = 1.0;
+        double release = 1.0;
+    };
+
+    /** Default template of one output format. */
+    struct templateParams
+    {
+        juce::String name;
+        int mode = 1;
+    };
+
+    /** Validates and completes the whole tree.
+
+        A tree that is invalid, not "APPDATA" or without "PRESET" is replaced by a
+        new one (the caller's handle then refers to it), and an existing settings
+        file is kept beside it as "Settings.xml.bak" before the caller overwrites it.
+    */
+    static void checkAndBuildConfig (juce::ValueTree& tree, const juce::File& settingsFile);
+
+    /** Adds the colour as lower-case ARGB hex without leading zeros, unless the property exists. */
+    static void colourCheck (juce::ValueTree colours, const juce::String& name, juce::uint32 argb);
+
+    /** Makes sure "PARAMS" holds a child of this type with exactly 16 ranges, rebuilding them otherwise. */
+    static void paramChildCheck (juce::ValueTree& params, const juce::Identifier& type, const juce::String& prefix);
+
+    /** Makes sure "OUTPUTS" holds a child of this type with its three scale factors. */
+    static void checkOutput (juce::ValueTree& outputs, const outputFactors& factors, const juce::Identifier& type);
+
+    /** Makes sure "TEMPLATES" holds a child of this type with its template name and mode. */
+    static void checkTemplate (juce::ValueTree& templates, const templateParams& defaults, const juce::Identifier& type);
+
+    TreeValidate() = delete;
+};

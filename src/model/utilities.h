@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+struct GenParams;
+
+// Small file operations shared by the engine, the writers and the template manager.
+// Holds no state; the template manager derives from it.
+class utilities
+{
+public:
+    // The whole decompressed text of a gzip file; empty when it cannot be read or is not gzip.
+    static juce::String ungzipToString (const juce::File& file);
+
+    // Compresses the source into its sibling with the new extension, replacing that file
+    // atomically, then deletes the source if asked. On failure the old destination is untouched
+    // and the source kept. Returns whether the destination was written.
+    static bool gzipSavedFile (const juce::File& source, const juce::String& newExtension, bool deleteSource);
+
+    // Writes the text's UTF-8 bytes gzip-compressed to the destination, replacing it atomically.
+    static bool gzipStringToFile (const juce::String& text, const juce::File& destination);
+
+    // The text of the archive entry whose stored path equals entryName exactly, or "-1".
+    static juce::String getXmlStringFromZip (const juce::File& archive, const juce::String& entryName);
+
+    // Sets genParams->outputName (no extension) for a new preset in kitFolder, from the count of
+    // files of that extension already there and the numericName / randomName options.
+    static void processFileName (const juce::File& kitFolder,
+                                 const juce::ValueTree& options,
+                                 const std::shared_ptr<GenParams>& genParams,
+                                 const juce::String& extension);
+
+    // The value's digits, zero-padded on the left to at least the width.
+    static juce::String digitsToText (int value, int width);
+
+private:
+    static bool gzipStreamToFile (juce::InputStream& source, const juce::File& destination);
+};

@@ -1,0 +1,202 @@
+#include "writers/MpcData.h"
+
+#include "model/SafeXml.h"
+#include "model/staticIDs.h"
+
+MpcData::MpcData() = default;
+
+MpcData::~MpcData()
+{
+    instruments = nullptr;
+    programName = nullptr;
+    currentInstrument = nullptr;
+}
+
+bool MpcData::load (const juce::File& file)
+{
+    program = SafeXml::parseFile (file);
+
+    if (program != nullptr && ! program->getTagName().equalsIgnoreCase ("MPCVObject"))
+        program.reset();
+
+    return program != nullptr;
+}
+
+void MpcData::init()
+{
+    if (program == nullptr)
+        return;
+
+    contract.valid = true;
+    contract.log ("MPC Template is valid xml");
+
+    auto* programElement = WriterContract::findChild (program.get(), "Program");
+    instruments = WriterContract::findChild (programElement, "Instruments");
+    programName = WriterContract::findChild (programElement, "ProgramName");
+    currentInstrument = WriterContract::findChild (instruments, "Instrument");
+
+    if (! WriterContract::hasSixteenFrom (currentInstrument))
+        contract.valid = false;
+}
+
+bool MpcData::isValid() const
+{
+    contract.log (contract.valid ? "MPC XML VALID" : "INVALID MPC DATA");
+    return contract.valid;
+}
+
+void MpcData::nextPad()
+{
+    if (currentInstrument != nullptr)
+        currentInstrument = currentInstrument->getNextElement();
+}
+
+void MpcData::setParameters (juce::ValueTree& optionsTree)
+{
+    contract.options = optionsTree;
+    contract.logger->divider (false);
+    contract.log ("Processing MPC");
+
+    auto* instrument = currentInstrument;
+    const auto& params = *contract.params;
+
+    auto* pan = WriterContract::findChild (instrument, "Pan");
+    auto* volume = WriterContract::findChild (instrument, "Volume");
+    auto* release = WriterContract::findChild (instrument, "VolumeRelease");
+    auto* triggerMode = WriterContract::findChild (instrument, "TriggerMode");
+    auto* layer = WriterContract::findChild (WriterContract::findChild (instrument, "Layers"), "Layer");
+    auto* sampleName = WriterContract::findChild (layer, "SampleName");
+    auto* sliceEnd = WriterContract::findChild (layer, "SliceEnd");
+
+    if (contract.isOn (iPanEnable))
+    {
+        if (pan != nullptr)
+        {
+            contract.log ("Pan Success");
+            WriterContract::setText (pan, WriterContract::numberText (params.pan));
+        }
+        else
+        {
+            contract.log (">> Pan Failed");
+        }
+    }
+
+    if (contract.isOn (iVolEnable))
+    {
+        if (volume != nullptr)
+        {
+            contract.log ("Vol Success");
+            WriterContract::setText (volume, WriterContract::numberText (contract.scaleFactor (iScaleVol) * params.vol));
+        }
+        else
+        {
+            contract.log (">> Vol Failed");
+        }
+    }
+
+    if (contract.isOn (iRelEnable))
+    {
+        if (release != nullptr)
+        {
+            contract.log ("Rel Success");
+            WriterContract::setText (release, WriterContract::numberText (contract.scaleFactor (iScaleRel) * params.rel));
+        }
+        else
+        {
+            contract.log (">> Rel Failed");
+        }
+    }
+
+    if (! contract.samplePartEnabled())
+    {
+        contract.log ("Sample Processing Disabled");
+        return;
+    }
+
+    contract.log ("Sample Processing Enabled");
+    writeSamplePart (triggerMode, sliceEnd, sampleName);
+}
+
+void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* sliceEnd, juce::XmlElement* sampleName)
+{
+    const auto& params = *contract.params;
+
+    if (triggerMode != nullptr)
+    {
+        contract.log ("Trigger Mode Success");
+        WriterContract::setText (triggerMode, juce::String (params.triggerMode));
+    }
+    else
+    {
+        contract.log (">> Trigger Mode Failed");
+    }
+
+    if (sliceEnd != nullptr)
+    {
+        contract.log ("Sample Length Success");
+        WriterContract::setText (sliceEnd, juce::String (params.lengthInSamples));
+    }
+    else
+    {
+        contract.log (">> Sample length Failed");
+    }
+
+    // The MPC finds a sample as "<SampleName>.wav" beside the program, so the name must be
+    // that of the copy; it is always replaced so name, length and file describe one sample.
+    const auto sampleExists = params.sampleFile.existsAsFile();
+    const auto kitFolder = contract.kitFolder();
+    const auto destination = sampleExists && kitFolder != juce::File() ? contract.sampleDestination (kitFolder)
+                                                                       : params.sampleFile;
+
+    if (sampleName == nullptr)
+    {
+        contract.log (">> Sample Name 1 Failed");
+    }
+    else
+    {
+        contract.log ("Sample Name Success");
+        WriterContract::setText (sampleName, destination.getFileNameWithoutExtension());
+    }
+
+    if (! sampleExists)
+    {
+        contract.log ("No file to copy");
+        return;
+    }
+
+    if (kitFolder == juce::File())
+    {
+        contract.log ("Sample Copy Failed");
+        return;
+    }
+
+    contract.copySample (kitFolder, "Sample doesn't exist - Copied Succesfully for MPC");
+    contract.log ("\nMPC Complete");
+}
+
+void MpcData::save()
+{
+    if (contract.mode == WriterContract::editMode)
+    {
+        const auto target = contract.editTarget();
+
+        if (target != juce::File())
+            contract.reportEdit (target, WriterContract::writeXml (*program, target));
+
+        return;
+    }
+
+    const auto target = contract.prepareCreateTarget ("Saving MPC Program");
+
+    if (target != juce::File())
+    {
+        if (programName != nullptr)
+            WriterContract::setText (programName, contract.params->outputName);
+
+        contract.log ("writing " + target.getFullPathName());
+        WriterContract::writeXml (*program, target);
+    }
+
+    savedName = contract.params->outputName + "." + contract.extension;
+    contract.reportExport (target);
+}

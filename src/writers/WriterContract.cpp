@@ -1,0 +1,206 @@
+#include "writers/WriterContract.h"
+
+#include "model/PathSafety.h"
+#include "model/SettingsValue.h"
+#include "model/staticIDs.h"
+#include "model/utilities.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+WriterContract::WriterContract (juce::String ext, juce::Identifier outputs)
+    : extension (std::move (ext)), outputsChild (std::move (outputs))
+{
+}
+
+void WriterContract::log (const juce::String& text, bool toDisplay) const
+{
+    if (logger != nullptr)
+        logger->write (text, toDisplay);
+}
+
+bool WriterContract::isOn (const juce::Identifier& option) const
+{
+    return SettingsValue::toFlag (options.getProperty (option));
+}
+
+bool WriterContract::samplePartEnabled() const
+{
+    return mode == createMode || isOn (iSamEnable);
+}
+
+double WriterContract::scaleFactor (const juce::Identifier& factor) const
+{
+    return SettingsValue::toDouble (appData.getChildWithName (iOutputs)
+                                           .getChildWithName (outputsChild)
+                                           .getProperty (factor));
+}
+
+juce::File WriterContract::kitFolder() const
+{
+    if (mode == editMode)
+        return sourceFile == juce::File() ? juce::File() : sourceFile.getParentDirectory();
+
+    if (exportFolder == juce::File())
+        return {};
+
+    return PathSafety::childOf (exportFolder, collection);
+}
+
+bool WriterContract::sameContent (const juce::File& a, const juce::File& b, const juce::String& md5OfB)
+{
+    if (a.getSize() != b.getSize())
+        return false;
+
+    juce::FileInputStream in (a);
+    return in.openedOk() && juce::MD5 (in).toHexString() == md5OfB;
+}
+
+juce::File WriterContract::sampleDestination (const juce::File& destinationFolder)
+{
+    const auto& sample = params->sampleFile;
+    const auto key = sample.getFullPathName() + "\n" + destinationFolder.getFullPathName();
+
+    if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
+        return found->second;
+
+    const auto name = params->sampleFileName;
+    auto candidate = destinationFolder.getChildFile (name);
+
+    // Two different samples must never end up as one file: a name that is taken by
+    // other content moves on to "Name (2).ext", "Name (3).ext", ...
+    for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, sample, params->md5); ++n)
+        candidate = destinationFolder.getChildFile (juce::File::createLegalFileName (
+                        sample.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
+                        + sample.getFileExtension()));
+
+    copiedThisKit[key] = candidate;
+    return candidate;
+}
+
+juce::File WriterContract::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
+{
+    destinationFolder.createDirectory();
+    const auto destination = sampleDestination (destinationFolder);
+    log ("Sample Destination path: " + destination.getFullPathName());
+
+    if (destination.existsAsFile())
+    {
+        log ("Sample already exists no need for copy");
+        return destination;
+    }
+
+    params->sampleFile.copyFileTo (destination);
+
+    if (destination.existsAsFile())
+    {
+        if (copiedLine.isNotEmpty())
+            log (copiedLine);
+    }
+    else
+    {
+        log ("Sample Copy Failed");
+    }
+
+    return destination;
+}
+
+juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
+{
+    log (savingLine);
+
+    auto folder = kitFolder();
+
+    if (folder == juce::File())
+    {
+        log (">> No output folder set", true);
+        return {};
+    }
+
+    utilities::processFileName (folder, options, params, extension);
+    const auto target = folder.getChildFile (params->outputName + "." + extension);
+
+    if (folder.isDirectory())
+    {
+        log (folder.getFullPathName() + " Exists");
+    }
+    else
+    {
+        log (folder.getFullPathName() + " doesn't exist - attempting to create");
+        folder.createDirectory();
+    }
+
+    return target;
+}
+
+void WriterContract::reportExport (const juce::File& target) const
+{
+    log ("Exported: " + params->outputName + "." + extension, true);
+
+    if (target != juce::File() && target.existsAsFile())
+        log ("Written Successfully");
+    else
+        log (">> Writing Failed", true);
+}
+
+juce::File WriterContract::editTarget() const
+{
+    if (isOn (iOutputOverwrite))
+        return sourceFile;
+
+    const auto prefix = PathSafety::safeComponent (SettingsValue::toText (options.getProperty (iOutputPrepend)));
+
+    if (prefix.isEmpty())
+    {
+        log (">> No name prefix set, copy of " + sourceFile.getFileName() + " skipped", true);
+        return {};
+    }
+
+    return sourceFile.getSiblingFile (prefix + sourceFile.getFileName());
+}
+
+void WriterContract::reportEdit (const juce::File& target, bool written) const
+{
+    if (written)
+        log ("Edited " + target.getFileName(), true);
+    else
+        log (">> Writing Failed: " + target.getFileName(), true);
+}
+
+bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)
+{
+    return target != juce::File() && xml.writeTo (target);
+}
+
+juce::XmlElement* WriterContract::findChild (const juce::XmlElement* parent, juce::StringRef tagName)
+{
+    if (parent == nullptr)
+        return nullptr;
+
+    for (auto* child : parent->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tagName))
+            return child;
+
+    return nullptr;
+}
+
+void WriterContract::setText (juce::XmlElement* element, const juce::String& text)
+{
+    element->deleteAllChildElements();
+    element->addTextElement (text);
+}
+
+juce::String WriterContract::numberText (double value)
+{
+    // General notation with at most six significant digits: "0.5", "0.707946".
+    return juce::String::formatted ("%g", value);
+}
+
+bool WriterContract::hasSixteenFrom (const juce::XmlElement* first)
+{
+    int count = 0;
+
+    for (auto* e = first; e != nullptr && count < 16; e = e->getNextElement())
+        ++count;
+
+    return count == 16;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/GenParams.h"
+#include "model/NuLogger.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <map>
+#include <memory>
+
+// What the five format writers share: the fields the engine fills in, option gating,
+// scale factors, the sample-copy rule and where and how presets are saved. Each writer
+// holds one and adds only what is particular to its format.
+class WriterContract
+{
+public:
+    enum Mode { createMode = 0, editMode = 1 };
+
+    WriterContract (juce::String extension, juce::Identifier outputsChild);
+
+    bool valid = false;
+    juce::File exportFolder;
+    juce::File sourceFile;
+    juce::String collection;
+    juce::ValueTree appData;
+    juce::ValueTree options;
+    std::shared_ptr<NuLogger> logger;
+    int mode = createMode;
+    std::shared_ptr<GenParams> params;
+    juce::String extension;
+    juce::Identifier outputsChild;
+
+    void log (const juce::String& text, bool toDisplay = false) const;
+
+    bool isOn (const juce::Identifier& option) const;
+    bool samplePartEnabled() const;
+    double scaleFactor (const juce::Identifier& factor) const;
+
+    // Create mode: the export folder with the collection below it. Edit mode: the edited
+    // preset's own folder. An empty file when neither is usable.
+    juce::File kitFolder() const;
+
+    // Where the current pad's sample goes in destinationFolder: the file of its name when
+    // that is free or already holds the same sample, else a free "Name (2).ext".
+    juce::File sampleDestination (const juce::File& destinationFolder);
+
+    // Copies the current sample to its destination (logging each step) and returns the
+    // destination the preset must refer to. copiedLine is the format's success line, if any.
+    juce::File copySample (const juce::File& destinationFolder, const juce::String& copiedLine);
+
+    // Create-mode save, first half: logs savingLine, names the preset through the output
+    // namer and makes sure its folder exists. Returns the file to write, or an empty file.
+    juce::File prepareCreateTarget (const juce::String& savingLine);
+
+    // Create-mode save, second half: the "Exported: " line and the outcome.
+    void reportExport (const juce::File& target) const;
+
+    // Edit-mode target: the source itself, or a prefixed copy beside it. Empty when the
+    // copy would replace the original (no prefix), after saying so in the log.
+    juce::File editTarget() const;
+    void reportEdit (const juce::File& target, bool written) const;
+
+    // XML presets are written to a temporary file and renamed into place.
+    static bool writeXml (const juce::XmlElement& xml, const juce::File& target);
+
+    static juce::XmlElement* findChild (const juce::XmlElement* parent, juce::StringRef tagName);
+    static void setText (juce::XmlElement* element, const juce::String& text);
+    static juce::String numberText (double value);
+
+    // The element and at least fifteen siblings after it: a pad cursor walks sixteen.
+    static bool hasSixteenFrom (const juce::XmlElement* first);
+
+private:
+    static bool sameContent (const juce::File& a, const juce::File& b, const juce::String& md5OfB);
+
+    std::map<juce::String, juce::File> copiedThisKit;
+
+    JUCE_DECLARE_NON_COPYABLE (WriterContract)
+};

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "model/SettingsFile.h"
+#include "model/TreeValidate.h"
+
+namespace
+{
+    class SettingsFileTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        void TearDown() override
+        {
+            folder.deleteRecursively();
+        }
+
+        juce::ValueTree loadAndValidate()
+        {
+            auto tree = SettingsFile::load (settingsFile);
+            TreeValidate::checkAndBuildConfig (tree, settingsFile);
+            return tree;
+        }
+
+        juce::String readBytes (const juce::File& file) const
+        {
+            juce::MemoryBlock data;
+            file.loadFileAsData (data);
+            return data.toString();
+        }
+
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("SettingsFileTest", {}, false) };
+        juce::File settingsFile { folder.getChildFile ("Settings.xml") };
+    };
+}
+
+TEST_F (SettingsFileTest, writesTheFrameworkDefaultTextFormat)
+{
+    ASSERT_TRUE (SettingsFile::save (loadAndValidate(), settingsFile));
+    const auto text = readBytes (settingsFile);
+
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                  "\r\n"
+                                  "<APPDATA name=\"Beatloom\" lastPosition=\"50 50 1250 765\" toolTipEnable=\"1\"\r\n"
+                                  "         loadPresetFolders=\"0\" presetRefresh=\"0\" proccessingPanelId=\"1\"\r\n"
+                                  "         blankMessage=\"Ready\" save=\"1\" refreshFileCount=\"0\" currentPanel=\"4\">\r\n"
+                                  "  <THEME>\r\n"
+                                  "    <COLOURS c_mainBackground=\"ff42464b\" c_panelBackground=\"ff485360\" c_folderBackground=\"38383a\"\r\n"))
+        << text.substring (0, 400);
+
+    EXPECT_TRUE (text.contains ("\r\n        <PAN0 min=\"0.0\" max=\"1.0\"/>\r\n"));
+    EXPECT_TRUE (text.contains ("\r\n    <outputLive scaleVol=\"1.0\" scalePan=\"1.0\" scaleRel=\"2000.0\"/>\r\n"));
+    EXPECT_TRUE (text.endsWith ("\r\n</APPDATA>\r\n"));
+
+    const auto bytes = text.toStdString();
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        const bool crWithoutLf = bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n');
+        const bool lfWithoutCr = bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+        ASSERT_FALSE (crWithoutLf || lfWithoutCr) << "at byte " << i;
+    }
+}
+
+TEST_F (SettingsFileTest, anUnusableFileLoadsAsAnInvalidTree)
+{
+    const std::pair<const char*, const char*> cases[] =
+    {
+        { "empty",       "" },
+        { "not XML",     "currentPanel=4" },
+        { "unclosed",    "<APPDATA><PRESET/>" },
+        { "declaration", "<!DOCTYPE APPDATA [ <!ENTITY x \"y\"> ]><APPDATA name=\"&x;\"><PRESET/></APPDATA>" }
+    };
+
+    EXPECT_FALSE (SettingsFile::load (settingsFile).isValid()) << "missing";
+
+    for (const auto& [description, text] : cases)
+    {
+        ASSERT_TRUE (settingsFile.replaceWithText (text));
+        EXPECT_FALSE (SettingsFile::load (settingsFile).isValid()) << description;
+    }
+}
+
+TEST_F (SettingsFileTest, aRepairedOlderFileSurvivesARoundTrip)
+{
+    ASSERT_TRUE (settingsFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<APPDATA name=\"Beatloom\" globalWidth=\"1250\" currentPanel=\"2\">\n"
+                                               "  <PRESET>\n"
+                                               "    <OPTIONS mpcEnable=\"0\" oldOption=\"x\" outputPrepend=\"_bl \"/>\n"
+                                               "    <PARAMS><PAN><PAN0 min=\"0.25\" max=\"0.5\"/></PAN></PARAMS>\n"
+                                               "  </PRESET>\n"
+                                               "  <THEME><COLOURS c_border=\"\"/></THEME>\n"
+                                               "</APPDATA>\n"));
+
+    const auto repaired = loadAndValidate();
+    ASSERT_TRUE (SettingsFile::save (repaired, settingsFile));
+    const auto firstText = readBytes (settingsFile);
+
+    const auto reloaded = SettingsFile::load (settingsFile);
+    EXPECT_TRUE (reloaded.isEquivalentTo (repaired));
+    EXPECT_EQ (reloaded.getChildWithName ("PRESET").getChildWithName ("OPTIONS")["outputPrepend"].toString(), "_bl ");
+
+    // The next start finds nothing left to repair.
+    ASSERT_TRUE (SettingsFile::save (loadAndValidate(), settingsFile));
+    EXPECT_EQ (readBytes (settingsFile), firstText);
+}
+
+TEST_F (SettingsFileTest, reportsWhatCouldNotBeSaved)
+{
+    EXPECT_FALSE (SettingsFile::save ({}, settingsFile));
+    EXPECT_FALSE (settingsFile.exists());
+
+    EXPECT_FALSE (SettingsFile::save (juce::ValueTree ("APPDATA"), folder.getChildFile ("missing/Settings.xml")));
+}

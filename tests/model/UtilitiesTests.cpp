@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "engine/GenParams.h"
+#include "model/staticIDs.h"
+#include "model/utilities.h"
+
+namespace
+{
+    std::string fileBytes (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return { static_cast<const char*> (data.getData()), data.getSize() };
+    }
+
+    class UtilitiesTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("utilities", {});
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        // Each path is created empty below the folder; a trailing '/' makes a folder.
+        void createEntries (const juce::StringArray& paths) const
+        {
+            for (const auto& path : paths)
+            {
+                const auto entry = folder.getChildFile (path);
+                ASSERT_TRUE (path.endsWithChar ('/') ? entry.createDirectory().wasOk() : entry.create().wasOk()) << path;
+            }
+        }
+
+        juce::StringArray folderContents() const
+        {
+            juce::StringArray names;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+                names.add (entry.getFile().getFileName());
+
+            names.sort (false);
+            return names;
+        }
+
+        juce::File folder;
+    };
+
+    // Large enough to cross the copy blocks and the file buffer.
+    juce::String longText()
+    {
+        juce::StringArray lines { "<?xml version=\"1.0\"?>", "<Ableton>" };
+
+        for (int i = 0; i < 3000; ++i)
+            lines.add ("  <Branch Id=\"" + juce::String (i) + juce::String (juce::CharPointer_UTF8 ("\" Name=\"Kick \xc3\x9c\" />")));
+
+        lines.add ("</Ableton>\n");
+        return lines.joinIntoString ("\n");
+    }
+}
+
+TEST_F (UtilitiesTest, gzipRoundTripWritesFastGzip)
+{
+    const auto destination = folder.getChildFile ("kit.adg");
+
+    for (const auto& text : { juce::String(), juce::String ("<Ableton />"), longText() })
+    {
+        ASSERT_TRUE (utilities::gzipStringToFile (text, destination));
+        EXPECT_EQ (utilities::ungzipToString (destination), text);
+
+        const auto bytes = fileBytes (destination);
+        ASSERT_GT (bytes.size(), 10u);
+        EXPECT_EQ (bytes.substr (0, 3), "\x1f\x8b\x08") << "gzip header, deflate";
+        EXPECT_EQ (bytes[8], '\x04') << "fastest compression";
+    }
+
+    EXPECT_EQ (folderContents(), juce::StringArray ("kit.adg")) << "no temporary left behind";
+}
+
+TEST_F (UtilitiesTest, gzipSavedFileReplacesTheSiblingAndDeletesTheSource)
+{
+    const auto source = folder.getChildFile ("001 Kit");
+    const auto destination = folder.getChildFile ("001 Kit.adg");
+
+    // An old compressed destination: appending to it would still read back as the old text.
+    ASSERT_TRUE (utilities::gzipStringToFile ("<old content that is longer than the new one />", destination));
+
+    ASSERT_TRUE (source.replaceWithText (longText(), false, false, "\n"));
+    ASSERT_TRUE (utilities::gzipSavedFile (source, "adg", true));
+
+    EXPECT_EQ (utilities::ungzipToString (destination), longText());
+    EXPECT_FALSE (source.exists());
+    EXPECT_EQ (folderContents(), juce::StringArray ("001 Kit.adg"));
+
+    const auto xmlSource = folder.getChildFile ("template.xml");
+    ASSERT_TRUE (xmlSource.replaceWithText ("<Ableton />"));
+    ASSERT_TRUE (utilities::gzipSavedFile (xmlSource, "adg", false));
+
+    EXPECT_EQ (utilities::ungzipToString (folder.getChildFile ("template.adg")), "<Ableton />");
+    EXPECT_TRUE (xmlSource.existsAsFile());
+
+    // A source that already carries the extension is compressed in place, not deleted.
+    const auto sameName = folder.getChildFile ("same.adg");
+    ASSERT_TRUE (sameName.replaceWithText ("<Ableton />"));
+    ASSERT_TRUE (utilities::gzipSavedFile (sameName, "adg", true));
+    EXPECT_EQ (utilities::ungzipToString (sameName), "<Ableton />");
+}
+
+TEST_F (UtilitiesTest, unreadableSourceLeavesTheDestinationIntact)
+{
+    const auto destination = folder.getChildFile ("kit.adg");
+    ASSERT_TRUE (utilities::gzipStringToFile ("<Ableton />", destination));
+    const auto before = fileBytes (destination);
+
+    createEntries ({ "kit/" });
+
+    for (const auto& name : { "kit", "missing" })
+    {
+        SCOPED_TRACE (name);
+        const auto source = folder.getChildFile (name).withFileExtension ({});
+
+        EXPECT_FALSE (utilities::gzipSavedFile (source, "adg", true));
+        EXPECT_EQ (fileBytes (source.withFileExtension ("adg")), juce::String (name) == "kit" ? before : "");
+    }
+
+    EXPECT_TRUE (folder.getChildFile ("kit").isDirectory());
+    EXPECT_EQ (folderContents(), juce::StringArray ({ "kit", "kit.adg" }));
+}
+
+TEST_F (UtilitiesTest, ungzipOfDataThatIsNotGzipIsEmpty)
+{
+    const auto plain = folder.getChildFile ("plain.adg");
+    ASSERT_TRUE (plain.replaceWithText ("<?xml version=\"1.0\"?>\n<Ableton />\n"));
+
+    EXPECT_EQ (utilities::ungzipToString (plain), "");
+    EXPECT_EQ (utilities::ungzipToString (folder.getChildFile ("missing.adg")), "");
+}
+
+TEST_F (UtilitiesTest, getXmlStringFromZipReadsOnlyTheExactTopLevelEntry)
+{
+    using Entries = std::vector<std::pair<const char*, const char*>>;
+
+    const auto makeZip = [this] (const juce::String& name, const Entries& entries)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (const auto& [path, text] : entries)
+            builder.addEntry (new juce::MemoryInputStream (text, strlen (text), true), 9, path, juce::Time());
+
+        const auto zip = folder.getChildFile (name);
+        juce::FileOutputStream out (zip);
+        EXPECT_TRUE (builder.writeToStream (out, nullptr));
+        return zip;
+    };
+
+    const auto notZip = folder.getChildFile ("plain.sitala");
+    ASSERT_TRUE (notZip.replaceWithText ("<kit />"));
+
+    struct Case
+    {
+        const char* name;
+        juce::File archive;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "top level", makeZip ("a.sitala", { { "samples/kick.wav", "RIFF" }, { "kit1.xml", "<kit a=\"1\" />" } }), "<kit a=\"1\" />" },
+        { "top level after a nested one",
+          makeZip ("b.sitala", { { "old/kit1.xml", "<nested />" }, { "kit1.xml", "<top />" } }), "<top />" },
+        { "only in a sub-folder", makeZip ("c.sitala", { { "kit/kit1.xml", "<nested />" } }), "-1" },
+        { "other letter case", makeZip ("d.sitala", { { "Kit1.xml", "<kit />" } }), "-1" },
+        { "missing file", folder.getChildFile ("missing.sitala"), "-1" },
+        { "not a zip", notZip, "-1" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (utilities::getXmlStringFromZip (c.archive, "kit1.xml"), c.expected) << c.name;
+}
+
+TEST_F (UtilitiesTest, processFileNameGivesTheNextFreeName)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray existing;
+        juce::var numeric, random;
+        const char* words;
+        const char* extension;
+        const char* expected;
+    };
+
+    const juce::var none;
+
+    const Case cases[] = {
+        { "empty folder", {}, "1", "1", "red fox", "xpm", "001 red fox" },
+        { "count ignores case and other extensions",
+          { "001.sitala", "002.SITALA", "notes.txt", "003.sitala.bak" }, 1, 0, "red fox", "sitala", "003" },
+        { "hidden files count", { ".001.xpm" }, true, false, "red fox", "xpm", "002" },
+        { "sub-folders are not searched", { "old/", "old/001.xpm", "old/002.xpm" }, "1", "0", "a b", "xpm", "001" },
+        { "a folder does not count but blocks its name", { "001.xpm", "002.xpm/" }, "1", "0", "a b", "xpm", "003" },
+        { "gap: counted name taken", { "001.xpm", "003.xpm" }, "1", "0", "a b", "xpm", "004" },
+        { "gap: several taken", { "002.xpm", "003.xpm", "004.xpm" }, 1.0, "0", "a b", "xpm", "005" },
+        { "taken in another letter case", { "002 a b.XPM" }, "1", "1", "a b", "xpm", "003 a b" },
+        { "counter and other words", { "001 a b.xpm", "002 c d.xpm" }, "1", "1", "a b", "xpm", "003 a b" },
+        { "words only", {}, "1", "0", "red fox", "xpm", "001" },
+        { "both off", { "001.xpm" }, "0", "0", "red fox", "xpm", "red fox" },
+        { "flags missing", {}, none, none, "red fox", "xpm", "red fox" },
+        { "random without numeric", {}, false, true, "red fox", "adg", "red fox" },
+        { "words taken", { "Red Fox.adg", "red fox (2).ADG" }, "0", "1", "red fox", "adg", "red fox (3)" },
+        { "words with a separator", {}, "1", "1", "AC/DC", "xpm", "001 AC-DC" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto kitFolder = folder.getChildFile (c.name);
+        ASSERT_TRUE (kitFolder.createDirectory());
+
+        for (const auto& path : c.existing)
+        {
+            const auto entry = kitFolder.getChildFile (path);
+            ASSERT_TRUE (path.endsWithChar ('/') ? entry.createDirectory().wasOk() : entry.create().wasOk());
+        }
+
+        juce::ValueTree options (iOptions);
+
+        if (! c.numeric.isVoid())
+            options.setProperty (iNumeric, c.numeric, nullptr);
+
+        if (! c.random.isVoid())
+            options.setProperty (iRandomName, c.random, nullptr);
+
+        auto params = std::make_shared<GenParams>();
+        params->randomKitName = c.words;
+
+        utilities::processFileName (kitFolder, options, params, c.extension);
+        EXPECT_EQ (params->outputName, c.expected);
+    }
+}
+
+TEST_F (UtilitiesTest, processFileNameInAFolderNotYetMade)
+{
+    juce::ValueTree options (iOptions);
+    options.setProperty (iNumeric, "1", nullptr).setProperty (iRandomName, "1", nullptr);
+
+    auto params = std::make_shared<GenParams>();
+    params->randomKitName = "red fox";
+
+    utilities::processFileName (folder.getChildFile ("Beatloom"), options, params, "xpm");
+    EXPECT_EQ (params->outputName, "001 red fox");
+}
+
+TEST (Utilities, digitsToTextPadsButNeverCuts)
+{
+    const std::tuple<int, int, const char*> cases[] = {
+        { 7, 3, "007" }, { 42, 3, "042" }, { 1234, 3, "1234" }, { 1000, 3, "1000" }, { 5, 1, "5" },
+    };
+
+    for (const auto& [value, width, expected] : cases)
+        EXPECT_EQ (utilities::digitsToText (value, width), expected) << value << " at width " << width;
+}

@@ -1,0 +1,121 @@
+// beatloom-run: one processing run on an application-data folder, without a window.
+//
+//   beatloom-run --app-data <folder> [--stop-after N] [--quit-after N]
+//
+// Reads <folder>/Settings.xml (repairing it as the application does), makes one start
+// request and prints the lines the log view would show. --stop-after N presses "STOP!"
+// while kit N is being made; --quit-after N closes the program at that moment instead.
+// Exits with 0 when the run reached its closing line.
+
+#include "engine/ScanThread.h"
+#include "model/SettingsFile.h"
+#include "model/TreeValidate.h"
+
+#include <iostream>
+
+namespace
+{
+    class DisplayPrinter : public juce::Value::Listener
+    {
+    public:
+        void valueChanged (juce::Value& value) override
+        {
+            std::cout << value.toString() << std::flush;
+        }
+    };
+
+    // Watches the run from the message thread. The loop must run as the application's does
+    // (blocking until the next message): a polling loop would add a sleep to every log write.
+    class RunWatcher : public juce::Timer
+    {
+    public:
+        RunWatcher (ScanThread& w, int stopAt, int quitAt) : worker (w), stopAfter (stopAt), quitAfter (quitAt)
+        {
+            startTimer (1);
+        }
+
+        void timerCallback() override
+        {
+            const auto kitsDone = worker.kitCount.load();
+
+            if (stopAfter > 0 && kitsDone >= stopAfter - 1)
+                worker.stopRequested = true;
+
+            if (worker.runsFinished.load() > 0 || (quitAfter > 0 && kitsDone >= quitAfter - 1))
+            {
+                stopTimer();
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+            }
+        }
+
+    private:
+        ScanThread& worker;
+        const int stopAfter, quitAfter;
+    };
+
+    int usage()
+    {
+        std::cerr << "usage: beatloom-run --app-data <folder> [--stop-after N] [--quit-after N]\n";
+        return 2;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::File appData;
+    int stopAfter = 0, quitAfter = 0;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        const auto hasValue = i + 1 < argc;
+
+        if (arg == "--app-data" && hasValue)
+            appData = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (arg == "--stop-after" && hasValue)
+            stopAfter = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--quit-after" && hasValue)
+            quitAfter = juce::String (argv[++i]).getIntValue();
+        else
+            return usage();
+    }
+
+    if (appData == juce::File())
+        return usage();
+
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+    const auto settingsFile = appData.getChildFile ("Settings.xml");
+    auto tree = SettingsFile::load (settingsFile);
+    TreeValidate::checkAndBuildConfig (tree, settingsFile);
+    SettingsFile::save (tree, settingsFile);
+
+    auto worker = std::make_shared<ScanThread>();
+    worker->associateVT (tree, appData);
+    worker->genParams = std::make_shared<GenParams>();
+    worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
+
+    DisplayPrinter printer;
+    juce::Value display;
+    display.referTo (worker->logger->displayText);
+    display.addListener (&printer);
+
+    worker->startThread (juce::Thread::Priority::normal);
+    worker->startRequested = true;
+
+    {
+        RunWatcher watcher (*worker, stopAfter, quitAfter);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+
+    worker->stopAndWait();
+    display.removeListener (&printer);
+
+    const auto closed = worker->lastRunClosed.load();
+    SettingsFile::save (tree, settingsFile);
+
+    worker.reset();
+    juce::DeletedAtShutdown::deleteAll();
+    juce::MessageManager::deleteInstance();
+    return closed ? 0 : 1;
+}
