@@ -1,17 +1,19 @@
 // beatloom-run: one processing run on an application-data folder, without a window.
 //
-//   beatloom-run --app-data <folder> [--stop-after N] [--quit-after N]
+//   beatloom-run --app-data <folder> [--stop-after N] [--quit-after N] [--stats <file>]
 //
 // Reads <folder>/Settings.xml (repairing it as the application does), makes one start
 // request and prints the lines the log view would show. --stop-after N presses "STOP!"
 // while kit N is being made; --quit-after N closes the program at that moment instead.
-// Exits with 0 when the run reached its closing line.
+// --stats writes the resident memory after each kit ("kit N KB") and the number of log
+// writes ("writes N") for the benchmark. Exits with 0 when the run reached its closing line.
 
 #include "engine/ScanThread.h"
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
 
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -34,9 +36,24 @@ namespace
             startTimer (1);
         }
 
+        static juce::int64 residentKilobytes()
+        {
+            const auto statm = juce::File ("/proc/self/statm").loadFileAsString();
+            const auto pages = juce::StringArray::fromTokens (statm, false)[1].getLargeIntValue();
+            return pages * (juce::int64) ::sysconf (_SC_PAGESIZE) / 1024;
+        }
+
+        juce::String memoryByKit;
+
         void timerCallback() override
         {
             const auto kitsDone = worker.kitCount.load();
+
+            if (kitsDone != lastKitSeen)
+            {
+                lastKitSeen = kitsDone;
+                memoryByKit << "kit " << kitsDone << " " << residentKilobytes() << "\n";
+            }
 
             if (stopAfter > 0 && kitsDone >= stopAfter - 1)
                 worker.stopRequested = true;
@@ -51,6 +68,7 @@ namespace
     private:
         ScanThread& worker;
         const int stopAfter, quitAfter;
+        int lastKitSeen = 0;
     };
 
     int usage()
@@ -62,7 +80,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    juce::File appData;
+    juce::File appData, statsFile;
     int stopAfter = 0, quitAfter = 0;
 
     for (int i = 1; i < argc; ++i)
@@ -76,6 +94,8 @@ int main (int argc, char* argv[])
             stopAfter = juce::String (argv[++i]).getIntValue();
         else if (arg == "--quit-after" && hasValue)
             quitAfter = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--stats" && hasValue)
+            statsFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else
             return usage();
     }
@@ -103,12 +123,18 @@ int main (int argc, char* argv[])
     worker->startThread (juce::Thread::Priority::normal);
     worker->startRequested = true;
 
+    juce::String stats;
+
     {
         RunWatcher watcher (*worker, stopAfter, quitAfter);
         juce::MessageManager::getInstance()->runDispatchLoop();
+        stats = watcher.memoryByKit;
     }
 
     worker->stopAndWait();
+
+    if (statsFile != juce::File())
+        statsFile.replaceWithText (stats + "writes " + juce::String (worker->logger->writeCount.load()) + "\n");
     display.removeListener (&printer);
 
     const auto closed = worker->lastRunClosed.load();

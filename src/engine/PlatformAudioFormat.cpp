@@ -131,8 +131,10 @@ namespace
             return blocks * samplesPerBlock + partial;
         }
 
+        // Clamped to what a fact chunk could hold: a hostile byte rate must not overflow the cast.
         if (format.bytesPerSecond > 0)
-            return (juce::int64) ((double) dataSize * format.sampleRate / format.bytesPerSecond);
+            return (juce::int64) juce::jmin ((double) dataSize * format.sampleRate / format.bytesPerSecond,
+                                             (double) std::numeric_limits<juce::uint32>::max());
 
         return blocks;
     }

@@ -5,7 +5,11 @@
 #include "model/PathSafety.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
+#include "writers/LiveData.h"
 #include "writers/MpcData.h"
+#include "writers/SitalaData.h"
+#include "writers/SpeedrumData.h"
+#include "writers/TalDrumData.h"
 
 #include <random>
 
@@ -27,6 +31,27 @@ namespace
         contract.logger = logger;
         contract.params = params;
     }
+
+    // What differs between the writers in an edit run; each is driven by its own type.
+    void initWriter (MpcData& w)       { w.init(); }
+    void initWriter (LiveData& w)      { w.init(); }
+    void initWriter (SpeedrumData&)    {}
+    void initWriter (TalDrumData& w)   { w.init(); }
+
+    void writePad (MpcData& w, juce::ValueTree& options, int)       { w.setParameters (options); }
+    void writePad (LiveData& w, juce::ValueTree&, int)              { w.setParameters(); }
+    void writePad (SpeedrumData& w, juce::ValueTree& options, int pad) { w.setParameters (options, pad); }
+    void writePad (TalDrumData& w, juce::ValueTree& options, int)   { w.setParameters (options); }
+
+    void nextPad (MpcData& w)          { w.nextPad(); }
+    void nextPad (LiveData& w)         { w.nextPad(); }
+    void nextPad (SpeedrumData&)       {}
+    void nextPad (TalDrumData& w)      { w.nextPad(); }
+
+    void finish (MpcData& w)           { w.save(); }
+    void finish (LiveData& w)          { w.removePads(); w.save (true); }
+    void finish (SpeedrumData& w)      { w.save(); }
+    void finish (TalDrumData& w)       { w.save(); }
 
     void prepareCreate (WriterContract& contract, const juce::ValueTree& settings,
                         const std::shared_ptr<NuLogger>& logger, const std::shared_ptr<GenParams>& params,
@@ -477,11 +502,10 @@ void ScanThread::createAllPresets()
     juce::String closingWord (" PRESETS EDITED!");
     const auto panelId = SettingsValue::toInt (readOption (iProcessingPanelID));
 
-    if (panelId == 2)
-    {
-        logger->write ("External path is not a Directory", false);
+    // An edit run whose source folder is unusable or holds nothing to edit ends without
+    // a closing line.
+    if (panelId == 2 && ! runEditBranch())
         return;
-    }
 
     if (panelId == 1)
     {
@@ -582,7 +606,7 @@ juce::String ScanThread::drawKitName() const
         return {};
 
     if (n == 1)
-        return PathSafety::safeComponent (words->getReference (0));
+        return PathSafety::safeComponent (words->getReference (0)).trim();
 
     auto& random = juce::Random::getSystemRandom();
     const auto i = random.nextInt (n);
@@ -591,7 +615,8 @@ juce::String ScanThread::drawKitName() const
     while (j == i)
         j = random.nextInt (n);
 
-    return PathSafety::safeComponent (words->getReference (i) + " " + words->getReference (j));
+    // An empty line of the list would leave a name ending in a space.
+    return PathSafety::safeComponent (words->getReference (i) + " " + words->getReference (j)).trim();
 }
 
 int ScanThread::templateRetryLimit()
@@ -609,13 +634,20 @@ int ScanThread::templateRetryLimit()
 
 ScanThread::KitResult ScanThread::createPreset (int)
 {
+    // The writers read their options from a copy taken under the message-thread lock, so a
+    // kit is written from one consistent set of settings.
     juce::ValueTree settings;
 
     if (! TreeAccess::run ([&] { settings = appDataTree.createCopy(); }))
         return KitResult::abandoned; // asked to exit before the kit began
 
     const auto kitOptions = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+
     std::unique_ptr<MpcData> mpc;
+    std::unique_ptr<LiveData> live;
+    std::unique_ptr<SpeedrumData> speedrum;
+    std::unique_ptr<TalDrumData> talDrum;
+    std::unique_ptr<SitalaData> sitala;
 
     if (mpcParams.enabled)
     {
@@ -629,37 +661,93 @@ ScanThread::KitResult ScanThread::createPreset (int)
             return KitResult::abandoned;
     }
 
+    if (liveParams.enabled)
+    {
+        setCurrentTemplate (liveParams);
+        live = std::make_unique<LiveData>();
+        prepareCreate (live->contract, settings, logger, genParams, {});
+        live->abletonFullInstrumentBase = abletonFullInstrumentBase;
+        live->abletonFullSampleBase = abletonFullSampleBase;
+        live->load (liveParams.current);
+        live->init();
+
+        if (! live->isValid())
+            return KitResult::abandoned;
+    }
+
+    if (speedrumParams.enabled)
+    {
+        setCurrentTemplate (speedrumParams);
+        speedrum = std::make_unique<SpeedrumData>();
+        prepareCreate (speedrum->contract, settings, logger, genParams, iSpeedrumOutputPath);
+        speedrum->load (speedrumParams.current);
+
+        if (! speedrum->isValid())
+            return KitResult::abandoned;
+    }
+
+    if (talDrumParams.enabled)
+    {
+        setCurrentTemplate (talDrumParams);
+        talDrum = std::make_unique<TalDrumData>();
+        prepareCreate (talDrum->contract, settings, logger, genParams, iTalDrumOutputPath);
+        talDrum->load (talDrumParams.current);
+        talDrum->init();
+
+        if (! talDrum->isValid())
+            return KitResult::abandoned;
+    }
+
+    if (sitalaParams.enabled)
+    {
+        setCurrentTemplate (sitalaParams);
+        sitala = std::make_unique<SitalaData>();
+        prepareCreate (sitala->contract, settings, logger, genParams, iSitalaOutputPath);
+        sitala->load (sitalaParams.current);
+        sitala->init();
+
+        if (! sitala->isValid())
+            return KitResult::abandoned;
+    }
+
     bool anySample = false;
 
     for (int pad = 0; pad < 16; ++pad)
     {
         const auto empty = paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp);
-        const auto& p = *genParams;
+        logPadValues();
 
-        logger->write ("Generated Parameters", false);
-        logger->write ("Name " + p.sampleName, false);
-        logger->write ("Filename " + p.sampleFileName, false);
-        logger->write ("Source Path " + p.sampleFile.getFullPathName(), false);
-        logger->write ("Pan " + juce::String (p.pan, 6), false);
-        logger->write ("Vol " + juce::String (p.vol, 6), false);
-        logger->write ("Rel " + juce::String (p.rel, 6), false);
-        logger->write ("Finished Parameter Calcs", false);
+        if (empty)
+        {
+            if (speedrum != nullptr)
+                speedrum->clearPad (pad);
 
-        if (! empty)
+            if (live != nullptr)
+                live->markEmptyPad (pad);
+        }
+        else
         {
             anySample = true;
             auto options = kitOptions;
 
-            if (mpc != nullptr)
-                mpc->setParameters (options);
+            if (mpc != nullptr)       mpc->setParameters (options);
+            if (live != nullptr)      live->setParameters();
+            if (speedrum != nullptr)  speedrum->setParameters (options, pad);
+            if (talDrum != nullptr)   talDrum->setParameters (options);
+            if (sitala != nullptr)    sitala->setParameters (options);
 
             logger->write ("Pad " + juce::String (pad) + " Loop Complete", false);
             logger->divider (false);
         }
 
-        if (mpc != nullptr)
-            mpc->nextPad();
+        if (mpc != nullptr)       mpc->nextPad();
+        if (live != nullptr)      live->nextPad();
+        if (talDrum != nullptr)   talDrum->nextPad();
+        if (sitala != nullptr)    sitala->nextPad();
     }
+
+    if (live != nullptr)
+        live->removePads();
 
     logger->write ("All Pads Processed", false);
     logger->stars (false);
@@ -671,27 +759,175 @@ ScanThread::KitResult ScanThread::createPreset (int)
     logger->write ("Random: " + SettingsValue::toText (kitOptions.getProperty (iRandomName)), false);
     logger->write ("Filename " + genParams->outputName, false);
 
-    if (mpc != nullptr)
-        mpc->save();
+    if (mpc != nullptr)       mpc->save();
+    if (live != nullptr)      live->save (true);
+    if (speedrum != nullptr)  speedrum->save();
+    if (talDrum != nullptr)   talDrum->save();
+    if (sitala != nullptr)    sitala->save();
 
     logger->write ("Kit Processed Succesfully", false);
     logger->divider (false);
     logger->divider (false);
     logger->write ({}, true);
 
+    sitala.reset();
+    talDrum.reset();
+    speedrum.reset();
+    live.reset();
+    mpc.reset();
+
     return anySample ? KitResult::saved : KitResult::savedWithoutSamples;
+}
+
+void ScanThread::logPadValues()
+{
+    const auto& p = *genParams;
+
+    logger->write ("Generated Parameters", false);
+    logger->write ("Name " + p.sampleName, false);
+    logger->write ("Filename " + p.sampleFileName, false);
+    logger->write ("Source Path " + p.sampleFile.getFullPathName(), false);
+    logger->write ("Pan " + juce::String (p.pan, 6), false);
+    logger->write ("Vol " + juce::String (p.vol, 6), false);
+    logger->write ("Rel " + juce::String (p.rel, 6), false);
+    logger->write ("Finished Parameter Calcs", false);
+}
+
+std::array<int, 5> ScanThread::countPresets (const juce::File& folder)
+{
+    std::array<int, 5> counts {};
+
+    if (folder.isDirectory())
+    {
+        const juce::StringArray extensions { iExtMpc, iExtLive, iExtSpeedrum, iExtTalDrum, iExtSitala };
+
+        for (const auto& file : FileSearch::findFiles (folder, extensions, false))
+            ++counts[(size_t) FileSearch::indexOfExtension (file.getFileName(), extensions)];
+    }
+
+    return counts;
 }
 
 int ScanThread::findNumberOfFiles (const juce::File& folder)
 {
+    return publishCounts (countPresets (folder));
+}
+
+int ScanThread::publishCounts (const std::array<int, 5>& counts)
+{
+    auto formats = templateFormats();
     int total = 0;
 
-    for (auto& format : templateFormats())
+    for (size_t i = 0; i < formats.size(); ++i)
     {
-        const auto count = folder.isDirectory() ? FileSearch::countFiles (folder, { format.ext }, false) : 0;
-        format.params.editCount = count;
-        total += count;
+        formats[i].params.editCount = counts[i];
+        total += counts[i];
     }
 
     return total;
+}
+
+bool ScanThread::runEditBranch()
+{
+    const auto folder = fileFromSetting (readOption (iSourceDirectory));
+
+    if (! folder.isDirectory())
+    {
+        logger->write ("External path is not a Directory", false);
+        return false;
+    }
+
+    logger->write ("External Path: " + folder.getFullPathName(), false);
+
+    // The run decides on a count of its own: a count made by the processing page at the
+    // same moment must not change which format or how many files it edits.
+    const auto counts = countPresets (folder);
+    editTotal = publishCounts (counts);
+
+    if (editTotal == 0)
+    {
+        logger->write ("External path contains no files to edit", false);
+        return false;
+    }
+
+    static const char* const names[] = { "XPM", "ADG", "Speedkit", "Tal-Drum" };
+    const juce::String extensions[] = { iExtMpc, iExtLive, iExtSpeedrum, iExtTalDrum };
+
+    for (int type = 0; type < 4; ++type)
+    {
+        if (counts[(size_t) type] == 0)
+            continue;
+
+        auto files = FileSearch::findFiles (folder, { extensions[type] }, false);
+        logger->write ("Found " + juce::String (files.size()) + " " + names[type] + " Files to edit\n", true);
+        editLoop (files, type);
+        return true;
+    }
+
+    logger->write ("Nothing to do", false);
+    return true;
+}
+
+void ScanThread::editLoop (juce::Array<juce::File>& files, int type)
+{
+    for (int i = 0; i < files.size(); ++i)
+    {
+        editLoop (files.getReference (i), type);
+        ++kitCount;
+
+        if (stopTest())
+            break;
+    }
+}
+
+void ScanThread::editLoop (juce::File file, int& type)
+{
+    switch (type)
+    {
+        case 0:  editPreset<MpcData> (file); break;
+        case 1:  editPreset<LiveData> (file); break;
+        case 2:  editPreset<SpeedrumData> (file); break;
+        case 3:  editPreset<TalDrumData> (file); break;
+        default: break;
+    }
+}
+
+template <typename Writer>
+void ScanThread::editPreset (const juce::File& file)
+{
+    juce::ValueTree settings;
+
+    if (! TreeAccess::run ([&] { settings = appDataTree.createCopy(); }))
+        return;
+
+    auto options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+
+    Writer writer;
+    prepareContract (writer.contract, settings, logger, genParams);
+    writer.contract.mode = WriterContract::editMode;
+    writer.contract.sourceFile = file;
+    writer.load (file);
+    initWriter (writer);
+
+    if (! writer.isValid())
+        return;
+
+    for (int pad = 0; pad < 16; ++pad)
+    {
+        if (! paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp))
+        {
+            writePad (writer, options, pad);
+            logger->write ("Pad " + juce::String (pad) + " Loop Complete", false);
+            logger->divider (false);
+        }
+
+        nextPad (writer);
+    }
+
+    finish (writer);
+
+    logger->write ("Kit Processed Succesfully", false);
+    logger->divider (false);
+    logger->divider (false);
+    logger->write ({}, false);
 }

@@ -7,11 +7,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
-
-class MpcData;
 
 // The one worker: waits for start requests and performs one processing run per request,
 // creating kits from the folder slots or re-randomising existing presets.
@@ -38,6 +37,8 @@ public:
     enum class KitResult { saved, savedWithoutSamples, abandoned };
     KitResult createPreset (int);
     int findNumberOfFiles (const juce::File& folder);
+    void editLoop (juce::Array<juce::File>& files, int type);
+    void editLoop (juce::File file, int& type);
 
     juce::File getMpcKitFolder() const;
     juce::File getLiveKitFolder() const;
@@ -92,6 +93,11 @@ private:
     juce::String templateDescription (const TemplateParams& params) const;
     juce::String drawKitName() const;
     int templateRetryLimit();
+    void logPadValues();
+    bool runEditBranch();
+    static std::array<int, 5> countPresets (const juce::File& folder);
+    int publishCounts (const std::array<int, 5>& counts);
+    template <typename Writer> void editPreset (const juce::File& file);
 
     juce::CriticalSection kitFolderLock;
     juce::File mpcKitFolder, liveKitFolder, liveSampleFolder;

@@ -1,25 +1,101 @@
 #include "FileSearch.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace
 {
-    // One pass over the folder: the wildcard is matched here, not by JUCE, so that letter
-    // case is ignored in recursive searches too.
+    // JUCE's directory iterator stats every entry and checks its write access, which dominates
+    // a search of many thousand samples. readdir's entry type needs no call per regular file;
+    // only links and entries of unknown type are looked up.
+    template <typename Callback>
+    class Walker
+    {
+    public:
+        Walker (const juce::StringArray& extensionsToFind, bool searchRecursively, Callback& callbackToUse)
+            : extensions (extensionsToFind), recursive (searchRecursively), callback (callbackToUse)
+        {
+        }
+
+        void walk (const juce::String& folderPath)
+        {
+            const auto prefix = folderPath.endsWithChar ('/') ? folderPath : folderPath + "/";
+
+            // The entries are read first, so that no folder stays open while its sub-folders are walked.
+            for (const auto& [name, type] : readFolder (folderPath))
+            {
+                const auto index = FileSearch::indexOfExtension (name, extensions);
+
+                if (index < 0 && ! recursive)
+                    continue;
+
+                auto kind = type;
+
+                if (kind == DT_LNK || kind == DT_UNKNOWN)
+                {
+                    struct stat target;
+
+                    if (::stat ((prefix + name).toRawUTF8(), &target) != 0)
+                        continue;
+
+                    kind = S_ISREG (target.st_mode) ? DT_REG : (S_ISDIR (target.st_mode) ? DT_DIR : DT_UNKNOWN);
+                }
+
+                if (kind == DT_DIR && recursive)
+                    walk (prefix + name);
+                else if (kind == DT_REG && index >= 0)
+                    callback (juce::File (prefix + name), index);
+            }
+        }
+
+    private:
+        std::vector<std::pair<juce::String, unsigned char>> readFolder (const juce::String& folderPath)
+        {
+            std::vector<std::pair<juce::String, unsigned char>> entries;
+            auto* dir = ::opendir (folderPath.toRawUTF8());
+
+            if (dir == nullptr)
+                return entries;
+
+            struct stat info;
+
+            // Each folder once, by its identity rather than its path: a link back up ends here.
+            if (::fstat (::dirfd (dir), &info) == 0 && visited.insert ({ info.st_dev, info.st_ino }).second)
+            {
+                while (const auto* entry = ::readdir (dir))
+                {
+                    const auto* name = entry->d_name;
+
+                    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                        continue;
+
+                    entries.emplace_back (juce::String::fromUTF8 (name), entry->d_type);
+                }
+            }
+
+            ::closedir (dir);
+            return entries;
+        }
+
+        const juce::StringArray& extensions;
+        const bool recursive;
+        Callback& callback;
+        std::set<std::pair<dev_t, ino_t>> visited;
+    };
+
     template <typename Callback>
     void forEachMatch (const juce::File& folder, const juce::StringArray& extensions, bool recursive,
                        Callback&& callback)
     {
-        if (extensions.isEmpty() || ! folder.isDirectory())
+        if (extensions.isEmpty() || folder == juce::File())
             return;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFiles,
-                                                                juce::File::FollowSymlinks::noCycles))
-        {
-            const auto& file = entry.getFile();
-            const auto index = FileSearch::indexOfExtension (file.getFileName(), extensions);
-
-            if (index >= 0)
-                callback (file, index);
-        }
+        Walker<Callback> walker (extensions, recursive, callback);
+        walker.walk (folder.getFullPathName());
     }
 }
 
@@ -30,7 +106,6 @@ int FileSearch::indexOfExtension (const juce::String& fileName, const juce::Stri
         const auto& extension = extensions.getReference (i);
         const auto stemLength = fileName.length() - extension.length() - 1;
 
-        // The same rule as the wildcard "*.ext": a hidden file named ".ext" matches.
         if (extension.isNotEmpty() && stemLength >= 0 && fileName[stemLength] == '.'
             && fileName.endsWithIgnoreCase (extension))
             return i;

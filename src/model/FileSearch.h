@@ -7,15 +7,18 @@
 class FileSearch
 {
 public:
-    // Files (not folders) whose names end in "." plus one of the extensions, letter case ignored,
-    // grouped per extension in the order given. Extensions are given without the dot. Recursive
-    // searches follow symbolic links but never round a cycle. A missing folder gives nothing.
+    // Regular files (and links to them) whose names end in "." plus one of the extensions,
+    // letter case ignored, grouped per extension in the order given; inside a group, in the
+    // order of a depth-first walk. Extensions are given without the dot. A recursive search
+    // follows links to folders but searches each folder once, so link cycles end.
+    // A missing folder gives nothing.
     static juce::Array<juce::File> findFiles (const juce::File& folder,
                                               const juce::StringArray& extensions,
                                               bool recursive);
 
     static int countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive);
 
-    // The index of the first extension that the file name carries, or -1.
+    // The index of the first extension that the file name carries, or -1. A hidden file named
+    // ".wav" carries "wav", as it matches the wildcard "*.wav".
     static int indexOfExtension (const juce::String& fileName, const juce::StringArray& extensions);
 };

@@ -14,6 +14,7 @@ NuLogger::NuLogger (juce::File file)
 
 void NuLogger::writeOutput (const juce::String& text, bool toDisplay)
 {
+    ++writeCount;
     appendToFile (text);
 
     // Without a message manager there is no message thread to keep in step with.

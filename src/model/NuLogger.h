@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+
+#include <atomic>
 #include <juce_data_structures/juce_data_structures.h>
 
 // The process log: every step of a run is appended to "log.txt"; writes marked for display
@@ -30,6 +32,9 @@ public:
 
     const juce::File logFile;
     juce::Value displayText;
+
+    // How many writes reached writeOutput; the benchmark replays the same number.
+    std::atomic<juce::int64> writeCount { 0 };
 
 private:
     void appendToFile (const juce::String& text) const;

@@ -3,9 +3,22 @@
 namespace
 {
     // Also matched inside comments or text: harmless there, and not worth a second parser.
+    // Templates are parsed for every kit, so only the rare "<!" is looked at closely.
     bool hasDeclarations (const juce::String& text)
     {
-        return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            if (*p != '<' || *(p + 1) != '!')
+                continue;
+
+            const auto rest = p + 2;
+
+            if (rest.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("DOCTYPE"), 7) == 0
+                 || rest.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("ENTITY"), 6) == 0)
+                return true;
+        }
+
+        return false;
     }
 }
 

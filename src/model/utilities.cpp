@@ -23,12 +23,15 @@ bool utilities::gzipSavedFile (const juce::File& source, const juce::String& new
 {
     const auto destination = source.withFileExtension (newExtension);
 
+    if (source.isDirectory())
+        return false;
+
     bool written = false;
 
     {
         juce::FileInputStream input (source);
 
-        if (input.failedToOpen() || source.isDirectory())
+        if (input.failedToOpen())
             return false;
 
         written = gzipStreamToFile (input, destination);
@@ -49,17 +52,10 @@ bool utilities::gzipStringToFile (const juce::String& text, const juce::File& de
 
 bool utilities::gzipStreamToFile (juce::InputStream& source, const juce::File& destination)
 {
-    // FileOutputStream appends to an existing file, and a failure half-way must not cost the
-    // old destination: write a sibling temporary and move it over the destination at the end.
-    juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
+    juce::MemoryOutputStream compressed;
 
     {
-        juce::FileOutputStream output (temporary.getFile(), 16384);
-
-        if (output.failedToOpen())
-            return false;
-
-        juce::GZIPCompressorOutputStream gzip (output, 1, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        juce::GZIPCompressorOutputStream gzip (compressed, 1, juce::GZIPCompressorOutputStream::windowBitsGZIP);
         juce::HeapBlock<char> block (8192);
 
         for (;;)
@@ -76,11 +72,35 @@ bool utilities::gzipStreamToFile (juce::InputStream& source, const juce::File& d
                 return false;
         }
 
-        gzip.flush();
+        // A file stream reads nothing after an error: only a source read to its end counts.
+        if (! source.isExhausted())
+            return false;
+    }
+
+    return replaceWithData (destination, compressed.getData(), compressed.getDataSize());
+}
+
+bool utilities::replaceWithData (const juce::File& destination, const void* data, size_t size)
+{
+    // FileOutputStream appends to an existing file, and a failure half-way must not cost the
+    // old destination: write a sibling temporary and move it over the destination at the end.
+    juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream output (temporary.getFile(), 16384);
+
+        if (output.failedToOpen() || ! output.write (data, size))
+            return false;
+
+        output.flush();
 
         if (output.getStatus().failed())
             return false;
     }
+
+    // A short write (a full disk, a file-size limit) reports no error of its own.
+    if (temporary.getFile().getSize() != (juce::int64) size)
+        return false;
 
     return temporary.overwriteTargetFileWithTemporary();
 }
@@ -102,44 +122,41 @@ void utilities::processFileName (const juce::File& kitFolder,
                                  const std::shared_ptr<GenParams>& genParams,
                                  const juce::String& extension)
 {
-    // One pass gives both the count and the names taken. Names are compared ignoring case
-    // because a case-insensitive file system would let the save overwrite a case variant.
-    int count = 0;
+    // Names are compared ignoring case: on a case-insensitive file system the save would
+    // overwrite a case variant, and kits move between file systems.
     std::set<juce::String> takenNames;
-    const juce::StringArray extensions (extension);
+    const auto existing = FileSearch::findFiles (kitFolder, juce::StringArray (extension), false);
 
-    if (kitFolder.isDirectory())
+    for (const auto& file : existing)
+        takenNames.insert (file.getFileName().toLowerCase());
+
+    const auto isTaken = [&] (const juce::String& name)
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (kitFolder, false, "*",
-                                                                juce::File::findFilesAndDirectories))
-        {
-            const auto name = entry.getFile().getFileName();
-            takenNames.insert (name.toLowerCase());
-
-            if (! entry.isDirectory() && FileSearch::indexOfExtension (name, extensions) >= 0)
-                ++count;
-        }
-    }
-
-    const auto isTaken = [&takenNames, &extension] (const juce::String& name)
-    {
-        return takenNames.count ((name + "." + extension).toLowerCase()) > 0;
+        const auto fileName = name + "." + extension;
+        return takenNames.count (fileName.toLowerCase()) > 0 || kitFolder.getChildFile (fileName).exists();
     };
 
-    const auto words = PathSafety::safeComponent (genParams->randomKitName);
-    const auto numeric = SettingsValue::toFlag (options[iNumeric]);
+    auto words = PathSafety::safeComponent (genParams->randomKitName);
+
+    if (words.trim().isEmpty())
+        words = {};
+
     const auto random = SettingsValue::toFlag (options[iRandomName]);
+
+    // Without words (a word list of fewer than two entries) the counter alone names the file,
+    // whatever the flags say: a name is never empty and never ends in a lone space.
+    const auto numeric = SettingsValue::toFlag (options[iNumeric]) || words.isEmpty();
 
     // A counted name can be taken once files were deleted from the folder: the counter moves on
     // to the next free number, so the name keeps its shape. A words-only name has no counter and
     // gets " (2)", " (3)" ... instead.
     if (numeric)
     {
-        for (int number = count + 1;; ++number)
+        for (int number = existing.size() + 1;; ++number)
         {
             auto name = digitsToText (number, 3);
 
-            if (random)
+            if (random && words.isNotEmpty())
                 name << ' ' << words;
 
             if (! isTaken (name))

@@ -23,6 +23,10 @@ public:
     // Writes the text's UTF-8 bytes gzip-compressed to the destination, replacing it atomically.
     static bool gzipStringToFile (const juce::String& text, const juce::File& destination);
 
+    // Replaces the destination with the bytes through a sibling temporary file and a rename,
+    // so that a failed write leaves the old file as it was.
+    static bool replaceWithData (const juce::File& destination, const void* data, size_t size);
+
     // The text of the archive entry whose stored path equals entryName exactly, or "-1".
     static juce::String getXmlStringFromZip (const juce::File& archive, const juce::String& entryName);
 

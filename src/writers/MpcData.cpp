@@ -1,6 +1,5 @@
 #include "writers/MpcData.h"
 
-#include "model/SafeXml.h"
 #include "model/staticIDs.h"
 
 MpcData::MpcData() = default;
@@ -14,7 +13,7 @@ MpcData::~MpcData()
 
 bool MpcData::load (const juce::File& file)
 {
-    program = SafeXml::parseFile (file);
+    program = contract.loadXml (file);
 
     if (program != nullptr && ! program->getTagName().equalsIgnoreCase ("MPCVObject"))
         program.reset();

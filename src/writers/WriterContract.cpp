@@ -1,6 +1,8 @@
 #include "writers/WriterContract.h"
 
 #include "model/PathSafety.h"
+#include "model/SafeXml.h"
+#include "writers/TemplateCache.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
@@ -16,6 +18,20 @@ void WriterContract::log (const juce::String& text, bool toDisplay) const
 {
     if (logger != nullptr)
         logger->write (text, toDisplay);
+}
+
+std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& file,
+                                                          std::function<juce::String (const juce::File&)> readText) const
+{
+    auto parse = [readText] (const juce::File& f)
+    {
+        return readText ? SafeXml::parse (readText (f)) : SafeXml::parseFile (f);
+    };
+
+    if (mode == createMode)
+        return TemplateCache::load (file, parse);
+
+    return parse (file);
 }
 
 bool WriterContract::isOn (const juce::Identifier& option) const
@@ -168,7 +184,12 @@ void WriterContract::reportEdit (const juce::File& target, bool written) const
 
 bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)
 {
-    return target != juce::File() && xml.writeTo (target);
+    if (target == juce::File())
+        return false;
+
+    juce::MemoryOutputStream text;
+    xml.writeTo (text);
+    return utilities::replaceWithData (target, text.getData(), text.getDataSize());
 }
 
 juce::XmlElement* WriterContract::findChild (const juce::XmlElement* parent, juce::StringRef tagName)

@@ -5,6 +5,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -31,6 +32,11 @@ public:
     juce::Identifier outputsChild;
 
     void log (const juce::String& text, bool toDisplay = false) const;
+
+    // Parses a template (create mode, through the template cache) or an edited preset
+    // (edit mode, always from disk). Outside XML that declares a document type is refused.
+    std::unique_ptr<juce::XmlElement> loadXml (const juce::File& file,
+                                               std::function<juce::String (const juce::File&)> readText = {}) const;
 
     bool isOn (const juce::Identifier& option) const;
     bool samplePartEnabled() const;

@@ -1,9 +1,155 @@
+#include "support/AudioFixtures.h"
 #include "support/RunFixture.h"
 
-#include "model/SafeXml.h"
 #include "model/staticIDs.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+
+namespace
+{
+    // What the log records for one pad of one kit.
+    struct PadRecord
+    {
+        int pad = -1;
+        bool empty = true;
+        juce::String sourcePath, fileName;
+        juce::int64 numSamples = -1;
+        double pan = -1.0, vol = -1.0, rel = -1.0;
+    };
+
+    using KitRecord = std::vector<PadRecord>;
+
+    // Reads the per-pad lines of log.txt back into one record per pad, grouped by kit.
+    std::vector<KitRecord> parseKits (const juce::String& log)
+    {
+        const auto lines = juce::StringArray::fromLines (log);
+        std::vector<KitRecord> kits;
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            const auto& line = lines.getReference (i);
+
+            if (line.startsWith ("Starting Parameter Pad "))
+            {
+                PadRecord record;
+                record.pad = line.fromLastOccurrenceOf (" ", false, false).getIntValue();
+
+                if (record.pad == 0)
+                    kits.emplace_back();
+
+                kits.back().push_back (record);
+            }
+            else if (kits.empty() || kits.back().empty())
+            {
+                continue;
+            }
+            else if (line.startsWith ("source path: "))
+            {
+                kits.back().back().empty = false;
+                kits.back().back().sourcePath = line.fromFirstOccurrenceOf ("source path: ", false, false);
+            }
+            else if (line.startsWith ("Number of Samples:"))
+            {
+                kits.back().back().numSamples = line.fromFirstOccurrenceOf (":", false, false).getLargeIntValue();
+            }
+            else if (line == "Generated Parameters" && i + 6 < lines.size())
+            {
+                auto& record = kits.back().back();
+                record.fileName = lines[i + 2].fromFirstOccurrenceOf ("Filename ", false, false);
+                record.pan = lines[i + 4].fromFirstOccurrenceOf ("Pan ", false, false).getDoubleValue();
+                record.vol = lines[i + 5].fromFirstOccurrenceOf ("Vol ", false, false).getDoubleValue();
+                record.rel = lines[i + 6].fromFirstOccurrenceOf ("Rel ", false, false).getDoubleValue();
+            }
+        }
+
+        return kits;
+    }
+
+    // The source paths of the pads that got a sample, kit by kit, pad by pad.
+    juce::StringArray sourcePaths (const juce::String& log)
+    {
+        juce::StringArray paths;
+
+        for (const auto& kit : parseKits (log))
+            for (const auto& pad : kit)
+                if (! pad.empty)
+                    paths.add (pad.sourcePath);
+
+        return paths;
+    }
+
+    std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
+    {
+        return juce::XmlDocument::parse (file);
+    }
+
+    juce::XmlElement* child (juce::XmlElement* parent, const juce::String& path)
+    {
+        for (const auto& name : juce::StringArray::fromTokens (path, "/", {}))
+            parent = parent == nullptr ? nullptr : parent->getChildByName (name);
+
+        return parent;
+    }
+
+    juce::String text (juce::XmlElement* parent, const juce::String& path)
+    {
+        auto* element = child (parent, path);
+        return element == nullptr ? juce::String ("<missing>") : element->getAllSubText();
+    }
+
+    std::vector<juce::XmlElement*> instrumentsOf (juce::XmlElement& program)
+    {
+        std::vector<juce::XmlElement*> result;
+
+        if (auto* instruments = child (&program, "Program/Instruments"))
+            for (auto* element : instruments->getChildIterator())
+                result.push_back (element);
+
+        return result;
+    }
+
+    // The text that fills the first layer of an Instrument, or "<missing>".
+    juce::String sampleNameOf (juce::XmlElement* instrument)
+    {
+        return text (instrument, "Layers/Layer/SampleName");
+    }
+
+    int occurrences (const juce::String& haystack, const juce::String& needle)
+    {
+        int count = 0;
+
+        for (int at = haystack.indexOf (needle); at >= 0; at = haystack.indexOf (at + 1, needle))
+            ++count;
+
+        return count;
+    }
+
+    juce::File writeSample (const juce::File& file, int numFrames)
+    {
+        EXPECT_TRUE (AudioFixtures::writeWav (file, 44100.0, 1, numFrames)) << file.getFullPathName();
+        return file;
+    }
+
+    // The number announced by the closing line, "-1" when there is none.
+    int closingCount (const juce::String& output)
+    {
+        const auto at = output.lastIndexOf (" PRESETS CREATED!");
+
+        if (at < 0)
+            return -1;
+
+        auto start = at;
+
+        while (start > 0 && juce::CharacterFunctions::isDigit (output[start - 1]))
+            --start;
+
+        return output.substring (start, at).getIntValue();
+    }
+}
 
 TEST (CreateRun, writesRequestedKitsWithSamplesBesideThem)
 {
@@ -18,4 +164,555 @@ TEST (CreateRun, writesRequestedKitsWithSamplesBesideThem)
     const auto kitFolder = fixture.mpcOut.getChildFile ("Beatloom");
     EXPECT_EQ (kitFolder.findChildFiles (juce::File::findFiles, false, "*.xpm").size(), 3);
     EXPECT_EQ (kitFolder.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 20);
+}
+
+TEST (CreateRun, showsHeaderScanExportsAndClosingLineInOrder)
+{
+    RunFixture fixture;
+    fixture.setSlot (0, fixture.makeSampleFolder ("kicks", 3, "Kick"), { 0, 1 });
+    fixture.options().setProperty (iExportTotal, "2", nullptr);
+
+    const auto result = fixture.run();
+    ASSERT_EQ (result.exitCode, 0);
+
+    const auto programs = fixture.programs();
+    ASSERT_EQ (programs.size(), 2);
+
+    const std::regex kitName ("00[12] (amber|brook|cedar|dune) (amber|brook|cedar|dune)");
+
+    for (const auto& program : programs)
+    {
+        const auto name = program.getFileNameWithoutExtension();
+        EXPECT_TRUE (std::regex_match (name.toStdString(), kitName)) << name;
+        EXPECT_NE (name.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false),
+                   name.fromLastOccurrenceOf (" ", false, false)) << "the two words come from two entries";
+    }
+
+    // The date line is the only part that changes from run to run.
+    const juce::String divider ("------------------------");
+    const auto timeStart = result.output.indexOf (divider) + divider.length() + 1;
+    const auto timeLine = result.output.substring (timeStart).upToFirstOccurrenceOf ("\n", false, false);
+    const std::regex dateTime ("([1-9]|[12][0-9]|3[01]) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
+                               "([1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9](am|pm)");
+    EXPECT_TRUE (std::regex_match (timeLine.toStdString(), dateTime)) << timeLine;
+
+    const auto music = fixture.home.getMusic().getChildFile ("Ableton/User Library");
+    const auto expected = "\n" + divider + "\n" + "<time>\n" + divider + "\n"
+                        + "Ableton Full Instrument Base: "
+                        + music.getChildFile ("Presets/Instruments/Drum Rack").getFullPathName() + "\n"
+                        + "Ableton Full Sample Base: " + music.getChildFile ("Samples").getFullPathName() + "\n"
+                        + "MPC Export Folder: " + fixture.mpcOut.getFullPathName() + "\n"
+                        + "Speedrum Export Folder: \n"
+                        + "TAL-Drum Export Folder: \n"
+                        + "Sitali Export Folder: \n"
+                        + "\nFolder Scan: 16 Folders - found 3 Audio Files\n\n"
+                        + "Exported: " + programs[0].getFileName() + "\n\n"
+                        + "Exported: " + programs[1].getFileName() + "\n\n"
+                        + "\n2 PRESETS CREATED!\n\n\n";
+
+    EXPECT_EQ (result.output.replaceSection (timeStart, timeLine.length(), "<time>"), expected);
+}
+
+TEST (CreateRun, stopRequestEndsTheRunAfterTheKitInHand)
+{
+    struct Case
+    {
+        const char* exportTotal;
+        const char* option;
+        int kitsBeforeStop;
+        bool closingLineShown;
+    };
+
+    // Quitting drops the display updates once the worker is asked to exit; log.txt still closes.
+    const Case cases[] = { { "5", "--stop-after", 2, true },
+                           { "-1", "--stop-after", 3, true },
+                           { "5", "--quit-after", 2, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.option) + " in a run of " + c.exportTotal);
+        RunFixture fixture;
+        fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 40, "Kick"));
+        fixture.options().setProperty (iExportTotal, c.exportTotal, nullptr);
+
+        const auto result = fixture.run ({ c.option, juce::String (c.kitsBeforeStop) });
+        const auto closing = "\nManually Stopped. " + juce::String (c.kitsBeforeStop) + " PRESETS CREATED!\n";
+
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_EQ (fixture.programs().size(), c.kitsBeforeStop);
+        EXPECT_TRUE (fixture.log().endsWith (closing)) << fixture.log().getLastCharacters (200);
+
+        if (c.closingLineShown)
+        {
+            EXPECT_TRUE (result.output.endsWith ("\n" + closing)) << result.output;
+        }
+    }
+}
+
+TEST (CreateRun, runEndsByItselfWhenNothingIsLeftToDraw)
+{
+    struct Case
+    {
+        const char* name;
+        const char* exportTotal;
+        bool slotsAssigned;
+    };
+
+    // Sixteen one-file slots are all used through by the first kit; a kit with no sample at
+    // all cannot be followed by a better one.
+    const Case cases[] = { { "all slots used through, fixed count", "5", true },
+                           { "all slots used through, ALL", "-1", true },
+                           { "no pad has a slot, ALL", "-1", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RunFixture fixture;
+
+        if (c.slotsAssigned)
+            for (int slot = 0; slot < 16; ++slot)
+                fixture.setSlot (slot, fixture.makeSampleFolder ("slot" + juce::String (slot), 1,
+                                                                 "Hit" + juce::String (slot)), { slot });
+
+        fixture.options().setProperty (iExportTotal, c.exportTotal, nullptr);
+
+        const auto result = fixture.run();
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_TRUE (result.output.endsWith ("\n\n1 PRESETS CREATED!\n\n\n")) << result.output;
+
+        const auto programs = fixture.programs();
+        ASSERT_EQ (programs.size(), 1);
+
+        if (c.slotsAssigned)
+        {
+            auto program = readXml (programs[0]);
+            ASSERT_NE (program, nullptr);
+            const auto instruments = instrumentsOf (*program);
+
+            for (int pad = 0; pad < 16; ++pad)
+                EXPECT_EQ (sampleNameOf (instruments[(size_t) pad]), "Hit" + juce::String (pad) + " 1");
+        }
+    }
+}
+
+TEST (CreateRun, slotGivesEverySampleOncePerPassAndReshufflesAfterIt)
+{
+    RunFixture fixture;
+    const auto folder = fixture.makeSampleFolder ("snares", 3, "Snare");
+    fixture.setSlot (0, folder, { 0 });
+    fixture.options().setProperty (iExportTotal, "7", nullptr);
+
+    ASSERT_EQ (fixture.run().exitCode, 0);
+    EXPECT_EQ (fixture.programs().size(), 7);
+
+    const auto paths = sourcePaths (fixture.log());
+    ASSERT_EQ (paths.size(), 7);
+
+    std::set<juce::String> all;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.wav"))
+        all.insert (file.getFullPathName());
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const std::set<juce::String> used (paths.begin() + pass * 3, paths.begin() + pass * 3 + 3);
+        EXPECT_EQ (used, all) << "pass " << pass + 1;
+    }
+
+    EXPECT_TRUE (all.count (paths[6]) > 0);
+}
+
+TEST (CreateRun, padMarkedForAnEmptyAndAFilledSlotTakesTheFilledOne)
+{
+    RunFixture fixture;
+    const auto empty = fixture.samples.getChildFile ("empty");
+    ASSERT_TRUE (empty.createDirectory());
+    empty.getChildFile ("readme.txt").replaceWithText ("no audio here");
+
+    const auto filled = fixture.makeSampleFolder ("claps", 4, "Clap");
+    fixture.setSlot (0, empty, { 0 });
+    fixture.setSlot (1, filled, { 0 });
+    fixture.setSlot (2, fixture.samples.getChildFile ("missing"), { 0 });
+    fixture.options().setProperty (iExportTotal, "4", nullptr);
+
+    ASSERT_EQ (fixture.run().exitCode, 0);
+
+    const auto paths = sourcePaths (fixture.log());
+    ASSERT_EQ (paths.size(), 4);
+
+    for (const auto& path : paths)
+        EXPECT_EQ (juce::File (path).getParentDirectory(), filled) << path;
+
+    EXPECT_EQ (std::set<juce::String> (paths.begin(), paths.end()).size(), 4u);
+    EXPECT_EQ (occurrences (fixture.log(), "\n1 Source folders\n"), 4);
+}
+
+namespace
+{
+    // Writes copies of the default MPC template that differ only in a marker, replacing
+    // whatever templates were there.
+    void makeMarkedTemplates (RunFixture& fixture, const std::map<juce::String, juce::String>& pathToMarker)
+    {
+        fixture.mpcTemplateFolder().deleteRecursively();
+        const auto original = RunFixture::defaultMpcTemplateText();
+        const juce::String version ("<Application_Version>2.10.0.0</Application_Version>");
+        ASSERT_TRUE (original.contains (version));
+
+        for (const auto& [path, marker] : pathToMarker)
+        {
+            const auto file = fixture.mpcTemplateFolder().getChildFile (path);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            ASSERT_TRUE (file.replaceWithText (original.replace (version, "<Application_Version>" + marker
+                                                                              + "</Application_Version>")));
+        }
+    }
+
+    juce::StringArray markersOfPrograms (const RunFixture& fixture)
+    {
+        juce::StringArray markers;
+
+        for (const auto& file : fixture.programs())
+        {
+            auto program = readXml (file);
+            markers.add (program == nullptr ? "<unreadable>" : text (program.get(), "Version/Application_Version"));
+        }
+
+        return markers;
+    }
+}
+
+TEST (CreateRun, cycleModeTakesEveryTemplateInTurn)
+{
+    RunFixture fixture;
+    makeMarkedTemplates (fixture, { { "T1.xpm", "T1" }, { "T2.XPM", "T2" }, { "more/T3.xpm", "T3" },
+                                    { "T4.xpm.bak", "T4" } });
+    fixture.setMpcTemplateMode (2);
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 4, "Kick"));
+    fixture.options().setProperty (iRandomName, "0", nullptr);
+    fixture.options().setProperty (iExportTotal, "7", nullptr);
+
+    ASSERT_EQ (fixture.run().exitCode, 0);
+
+    // The order of the file search is the folder's own, so only the rotation is fixed.
+    const auto markers = markersOfPrograms (fixture);
+    ASSERT_EQ (markers.size(), 7);
+    EXPECT_EQ (std::set<juce::String> (markers.begin(), markers.begin() + 3),
+               (std::set<juce::String> { "T1", "T2", "T3" })) << markers.joinIntoString (",");
+
+    for (int kit = 3; kit < markers.size(); ++kit)
+        EXPECT_EQ (markers[kit], markers[kit - 3]) << "kit " << kit + 1;
+}
+
+TEST (CreateRun, randomModeDrawsOnlyTemplatesOfTheFolder)
+{
+    RunFixture fixture;
+    makeMarkedTemplates (fixture, { { "T1.xpm", "T1" }, { "T2.xpm", "T2" }, { "sub/T3.xpm", "T3" },
+                                    { "T4.xml", "T4" } });
+    fixture.setMpcTemplateMode (3, "T4.xml");
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 4, "Kick"));
+    fixture.options().setProperty (iRandomName, "0", nullptr);
+    fixture.options().setProperty (iExportTotal, "8", nullptr);
+
+    ASSERT_EQ (fixture.run().exitCode, 0);
+
+    const auto markers = markersOfPrograms (fixture);
+    EXPECT_EQ (markers.size(), 8);
+
+    for (const auto& marker : markers)
+        EXPECT_TRUE (marker == "T1" || marker == "T2" || marker == "T3") << marker;
+}
+
+TEST (CreateRun, missingSingleTemplateDropsEveryKitButCountsIt)
+{
+    for (const auto* exportTotal : { "3", "-1" })
+    {
+        SCOPED_TRACE (juce::String ("export total ") + exportTotal);
+        RunFixture fixture;
+        fixture.setMpcTemplateMode (1, "Missing.xpm");
+        fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 4, "Kick"));
+        fixture.options().setProperty (iExportTotal, exportTotal, nullptr);
+
+        const auto result = fixture.run();
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_FALSE (result.output.contains ("Manually Stopped")) << result.output;
+        EXPECT_FALSE (result.output.contains ("Exported: ")) << result.output;
+        EXPECT_TRUE (fixture.programs().isEmpty());
+        EXPECT_FALSE (fixture.log().contains ("source path: ")) << "a dropped kit draws no sample";
+
+        const auto kits = closingCount (result.output);
+        EXPECT_EQ (occurrences (fixture.log(), "\nINVALID MPC DATA\n"), kits);
+
+        if (juce::String (exportTotal) == "3")
+        {
+            EXPECT_TRUE (result.output.endsWith ("\n3 PRESETS CREATED!\n\n\n")) << result.output;
+        }
+        else
+        {
+            EXPECT_GT (kits, 0);
+        }
+    }
+}
+
+TEST (CreateRun, scanFindsAudioFilesByExtensionInAnyLetterCase)
+{
+    RunFixture fixture;
+    const auto folder = fixture.samples.getChildFile ("mixed");
+    writeSample (folder.getChildFile ("KICK.WAV"), 300);
+    ASSERT_TRUE (AudioFixtures::writeAiff (folder.getChildFile ("x.AIF")));
+    ASSERT_TRUE (AudioFixtures::writeAiff (folder.getChildFile (".aiff")));
+    writeSample (folder.getChildFile ("deep/er/Snare.Wav"), 200);
+    folder.getChildFile ("notes.txt").replaceWithText ("not audio");
+    folder.getChildFile ("Kick.wav.asd").replaceWithText ("not audio");
+    ASSERT_TRUE (folder.getChildFile ("wav").createDirectory());
+
+    fixture.setSlot (0, folder, { 0 });
+    fixture.setSlot (5, folder, { 1 });
+    fixture.options().setProperty (iExportTotal, "0", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 8 Audio Files\n")) << result.output;
+    EXPECT_TRUE (result.output.endsWith ("\n0 PRESETS CREATED!\n\n\n")) << result.output;
+}
+
+TEST (CreateRun, symbolicLinkCyclesInASlotFolderAreWalkedOnce)
+{
+    RunFixture fixture;
+    const auto folder = fixture.samples.getChildFile ("looped");
+    writeSample (folder.getChildFile ("a/One.wav"), 300);
+    writeSample (folder.getChildFile ("b/Two.wav"), 300);
+    writeSample (folder.getChildFile ("Three.wav"), 300);
+
+    // One link back to the slot folder, and a cycle of two links between siblings.
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("a/up"), false));
+    ASSERT_TRUE (folder.getChildFile ("b").createSymbolicLink (folder.getChildFile ("a/toB"), false));
+    ASSERT_TRUE (folder.getChildFile ("a").createSymbolicLink (folder.getChildFile ("b/toA"), false));
+
+    fixture.setSlot (0, folder, { 0 });
+    fixture.options().setProperty (iExportTotal, "0", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 3 Audio Files\n")) << result.output;
+}
+
+TEST (CreateRun, unreadableSampleIsKeptWithNoLength)
+{
+    RunFixture fixture;
+    const auto good = fixture.samples.getChildFile ("good");
+    const auto bad = fixture.samples.getChildFile ("bad");
+    writeSample (good.getChildFile ("Fine.wav"), 441);
+
+    juce::MemoryBlock garbage;
+
+    for (int i = 0; i < 2000; ++i)
+        garbage.append ("\x13\x37\xfe", 3);
+
+    ASSERT_TRUE (bad.createDirectory());
+    ASSERT_TRUE (bad.getChildFile ("Broken.wav").replaceWithData (garbage.getData(), garbage.getSize()));
+
+    // The readable sample comes first, so a length left over from it would show.
+    fixture.setSlot (0, good, { 0 });
+    fixture.setSlot (1, bad, { 1 });
+    fixture.options().setProperty (iExportTotal, "1", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+
+    const auto programs = fixture.programs();
+    ASSERT_EQ (programs.size(), 1);
+    auto program = readXml (programs[0]);
+    ASSERT_NE (program, nullptr);
+    const auto instruments = instrumentsOf (*program);
+
+    EXPECT_EQ (sampleNameOf (instruments[0]), "Fine");
+    EXPECT_EQ (text (instruments[0], "Layers/Layer/SliceEnd"), "441");
+    EXPECT_EQ (sampleNameOf (instruments[1]), "Broken");
+    EXPECT_EQ (text (instruments[1], "Layers/Layer/SliceEnd"), "0");
+    EXPECT_EQ (text (instruments[1], "TriggerMode"), "2");
+    EXPECT_TRUE (fixture.kitFolder().getChildFile ("Broken.wav").hasIdenticalContentTo (bad.getChildFile ("Broken.wav")));
+    EXPECT_TRUE (fixture.log().contains ("\nNumber of Samples:0\n"));
+}
+
+TEST (CreateRun, kitNamesComeFromTheWordList)
+{
+    struct Case
+    {
+        const char* name;
+        const char* words;
+        int kits;
+        std::set<juce::String> allowed;
+        const char* exactName; // for lists that allow one name only
+    };
+
+    const Case cases[] = {
+        { "CR LF list", "alpha\r\nbeta\r\ngamma", 3, { "alpha", "beta", "gamma" }, nullptr },
+        { "lone CR list", "alpha\rbeta", 2, { "alpha", "beta" }, nullptr },
+        { "trailing line break", "alpha\nbeta\n", 3, { "alpha", "beta" }, nullptr },
+        { "single entry", "solo", 1, {}, "001 solo" },
+        { "empty list", "", 1, {}, "001" }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RunFixture fixture;
+        fixture.setWordList (c.words);
+        fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 2, "Kick"));
+        fixture.options().setProperty (iExportTotal, juce::String (c.kits), nullptr);
+
+        EXPECT_EQ (fixture.run().exitCode, 0);
+        const auto programs = fixture.programs();
+        ASSERT_EQ (programs.size(), c.kits);
+
+        for (int kit = 0; kit < c.kits; ++kit)
+        {
+            const auto name = programs[kit].getFileNameWithoutExtension();
+
+            if (c.exactName != nullptr)
+            {
+                EXPECT_EQ (name, juce::String (c.exactName));
+                continue;
+            }
+
+            auto parts = juce::StringArray::fromTokens (name, " ", {});
+            EXPECT_EQ (parts[0], "00" + juce::String (kit + 1)) << name;
+            parts.remove (0);
+            parts.removeEmptyStrings();
+            ASSERT_FALSE (parts.isEmpty()) << name;
+            EXPECT_LE (parts.size(), 2) << name;
+
+            for (const auto& word : parts)
+                EXPECT_TRUE (c.allowed.count (word) > 0) << name;
+
+            if (parts.size() == 2)
+            {
+                EXPECT_NE (parts[0], parts[1]) << name;
+            }
+        }
+    }
+}
+
+TEST (CreateRun, writtenProgramHoldsTheLoggedValuesOfEveryPad)
+{
+    RunFixture fixture;
+    const auto folder = fixture.makeSampleFolder ("hits", 20, "Hit");
+    fixture.setSlot (0, folder, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 });
+    fixture.options().setProperty (iExportTotal, "1", nullptr);
+
+    // A range of one value, and one given the wrong way round.
+    auto params = fixture.settings.getChildWithName ("PRESET").getChildWithName ("PARAMS");
+    params.getChildWithName ("PAN").getChild (1).setProperty (iMin, 0.25, nullptr);
+    params.getChildWithName ("PAN").getChild (1).setProperty (iMax, 0.25, nullptr);
+    params.getChildWithName ("VOL").getChild (2).setProperty (iMin, 0.8, nullptr);
+    params.getChildWithName ("VOL").getChild (2).setProperty (iMax, 0.6, nullptr);
+
+    ASSERT_EQ (fixture.run().exitCode, 0);
+
+    const auto programs = fixture.programs();
+    ASSERT_EQ (programs.size(), 1);
+    auto program = readXml (programs[0]);
+    auto original = juce::XmlDocument::parse (RunFixture::defaultMpcTemplateText());
+    ASSERT_NE (program, nullptr);
+    ASSERT_NE (original, nullptr);
+
+    EXPECT_EQ (text (program.get(), "Program/ProgramName"), programs[0].getFileNameWithoutExtension());
+
+    const auto kits = parseKits (fixture.log());
+    ASSERT_EQ (kits.size(), 1u);
+    ASSERT_EQ (kits[0].size(), 16u);
+
+    const auto instruments = instrumentsOf (*program);
+    const auto originalInstruments = instrumentsOf (*original);
+    ASSERT_EQ (instruments.size(), 128u);
+    ASSERT_EQ (originalInstruments.size(), 128u);
+
+    juce::WavAudioFormat wav;
+
+    for (int pad = 0; pad < 15; ++pad)
+    {
+        SCOPED_TRACE ("pad " + juce::String (pad));
+        const auto& logged = kits[0][(size_t) pad];
+        auto* instrument = instruments[(size_t) pad];
+        ASSERT_FALSE (logged.empty);
+
+        const juce::File source (logged.sourcePath);
+        EXPECT_EQ (source.getParentDirectory(), folder);
+        EXPECT_EQ (logged.fileName, source.getFileName());
+
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (source), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (logged.numSamples, reader->lengthInSamples);
+
+        EXPECT_EQ (sampleNameOf (instrument), source.getFileNameWithoutExtension());
+        EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), juce::String (logged.numSamples));
+        EXPECT_EQ (text (instrument, "TriggerMode"), "2");
+        EXPECT_NEAR (text (instrument, "Pan").getDoubleValue(), logged.pan, 1.5e-6);
+        EXPECT_NEAR (text (instrument, "Volume").getDoubleValue(), logged.vol, 1.5e-6);
+        EXPECT_NEAR (text (instrument, "VolumeRelease").getDoubleValue(), logged.rel, 1.5e-6);
+        EXPECT_TRUE (fixture.kitFolder().getChildFile (logged.fileName).hasIdenticalContentTo (source));
+
+        // Only the first layer names the sample.
+        auto* layers = child (instrument, "Layers");
+        ASSERT_NE (layers, nullptr);
+        EXPECT_TRUE (layers->getChildElement (1)->isEquivalentTo (child (originalInstruments[(size_t) pad], "Layers")->getChildElement (1), false));
+    }
+
+    EXPECT_EQ (kits[0][1].pan, 0.25);
+    EXPECT_EQ (text (instruments[1], "Pan"), "0.25");
+    EXPECT_GE (kits[0][2].vol, 0.6);
+    EXPECT_LE (kits[0][2].vol, 0.8);
+
+    EXPECT_TRUE (kits[0][15].empty);
+
+    for (size_t i = 15; i < 128; ++i)
+        EXPECT_TRUE (instruments[i]->isEquivalentTo (originalInstruments[i], false)) << "instrument " << i + 1;
+}
+
+TEST (CreateRun, samplesOfOneNameStayApartAndEachIsCopiedOnce)
+{
+    RunFixture fixture;
+    const auto first = fixture.samples.getChildFile ("one");
+    const auto second = fixture.samples.getChildFile ("two");
+    const auto shared = fixture.samples.getChildFile ("shared");
+    writeSample (first.getChildFile ("Kick.wav"), 300);
+    writeSample (second.getChildFile ("Kick.wav"), 500);
+    writeSample (shared.getChildFile ("Snare.wav"), 400);
+
+    fixture.setSlot (0, first, { 0 });
+    fixture.setSlot (1, second, { 1 });
+    fixture.setSlot (2, shared, { 2, 3 });
+    fixture.options().setProperty (iExportTotal, "2", nullptr);
+
+    ASSERT_EQ (fixture.run().exitCode, 0);
+
+    const auto programs = fixture.programs();
+    ASSERT_EQ (programs.size(), 2);
+
+    auto copies = fixture.kitFolder().findChildFiles (juce::File::findFiles, false, "*.wav");
+    copies.sort();
+    ASSERT_EQ (copies.size(), 3);
+    EXPECT_EQ (copies[0].getFileName(), "Kick (2).wav");
+    EXPECT_EQ (copies[1].getFileName(), "Kick.wav");
+    EXPECT_EQ (copies[2].getFileName(), "Snare.wav");
+
+    const std::pair<int, juce::File> sourceOfPad[] = { { 0, first.getChildFile ("Kick.wav") },
+                                                       { 1, second.getChildFile ("Kick.wav") },
+                                                       { 2, shared.getChildFile ("Snare.wav") },
+                                                       { 3, shared.getChildFile ("Snare.wav") } };
+
+    for (const auto& programFile : programs)
+    {
+        auto program = readXml (programFile);
+        ASSERT_NE (program, nullptr);
+        const auto instruments = instrumentsOf (*program);
+
+        for (const auto& [pad, source] : sourceOfPad)
+        {
+            const auto copy = fixture.kitFolder().getChildFile (sampleNameOf (instruments[(size_t) pad]) + ".wav");
+            EXPECT_TRUE (copy.hasIdenticalContentTo (source)) << programFile.getFileName() << " pad " << pad;
+        }
+    }
+
+    EXPECT_EQ (occurrences (fixture.log(), "Sample doesn't exist - Copied Succesfully for MPC"), 3);
 }

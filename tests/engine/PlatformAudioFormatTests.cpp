@@ -55,6 +55,9 @@ namespace
     juce::MemoryBlock aifc (const std::vector<Chunk>& chunks)    { return container ("FORM", "AIFC", Endian::big, chunks); }
     juce::MemoryBlock aiff (const std::vector<Chunk>& chunks)    { return container ("FORM", "AIFF", Endian::big, chunks); }
 
+    template <size_t size>
+    juce::MemoryBlock literal (const char (&text)[size])          { return juce::MemoryBlock (text, size - 1); }
+
     juce::MemoryBlock zeros (size_t size)                         { return juce::MemoryBlock (size, true); }
 
     juce::MemoryBlock le32 (juce::uint32 value)
@@ -293,8 +296,8 @@ TEST (PlatformAudioFormat, rejectsMalformedHeaders)
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases
     {
         { "empty", {} },
-        { "truncated RIFF header", juce::MemoryBlock ("RIFF\x10\0\0\0WA", 10) },
-        { "not audio", juce::MemoryBlock ("PK\x03\x04 not a sample at all", 26) },
+        { "truncated RIFF header", literal ("RIFF\x10\0\0\0WA") },
+        { "not audio", literal ("PK\x03\x04 not a sample at all") },
         { "RIFF of another form", container ("RIFF", "AVI ", Endian::little, { { "data", zeros (8) } }) },
         { "no fmt", wave ({ { "data", zeros (8) } }) },
         { "no data", wave ({ { "fmt ", pcm } }) },
@@ -410,7 +413,7 @@ TEST (PlatformAudioFormat, deletesTheStreamOnFailureOnlyWhenAsked)
     for (const bool deleteIfFails : { false, true })
     {
         bool deleted = false;
-        auto* stream = new TrackedStream (juce::MemoryBlock ("garbage", 7), deleted);
+        auto* stream = new TrackedStream (literal ("garbage"), deleted);
 
         PlatformAudioFormat format;
         EXPECT_EQ (format.createReaderFor (stream, deleteIfFails), nullptr);
@@ -472,6 +475,8 @@ TEST (PlatformAudioFormat, survivesHostileBytes)
                                                  wave ({ { "fmt ", fmt ({ msAdpcm, 2, 11025, 512, 4, 500, 30 }) },
                                                          { "data", zeros (700) } }) };
 
+    int numOpened = 0;
+
     for (int iteration = 0; iteration < 3000; ++iteration)
     {
         juce::MemoryBlock bytes;
@@ -499,6 +504,11 @@ TEST (PlatformAudioFormat, survivesHostileBytes)
         SCOPED_TRACE (iteration);
 
         if (auto reader = open (bytes))
+        {
             expectSaneAndSilent (*reader);
+            ++numOpened;
+        }
     }
+
+    EXPECT_GT (numOpened, 0); // the mutations reach past the header checks
 }

@@ -2,6 +2,7 @@
 
 #include "model/FileSearch.h"
 #include "model/PathSafety.h"
+#include "support/TempFolder.h"
 
 namespace
 {
@@ -10,7 +11,7 @@ namespace
     protected:
         void SetUp() override
         {
-            root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("filesearch", {});
+            root = TempFolder::create ("filesearch");
             ASSERT_TRUE (root.createDirectory());
         }
 
@@ -22,12 +23,12 @@ namespace
                 ASSERT_TRUE (root.getChildFile (path).create().wasOk()) << path;
         }
 
-        // The result as relative paths, each group sorted: the order inside a group is the
-        // file system's, the order of the groups is the extensions'.
-        std::vector<juce::StringArray> grouped (const juce::Array<juce::File>& found,
-                                                const std::vector<juce::StringArray>& expected) const
+        // The result as one text per group, its relative paths sorted: the order inside a group
+        // is the file system's, the order of the groups is the extensions'.
+        std::vector<std::string> grouped (const juce::Array<juce::File>& found,
+                                          const std::vector<juce::StringArray>& expected) const
         {
-            std::vector<juce::StringArray> groups;
+            std::vector<std::string> groups;
             int next = 0;
 
             for (const auto& group : expected)
@@ -37,24 +38,34 @@ namespace
                 for (int i = 0; i < group.size() && next < found.size(); ++i)
                     paths.add (found.getReference (next++).getRelativePathFrom (root));
 
-                paths.sort (false);
-                groups.push_back (paths);
+                groups.push_back (joined (paths));
             }
 
             for (; next < found.size(); ++next)
-                groups.back().add ("unexpected " + found.getReference (next).getRelativePathFrom (root));
+                groups.push_back ("unexpected " + found.getReference (next).getRelativePathFrom (root).toStdString());
 
             return groups;
+        }
+
+        static std::string joined (juce::StringArray paths)
+        {
+            paths.sort (false);
+            return paths.joinIntoString (", ").toStdString();
+        }
+
+        static std::vector<std::string> joined (const std::vector<juce::StringArray>& groups)
+        {
+            std::vector<std::string> result;
+
+            for (const auto& group : groups)
+                result.push_back (joined (group));
+
+            return result;
         }
 
         juce::File root;
     };
 
-    juce::StringArray sorted (juce::StringArray paths)
-    {
-        paths.sort (false);
-        return paths;
-    }
 }
 
 TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
@@ -73,18 +84,18 @@ TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
     // ".wav" matches as the wildcard "*.wav" would: a hidden file with an empty stem.
     const Case cases[] = {
         { "flat", { "wav", "aif", "aiff" }, false,
-          { sorted ({ ".hidden.wav", ".wav", "KICK.WAV", "a.wav" }), { "x.AIF" }, { "y.aiff" } } },
+          { { ".hidden.wav", ".wav", "KICK.WAV", "a.wav" }, { "x.AIF" }, { "y.aiff" } } },
         { "recursive", { "wav", "aif", "aiff" }, true,
-          { sorted ({ ".hidden.wav", ".wav", "KICK.WAV", "a.wav", "folder.wav/in.wav", "sub/deep/snare.Wav" }),
-            sorted ({ "x.AIF", "sub/z.aif" }), { "y.aiff" } } },
-        { "order of the extensions", { "aiff", "AIF" }, true, { { "y.aiff" }, sorted ({ "x.AIF", "sub/z.aif" }) } },
+          { { ".hidden.wav", ".wav", "KICK.WAV", "a.wav", "folder.wav/in.wav", "sub/deep/snare.Wav" },
+            { "x.AIF", "sub/z.aif" }, { "y.aiff" } } },
+        { "order of the extensions", { "aiff", "AIF" }, true, { { "y.aiff" }, { "x.AIF", "sub/z.aif" } } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto found = FileSearch::findFiles (root, c.extensions, c.recursive);
-        EXPECT_EQ (grouped (found, c.expected), c.expected);
+        EXPECT_EQ (grouped (found, c.expected), joined (c.expected));
         EXPECT_EQ (FileSearch::countFiles (root, c.extensions, c.recursive), found.size());
     }
 }
@@ -99,17 +110,26 @@ TEST_F (FileSearchTest, missingFolderOrNoExtensionsFindNothing)
     EXPECT_EQ (FileSearch::countFiles (root.getChildFile ("missing"), { "wav" }, false), 0);
 }
 
-TEST_F (FileSearchTest, symbolicLinkCyclesAreNotFollowedRound)
+TEST_F (FileSearchTest, linksAreFollowedButEachFolderSearchedOnce)
 {
     createFiles ({ "top.wav", "a/f.wav", "a/b/g.wav" });
 
     const auto folderA = root.getChildFile ("a");
     ASSERT_TRUE (juce::File::createSymbolicLink (folderA.getChildFile ("toRoot"), root.getFullPathName(), false));
     ASSERT_TRUE (juce::File::createSymbolicLink (folderA.getChildFile ("b/up"), "..", false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (root.getChildFile ("linked.wav"), "a/f.wav", false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (root.getChildFile ("broken.wav"), "gone.wav", false));
 
-    const auto found = FileSearch::findFiles (root, { "wav" }, true);
-    const std::vector<juce::StringArray> expected { sorted ({ "top.wav", "a/f.wav", "a/b/g.wav" }) };
-    EXPECT_EQ (grouped (found, expected), expected);
+    // A second way into a folder lists nothing twice. Which way the walk takes first depends on
+    // the directory order, so only the (distinct) file names are compared.
+    ASSERT_TRUE (juce::File::createSymbolicLink (root.getChildFile ("alias"), "a/b", false));
+
+    juce::StringArray names;
+
+    for (const auto& file : FileSearch::findFiles (root, { "wav" }, true))
+        names.add (file.getFileName());
+
+    EXPECT_EQ (joined (names), "f.wav, g.wav, linked.wav, top.wav");
 }
 
 TEST (PathSafety, namesBecomeOneComponentInsideTheFolder)

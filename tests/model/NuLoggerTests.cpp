@@ -2,6 +2,7 @@
 
 #include "model/NuLogger.h"
 #include "support/MessageThread.h"
+#include "support/TempFolder.h"
 
 #include <atomic>
 #include <functional>
@@ -48,7 +49,7 @@ namespace
         void SetUp() override
         {
             MessageThread::SetUp();
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nulogger", {});
+            folder = TempFolder::create ("nulogger");
             ASSERT_TRUE (folder.createDirectory());
             logFile = folder.getChildFile ("log.txt");
         }

@@ -33,7 +33,7 @@ namespace
         }
 
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("SettingsFileTest", {}, false) };
+                                .getChildFile ("SettingsFileTest-" + juce::Uuid().toString()) };
         juce::File settingsFile { folder.getChildFile ("Settings.xml") };
     };
 }

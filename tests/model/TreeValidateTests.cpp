@@ -17,6 +17,11 @@ namespace
         return "other";
     }
 
+    std::string propertyLine (const juce::String& path, const juce::String& name, const juce::var& value)
+    {
+        return (path + " @" + name + " = \"" + value.toString() + "\" (" + form (value) + ")").toStdString();
+    }
+
     void flatten (const juce::ValueTree& node, const juce::String& parentPath, Lines& lines)
     {
         const auto path = parentPath.isEmpty() ? node.getType().toString()
@@ -26,18 +31,17 @@ namespace
         for (int i = 0; i < node.getNumProperties(); ++i)
         {
             const auto name = node.getPropertyName (i);
-            const auto& value = node[name];
-            lines.push_back ((path + " @" + name.toString() + " = \"" + value.toString() + "\" (" + form (value) + ")").toStdString());
+            lines.push_back (propertyLine (path, name.toString(), node[name]));
         }
 
         for (const auto& child : node)
             flatten (child, path, lines);
     }
 
-    Lines flatten (const juce::ValueTree& node, const juce::String& parentPath = {})
+    Lines flatten (const juce::ValueTree& node)
     {
         Lines lines;
-        flatten (node, parentPath, lines);
+        flatten (node, {}, lines);
         return lines;
     }
 
@@ -59,7 +63,7 @@ namespace
         lines.push_back (path.toStdString());
 
         for (const auto& [name, value] : properties)
-            lines.push_back ((path + " @" + name + " = \"" + value.toString() + "\" (" + form (value) + ")").toStdString());
+            lines.push_back (propertyLine (path, name, value));
     }
 
     Lines expectedDefaultTree()
@@ -173,13 +177,6 @@ namespace
         return types.joinIntoString (" ");
     }
 
-    juce::String readFile (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return data.toString();
-    }
-
     class TreeValidateTest : public ::testing::Test
     {
     protected:
@@ -205,7 +202,7 @@ namespace
         }
 
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("TreeValidateTest", {}, false) };
+                                .getChildFile ("TreeValidateTest-" + juce::Uuid().toString()) };
         juce::File settingsFile { folder.getChildFile ("Settings.xml") };
         juce::File backupFile { folder.getChildFile ("Settings.xml.bak") };
     };
@@ -237,7 +234,7 @@ TEST_F (TreeValidateTest, replacesANonSettingsTreeAndBacksUpTheFile)
 
         expectSameLines (flatten (validated (tree)), expectedDefaultTree());
         EXPECT_FALSE (settingsFile.exists());
-        EXPECT_EQ (readFile (backupFile), "the user's file");
+        EXPECT_EQ (backupFile.loadFileAsString(), "the user's file");
     }
 }
 
@@ -248,7 +245,7 @@ TEST_F (TreeValidateTest, aValidTreeLeavesTheFileAlone)
 
     validated (tree);
 
-    EXPECT_EQ (readFile (settingsFile), "kept");
+    EXPECT_EQ (settingsFile.loadFileAsString(), "kept");
     EXPECT_FALSE (backupFile.exists());
 }
 

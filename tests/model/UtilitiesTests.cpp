@@ -3,6 +3,7 @@
 #include "engine/GenParams.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
+#include "support/TempFolder.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ namespace
     protected:
         void SetUp() override
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("utilities", {});
+            folder = TempFolder::create ("utilities");
             ASSERT_TRUE (folder.createDirectory());
         }
 
@@ -34,7 +35,7 @@ namespace
             }
         }
 
-        juce::StringArray folderContents() const
+        std::string folderContents() const
         {
             juce::StringArray names;
 
@@ -42,7 +43,7 @@ namespace
                 names.add (entry.getFile().getFileName());
 
             names.sort (false);
-            return names;
+            return names.joinIntoString (", ").toStdString();
         }
 
         juce::File folder;
@@ -76,7 +77,7 @@ TEST_F (UtilitiesTest, gzipRoundTripWritesFastGzip)
         EXPECT_EQ (bytes[8], '\x04') << "fastest compression";
     }
 
-    EXPECT_EQ (folderContents(), juce::StringArray ("kit.adg")) << "no temporary left behind";
+    EXPECT_EQ (folderContents(), "kit.adg") << "no temporary left behind";
 }
 
 TEST_F (UtilitiesTest, gzipSavedFileReplacesTheSiblingAndDeletesTheSource)
@@ -92,7 +93,7 @@ TEST_F (UtilitiesTest, gzipSavedFileReplacesTheSiblingAndDeletesTheSource)
 
     EXPECT_EQ (utilities::ungzipToString (destination), longText());
     EXPECT_FALSE (source.exists());
-    EXPECT_EQ (folderContents(), juce::StringArray ("001 Kit.adg"));
+    EXPECT_EQ (folderContents(), "001 Kit.adg");
 
     const auto xmlSource = folder.getChildFile ("template.xml");
     ASSERT_TRUE (xmlSource.replaceWithText ("<Ableton />"));
@@ -126,7 +127,7 @@ TEST_F (UtilitiesTest, unreadableSourceLeavesTheDestinationIntact)
     }
 
     EXPECT_TRUE (folder.getChildFile ("kit").isDirectory());
-    EXPECT_EQ (folderContents(), juce::StringArray ({ "kit", "kit.adg" }));
+    EXPECT_EQ (folderContents(), "kit, kit.adg");
 }
 
 TEST_F (UtilitiesTest, ungzipOfDataThatIsNotGzipIsEmpty)
@@ -147,7 +148,7 @@ TEST_F (UtilitiesTest, getXmlStringFromZipReadsOnlyTheExactTopLevelEntry)
         juce::ZipFile::Builder builder;
 
         for (const auto& [path, text] : entries)
-            builder.addEntry (new juce::MemoryInputStream (text, strlen (text), true), 9, path, juce::Time());
+            builder.addEntry (new juce::MemoryInputStream (text, strlen (text), true), 9, path, juce::Time (2024, 0, 1, 12, 0));
 
         const auto zip = folder.getChildFile (name);
         juce::FileOutputStream out (zip);
@@ -210,6 +211,8 @@ TEST_F (UtilitiesTest, processFileNameGivesTheNextFreeName)
         { "random without numeric", {}, false, true, "red fox", "adg", "red fox" },
         { "words taken", { "Red Fox.adg", "red fox (2).ADG" }, "0", "1", "red fox", "adg", "red fox (3)" },
         { "words with a separator", {}, "1", "1", "AC/DC", "xpm", "001 AC-DC" },
+        { "no words", { "001.xpm" }, "1", "1", "", "xpm", "002" },
+        { "no words, counter off", { "001.xpm" }, "0", "1", " ", "xpm", "002" },
     };
 
     for (const auto& c : cases)

@@ -6,6 +6,11 @@
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
 RunFixture::RunFixture()
     : appData (home.getAppData()),
       samples (home.getHome().getChildFile ("samples")),
@@ -47,6 +52,32 @@ juce::File RunFixture::makeSampleFolder (const juce::String& name, int count, co
     return folder;
 }
 
+void RunFixture::setWordList (const juce::String& text)
+{
+    // Byte for byte: replaceWithText would turn every line end into CR LF.
+    appData.getChildFile ("wordList.txt").replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void RunFixture::setMpcTemplateMode (int mode, const juce::String& singleName)
+{
+    auto mpc = templates().getChildWithName (iMpc);
+    mpc.setProperty (iMode, juce::String (mode), nullptr);
+    mpc.setProperty (iName, singleName, nullptr);
+}
+
+juce::String RunFixture::defaultMpcTemplateText()
+{
+    return juce::File (BEATLOOM_RESOURCES_DIR).getChildFile ("Templates/MPC/000 Default Template.xpm")
+               .loadFileAsString();
+}
+
+juce::Array<juce::File> RunFixture::programs() const
+{
+    auto found = kitFolder().findChildFiles (juce::File::findFiles, false, "*.xpm");
+    found.sort();
+    return found;
+}
+
 RunFixture::Result RunFixture::run (const juce::StringArray& extraArgs)
 {
     SettingsFile::save (settings, appData.getChildFile ("Settings.xml"));
@@ -60,8 +91,27 @@ RunFixture::Result RunFixture::run (const juce::StringArray& extraArgs)
     if (! process.start (args, juce::ChildProcess::wantStdOut))
         return result;
 
+    // A run that never ends would block the whole suite on its output; the limit only
+    // turns such a hang into a failure.
+    juce::WaitableEvent finished;
+    std::atomic<bool> killed { false };
+    std::thread watchdog ([&]
+    {
+        if (! finished.wait (120000))
+        {
+            killed = true;
+            process.kill();
+        }
+    });
+
     result.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (120000);
+    finished.signal();
+    watchdog.join();
+
+    if (killed)
+        ADD_FAILURE() << "beatloom-run did not finish; output so far:\n" << result.output;
+
     result.exitCode = (int) process.getExitCode();
     return result;
 }

@@ -34,6 +34,20 @@ public:
     // Makes `count` short WAV files in a new folder below the sample root.
     juce::File makeSampleFolder (const juce::String& name, int count, const juce::String& prefix = "Sample");
 
+    // Replaces the word list the kit names are drawn from.
+    void setWordList (const juce::String& text);
+
+    // Sets the MPC template mode (1 single, 2 cycle, 3 random) and the single template's name.
+    void setMpcTemplateMode (int mode, const juce::String& singleName = "000 Default Template.xpm");
+
+    // The folder holding the MPC templates, and the default template's text.
+    juce::File mpcTemplateFolder() const { return appData.getChildFile ("Templates/MPC"); }
+    static juce::String defaultMpcTemplateText();
+
+    // The MPC kit folder of the default collection, and the programs in it by name.
+    juce::File kitFolder() const { return mpcOut.getChildFile ("Beatloom"); }
+    juce::Array<juce::File> programs() const;
+
     juce::File readSettingsFile() const { return appData.getChildFile ("Settings.xml"); }
     juce::ValueTree savedSettings() const;
 

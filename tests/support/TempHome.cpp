@@ -1,13 +1,12 @@
 #include "support/TempHome.h"
 
+#include "support/TempFolder.h"
+
 #include <cstdlib>
 
 TempHome::TempHome()
-    : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("beatloom-home", "", false))
+    : home (TempFolder::create ("beatloom-home"))
 {
-    home.createDirectory();
-
     if (const char* previous = std::getenv ("HOME"))
     {
         hadHome = true;

@@ -1,0 +1,270 @@
+// Engine benchmarks. The create run is measured against the physical floor of its work:
+// reading, hashing (MD5) and copying the same drawn samples with no engine around them,
+// plus the log protocol alone (the same number of lock-and-append writes), which every
+// run pays whatever the engine does.
+
+#include "BenchLibrary.h"
+
+#include "support/RunFixture.h"
+
+#include "engine/ScanThread.h"
+#include "model/FileSearch.h"
+#include "model/SafeXml.h"
+#include "model/staticIDs.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <random>
+
+namespace
+{
+    double secondsSince (juce::int64 startTicks)
+    {
+        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
+    }
+
+    // Reads, hashes and copies each file once, as the engine must at the least.
+    double baselineSeconds (const juce::StringArray& files, const juce::File& destination)
+    {
+        destination.createDirectory();
+        const auto start = juce::Time::getHighResolutionTicks();
+        int n = 0;
+
+        for (const auto& path : files)
+        {
+            const juce::File file (path);
+            juce::FileInputStream in (file);
+            benchmark::DoNotOptimize (juce::MD5 (in).toHexString());
+            file.copyFileTo (destination.getChildFile (juce::String (n++) + ".wav"));
+        }
+
+        const auto seconds = secondsSince (start);
+        destination.deleteRecursively();
+        return seconds;
+    }
+
+    // The same number of log writes as the run made, from a worker thread, each taking the
+    // message-thread lock and appending to a file.
+    double logProtocolSeconds (juce::int64 writes, const juce::File& logFile)
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        auto logger = std::make_shared<NuLogger> (logFile);
+        std::atomic<bool> done { false };
+        double seconds = 0.0;
+
+        struct Writer : juce::Thread
+        {
+            Writer (NuLogger& l, juce::int64 n, std::atomic<bool>& d, double& s)
+                : juce::Thread ("log writer"), logger (l), count (n), done (d), seconds (s) {}
+
+            void run() override
+            {
+                const auto start = juce::Time::getHighResolutionTicks();
+
+                for (juce::int64 i = 0; i < count; ++i)
+                    logger.writeOutput ("Sample Destination path: /some/typical/path.wav", (i % 500) == 0);
+
+                seconds = secondsSince (start);
+                done = true;
+            }
+
+            NuLogger& logger;
+            juce::int64 count;
+            std::atomic<bool>& done;
+            double& seconds;
+        } writer (*logger, writes, done, seconds);
+
+        struct Stopper : juce::Timer
+        {
+            explicit Stopper (std::atomic<bool>& d) : done (d) { startTimer (1); }
+            void timerCallback() override
+            {
+                if (done)
+                {
+                    stopTimer();
+                    juce::MessageManager::getInstance()->stopDispatchLoop();
+                }
+            }
+            std::atomic<bool>& done;
+        };
+
+        {
+            Stopper stopper (done);
+            writer.startThread();
+            juce::MessageManager::getInstance()->runDispatchLoop();
+        }
+
+        writer.stopThread (-1);
+        logger.reset();
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+        logFile.deleteFile();
+        return seconds;
+    }
+
+    struct Stats
+    {
+        juce::int64 writes = 0, firstKb = 0, kit10Kb = 0, lastKb = 0, peakKb = 0;
+    };
+
+    Stats readStats (const juce::File& file)
+    {
+        Stats stats;
+
+        for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+        {
+            const auto tokens = juce::StringArray::fromTokens (line, false);
+
+            if (tokens[0] == "writes")
+                stats.writes = tokens[1].getLargeIntValue();
+
+            if (tokens[0] != "kit")
+                continue;
+
+            const auto kit = tokens[1].getIntValue();
+            const auto kb = tokens[2].getLargeIntValue();
+            stats.firstKb = stats.firstKb == 0 ? kb : stats.firstKb;
+            stats.kit10Kb = kit <= 10 ? kb : stats.kit10Kb;
+            stats.lastKb = kb;
+            stats.peakKb = std::max (stats.peakKb, kb);
+        }
+
+        return stats;
+    }
+}
+
+static void BM_FolderScanAndShuffle (benchmark::State& state)
+{
+    const auto& library = BenchLibrary::get();
+    std::mt19937 engine (1);
+
+    for (auto _ : state)
+    {
+        int found = 0;
+
+        for (const auto& folder : library.slotFolders)
+        {
+            auto files = FileSearch::findFiles (folder, { "wav", "aif", "aiff" }, true);
+            std::shuffle (files.begin(), files.end(), engine);
+            found += files.size();
+        }
+
+        benchmark::DoNotOptimize (found);
+    }
+
+    state.counters["files"] = library.slots * library.filesPerSlot;
+}
+
+static juce::File defaultMpcTemplate()
+{
+    return juce::File (BEATLOOM_RESOURCES_DIR).getChildFile ("Templates/MPC/000 Default Template.xpm");
+}
+
+static void BM_ParseMpcTemplate (benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize (SafeXml::parseFile (defaultMpcTemplate()));
+}
+
+static void BM_CopyParsedMpcTemplate (benchmark::State& state)
+{
+    const auto parsed = SafeXml::parseFile (defaultMpcTemplate());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (std::make_unique<juce::XmlElement> (*parsed));
+}
+
+static void BM_WriteMpcProgram (benchmark::State& state)
+{
+    const auto parsed = SafeXml::parseFile (defaultMpcTemplate());
+    const auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bench", ".xpm");
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (parsed->writeTo (target));
+
+    target.deleteFile();
+}
+
+static void runCreateBenchmark (benchmark::State& state, const std::function<void (RunFixture&)>& setUp)
+{
+    const auto& library = BenchLibrary::get();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RunFixture fixture;
+
+        for (int slot = 0; slot < library.slots; ++slot)
+            fixture.setSlot (slot, library.slotFolders[slot], { slot });
+
+        fixture.options().setProperty (iExportTotal, library.kits, nullptr);
+        setUp (fixture);
+        const auto statsFile = fixture.home.getHome().getChildFile ("stats.txt");
+        state.ResumeTiming();
+
+        const auto start = juce::Time::getHighResolutionTicks();
+        const auto result = fixture.run ({ "--stats", statsFile.getFullPathName() });
+        const auto runSeconds = secondsSince (start);
+
+        state.PauseTiming();
+
+        if (result.exitCode != 0)
+        {
+            state.SkipWithError ("the run did not reach its closing line");
+            return;
+        }
+
+        juce::StringArray drawn;
+        juce::int64 sampleBytes = 0;
+
+        for (const auto& line : juce::StringArray::fromLines (fixture.log()))
+        {
+            if (line.startsWith ("source path: "))
+            {
+                drawn.add (line.fromFirstOccurrenceOf ("source path: ", false, false));
+                sampleBytes += juce::File (drawn.strings.getLast()).getSize();
+            }
+        }
+
+        const auto stats = readStats (statsFile);
+        const auto baseline = baselineSeconds (drawn, fixture.home.getHome().getChildFile ("baseline"));
+        const auto logProtocol = logProtocolSeconds (stats.writes, fixture.home.getHome().getChildFile ("protocol.txt"));
+        const auto kits = fixture.log().upToLastOccurrenceOf (" PRESETS CREATED!", false, false)
+                              .fromLastOccurrenceOf ("\n", false, false).getIntValue();
+
+        state.counters["kits_per_s"] = kits / runSeconds;
+        state.counters["sample_MB_per_s"] = (double) sampleBytes / 1.0e6 / runSeconds;
+        state.counters["baseline_s"] = baseline;
+        state.counters["log_protocol_s"] = logProtocol;
+        state.counters["log_writes"] = (double) stats.writes;
+        state.counters["ratio_to_floor"] = runSeconds / (baseline + logProtocol);
+        state.counters["peak_rss_MB"] = (double) stats.peakKb / 1024.0;
+        state.counters["rss_growth_kit10_to_last_MB"] = (double) (stats.lastKb - stats.kit10Kb) / 1024.0;
+        state.ResumeTiming();
+    }
+}
+
+static void BM_CreateRunMpc (benchmark::State& state)
+{
+    runCreateBenchmark (state, [] (RunFixture&) {});
+}
+
+BENCHMARK (BM_FolderScanAndShuffle)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ParseMpcTemplate)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_CopyParsedMpcTemplate)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WriteMpcProgram)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_CreateRunMpc)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    BenchLibrary::get().root.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "writers/WriterContract.h"
+
+// Writes Sitala kits (.sitala, a ZIP archive holding kit1.xml and optionally the samples).
+class SitalaData
+{
+public:
+    SitalaData();
+    ~SitalaData();
+
+    // Parses the archive's top-level "kit1.xml"; false when it is missing, does not parse or
+    // its root is not "sitala".
+    bool load (const juce::File& file);
+
+    void init();
+    bool isValid() const;
+    void setParameters (juce::ValueTree& optionsTree);
+    void nextPad();
+    void save();
+
+    WriterContract contract { "sitala", "outputSitala" };
+
+    const juce::String rootTag { "sitala" };
+    const juce::String displayName { "Sitala" };
+    const juce::String samplesPrefix { "Samples/" };
+
+    std::unique_ptr<juce::XmlElement> root;
+    juce::XmlElement* sounds = nullptr;
+    juce::XmlElement* currentSound = nullptr;
+
+    // The samples stored in the archive, in pad order, each once; embeddedNames holds the
+    // entry name of each below samplesPrefix.
+    juce::Array<juce::File> embeddedSamples;
+    juce::StringArray embeddedNames;
+
+private:
+    void writeLevels (juce::XmlElement* parameters);
+    void writeSamplePart (juce::XmlElement* sound);
+
+    // The entry name the current sample is stored under, queuing it when it is new.
+    juce::String embedCurrentSample();
+
+    // Builds the archive in a temporary file beside the target and moves it into place.
+    bool writeArchive (const juce::File& target) const;
+
+    JUCE_DECLARE_NON_COPYABLE (SitalaData)
+};

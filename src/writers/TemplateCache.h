@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+// Parsing a template is the dearest step of a kit, and a run reads the same few templates
+// for every kit. Parsed templates are kept per file and handed out as fresh copies; a
+// template that changes on disk (size or modification time) is parsed again, so a run
+// still sees every edit the user makes.
+class TemplateCache
+{
+public:
+    using Parser = std::function<std::unique_ptr<juce::XmlElement> (const juce::File&)>;
+
+    // A copy of the parsed file, or nullptr when the parser gives nothing.
+    static std::unique_ptr<juce::XmlElement> load (const juce::File& file, const Parser& parser);
+
+    static void clear();
+};

@@ -1,0 +1,559 @@
+#include "support/AudioFixtures.h"
+#include "support/MessageThread.h"
+
+#include "model/NuLogger.h"
+#include "model/TreeValidate.h"
+#include "model/staticIDs.h"
+#include "writers/MpcData.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <functional>
+
+namespace
+{
+    // Keeps every text the logger marks for display, in order, without a message loop.
+    struct ShownTexts : public juce::Value::ValueSource
+    {
+        juce::var getValue() const override { return current; }
+
+        void setValue (const juce::var& newValue) override
+        {
+            current = newValue;
+            shown << newValue.toString();
+        }
+
+        juce::var current;
+        juce::String shown;
+    };
+
+    // A small program in the shape the writer walks: every Instrument with its own Pan,
+    // Volume, VolumeRelease and TriggerMode and two layers.
+    std::unique_ptr<juce::XmlElement> makeProgram (int numInstruments, const juce::String& rootTag = "MPCVObject")
+    {
+        juce::String text;
+        text << "<" << rootTag << "><Version><File_Version>2.1</File_Version></Version>"
+             << "<Program type=\"Drum\"><ProgramName>Template</ProgramName><Instruments>";
+
+        for (int i = 1; i <= numInstruments; ++i)
+            text << "<Instrument number=\"" << i << "\"><Volume>0.707946</Volume><Pan>0.5</Pan>"
+                 << "<TriggerMode>0</TriggerMode><VolumeRelease>0.0</VolumeRelease><Layers>"
+                 << "<Layer number=\"1\"><Volume>1.0</Volume><Pan>0.5</Pan><SampleName/><SliceEnd>0</SliceEnd></Layer>"
+                 << "<Layer number=\"2\"><SampleName>Other</SampleName><SliceEnd>7</SliceEnd></Layer>"
+                 << "</Layers></Instrument>";
+
+        text << "</Instruments></Program></" << rootTag << ">";
+        return juce::XmlDocument::parse (text);
+    }
+
+    juce::XmlElement* child (juce::XmlElement* parent, const juce::String& path)
+    {
+        for (const auto& name : juce::StringArray::fromTokens (path, "/", {}))
+            parent = parent == nullptr ? nullptr : parent->getChildByName (name);
+
+        return parent;
+    }
+
+    juce::String text (juce::XmlElement* parent, const juce::String& path)
+    {
+        auto* element = child (parent, path);
+        return element == nullptr ? juce::String ("<missing>") : element->getAllSubText();
+    }
+
+    juce::XmlElement* firstInstrument (juce::XmlElement& program)
+    {
+        return child (&program, "Program/Instruments/Instrument");
+    }
+
+    class MpcDataTest : public MessageThread
+    {
+    protected:
+        void SetUp() override
+        {
+            MessageThread::SetUp();
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("mpcdata", {}, false);
+            ASSERT_TRUE (folder.createDirectory());
+
+            TreeValidate::checkAndBuildConfig (settings, folder.getChildFile ("Settings.xml"));
+            options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+
+            logger = std::make_shared<NuLogger> (folder.getChildFile ("log.txt"));
+            shown = new ShownTexts();
+            logger->displayText.referTo (juce::Value (shown.get()));
+
+            sample = folder.getChildFile ("source/Kick.wav");
+            ASSERT_TRUE (AudioFixtures::writeWav (sample, 44100.0, 1, 441));
+
+            params = std::make_shared<GenParams>();
+            params->pan = 0.25;
+            params->vol = 0.5;
+            params->rel = 0.125;
+            params->triggerMode = 2;
+            params->lengthInSamples = 441;
+            params->sampleFile = sample;
+            params->sampleName = "Kick";
+            params->sampleFileName = "Kick.wav";
+            params->md5 = juce::MD5 (sample).toHexString();
+            params->randomKitName = "amber brook";
+        }
+
+        void TearDown() override
+        {
+            folder.deleteRecursively();
+            MessageThread::TearDown();
+        }
+
+        juce::File writeProgram (const juce::XmlElement& program, const juce::String& name = "Program.xpm")
+        {
+            const auto file = folder.getChildFile (name);
+            EXPECT_TRUE (program.writeTo (file));
+            return file;
+        }
+
+        // A writer on the program file, prepared as the engine prepares one, after init().
+        std::unique_ptr<MpcData> makeWriter (const juce::File& programFile, int mode = WriterContract::createMode)
+        {
+            auto writer = std::make_unique<MpcData>();
+            auto& contract = writer->contract;
+            contract.appData = settings;
+            contract.options = options;
+            contract.logger = logger;
+            contract.params = params;
+            contract.mode = mode;
+
+            if (mode == WriterContract::createMode)
+            {
+                contract.exportFolder = exportFolder();
+                contract.collection = "Kit";
+            }
+            else
+            {
+                contract.sourceFile = programFile;
+            }
+
+            writer->load (programFile);
+            writer->init();
+            return writer;
+        }
+
+        // One pad written into the first Instrument of a fresh writer on the program.
+        std::unique_ptr<MpcData> writeFirstPad (const juce::XmlElement& program, int mode = WriterContract::createMode)
+        {
+            auto writer = makeWriter (writeProgram (program), mode);
+            EXPECT_TRUE (writer->isValid());
+            writer->setParameters (options);
+            return writer;
+        }
+
+        juce::File exportFolder() const { return folder.getChildFile ("export"); }
+        juce::File kitFolder() const { return exportFolder().getChildFile ("Kit"); }
+        juce::String log() const { return logger->logFile.loadFileAsString(); }
+
+        juce::File folder, sample;
+        juce::ValueTree settings, options;
+        std::shared_ptr<NuLogger> logger;
+        std::shared_ptr<GenParams> params;
+        juce::ReferenceCountedObjectPtr<ShownTexts> shown;
+    };
+}
+
+TEST_F (MpcDataTest, templateNeedsItsRootProgramAndSixteenPadElements)
+{
+    using Change = std::function<void (juce::XmlElement&)>;
+
+    struct Case
+    {
+        const char* name;
+        const char* rootTag;
+        int instruments;
+        Change change;
+        bool parsed, valid;
+    };
+
+    const auto rename = [] (const juce::String& path, const juce::String& newName) -> Change
+    {
+        return [=] (juce::XmlElement& program) { child (&program, path)->setTagName (newName); };
+    };
+
+    const Case cases[] = {
+        { "sixteen instruments", "MPCVObject", 16, {}, true, true },
+        { "root in lower case", "mpcvobject", 16, {}, true, true },
+        { "root in upper case, 128 instruments", "MPCVOBJECT", 128, {}, true, true },
+        { "another root", "MPCObject", 16, {}, false, false },
+        { "fifteen instruments", "MPCVObject", 15, {}, true, false },
+        { "no Program", "MPCVObject", 16, rename ("Program", "Programs"), true, false },
+        { "no Instruments", "MPCVObject", 16, rename ("Program/Instruments", "Instrument"), true, false },
+        { "first pad element is no Instrument", "MPCVObject", 16,
+          rename ("Program/Instruments/Instrument", "Spare"), true, false },
+        { "fifteen siblings of any name after the first Instrument", "MPCVObject", 16, [] (juce::XmlElement& program)
+          {
+              for (auto* e = firstInstrument (program)->getNextElement(); e != nullptr; e = e->getNextElement())
+                  e->setTagName ("Spare");
+          }, true, true }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        logger->clear();
+
+        auto program = makeProgram (c.instruments, c.rootTag);
+
+        if (c.change)
+            c.change (*program);
+
+        auto writer = makeWriter (writeProgram (*program));
+        EXPECT_EQ (writer->isValid(), c.valid);
+        EXPECT_EQ (log(), juce::String (c.parsed ? "MPC Template is valid xml\n" : "")
+                              + (c.valid ? "MPC XML VALID\n" : "INVALID MPC DATA\n"));
+    }
+}
+
+TEST_F (MpcDataTest, unreadableTemplateIsInvalidWithoutTheXmlLine)
+{
+    const auto file = folder.getChildFile ("Broken.xpm");
+    ASSERT_TRUE (file.replaceWithText ("<MPCVObject><Program>"));
+
+    auto writer = makeWriter (file);
+    EXPECT_FALSE (writer->isValid());
+    EXPECT_EQ (log(), "INVALID MPC DATA\n");
+}
+
+TEST_F (MpcDataTest, optionsSwitchPanVolumeAndReleaseOnAndOff)
+{
+    struct Case
+    {
+        bool pan, vol, rel;
+    };
+
+    const Case cases[] = { { true, true, true }, { false, false, false }, { true, false, false },
+                           { false, true, false }, { false, false, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("pan ") + (c.pan ? "on" : "off") + ", vol " + (c.vol ? "on" : "off")
+                      + ", rel " + (c.rel ? "on" : "off"));
+        logger->clear();
+        options.setProperty (iPanEnable, c.pan ? "1" : "0", nullptr);
+        options.setProperty (iVolEnable, c.vol ? "1" : "0", nullptr);
+        options.setProperty (iRelEnable, c.rel ? "1" : "0", nullptr);
+
+        auto writer = writeFirstPad (*makeProgram (16));
+        auto* instrument = firstInstrument (*writer->program);
+
+        EXPECT_EQ (text (instrument, "Pan"), c.pan ? "0.25" : "0.5");
+        EXPECT_EQ (text (instrument, "Volume"), c.vol ? "0.5" : "0.707946");
+        EXPECT_EQ (text (instrument, "VolumeRelease"), c.rel ? "0.125" : "0.0");
+        EXPECT_EQ (log().contains ("\nPan Success\n"), c.pan);
+        EXPECT_EQ (log().contains ("\nVol Success\n"), c.vol);
+        EXPECT_EQ (log().contains ("\nRel Success\n"), c.rel);
+
+        // The sample part does not depend on these options, nor do the layers' own values.
+        EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "Kick");
+        EXPECT_EQ (text (instrument, "Layers/Layer/Pan"), "0.5");
+        EXPECT_EQ (text (instrument, "Layers/Layer/Volume"), "1.0");
+    }
+}
+
+TEST_F (MpcDataTest, scaleFactorsMultiplyVolumeAndRelease)
+{
+    struct Case
+    {
+        const char* scaleVol;
+        const char* scaleRel;
+        double vol, rel;
+        const char* volume;
+        const char* release;
+    };
+
+    // nullptr: the factor is missing from the settings.
+    const Case cases[] = { { "1.0", "1.0", 0.5, 0.25, "0.5", "0.25" },
+                           { "0.0", "1.0", 0.8, 0.3, "0", "0.3" },
+                           { "1.0", "2.0", 0.5, 0.25, "0.5", "0.5" },
+                           { "0.5", "4", 0.3, 0.2, "0.15", "0.8" },
+                           { nullptr, nullptr, 0.5, 0.25, "0", "0" } };
+
+    auto factors = settings.getChildWithName (iOutputs).getChildWithName (iOutputMpc);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("scaleVol ") + (c.scaleVol != nullptr ? c.scaleVol : "missing"));
+
+        for (const auto& [factor, value] : { std::pair { iScaleVol, c.scaleVol }, std::pair { iScaleRel, c.scaleRel } })
+        {
+            if (value != nullptr)
+                factors.setProperty (factor, value, nullptr);
+            else
+                factors.removeProperty (factor, nullptr);
+        }
+
+        params->vol = c.vol;
+        params->rel = c.rel;
+
+        auto writer = writeFirstPad (*makeProgram (16));
+        auto* instrument = firstInstrument (*writer->program);
+        EXPECT_EQ (text (instrument, "Volume"), c.volume);
+        EXPECT_EQ (text (instrument, "VolumeRelease"), c.release);
+        EXPECT_EQ (text (instrument, "Pan"), "0.25") << "pan has no factor";
+    }
+}
+
+TEST_F (MpcDataTest, missingElementIsReportedAndTheOtherPartsAreStillWritten)
+{
+    struct Case
+    {
+        const char* removed;
+        const char* failure;
+    };
+
+    const Case cases[] = { { "Pan", ">> Pan Failed" },
+                           { "Volume", ">> Vol Failed" },
+                           { "VolumeRelease", ">> Rel Failed" },
+                           { "TriggerMode", ">> Trigger Mode Failed" },
+                           { "Layers/Layer/SliceEnd", ">> Sample length Failed" },
+                           { "Layers/Layer/SampleName", ">> Sample Name 1 Failed" },
+                           { "Layers", ">> Sample Name 1 Failed" } };
+
+    const std::pair<const char*, const char*> written[] = { { "Pan", "0.25" },
+                                                            { "Volume", "0.5" },
+                                                            { "VolumeRelease", "0.125" },
+                                                            { "TriggerMode", "2" },
+                                                            { "Layers/Layer/SliceEnd", "441" },
+                                                            { "Layers/Layer/SampleName", "Kick" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.removed);
+        logger->clear();
+
+        auto program = makeProgram (16);
+        auto* instrument = firstInstrument (*program);
+        const juce::String removed (c.removed);
+        auto* parent = removed.containsChar ('/') ? child (instrument, removed.upToLastOccurrenceOf ("/", false, false))
+                                                  : instrument;
+        parent->removeChildElement (child (instrument, removed), true);
+
+        auto writer = writeFirstPad (*program);
+        instrument = firstInstrument (*writer->program);
+        EXPECT_TRUE (log().contains ("\n" + juce::String (c.failure) + "\n")) << log();
+
+        for (const auto& [path, value] : written)
+        {
+            if (! juce::String (path).startsWith (c.removed))
+            {
+                EXPECT_EQ (text (instrument, path), value) << path;
+            }
+        }
+
+        EXPECT_TRUE (kitFolder().getChildFile ("Kick.wav").existsAsFile());
+    }
+}
+
+TEST_F (MpcDataTest, samplePartNamesMeasuresAndCopiesTheSample)
+{
+    auto program = makeProgram (16);
+    child (firstInstrument (*program), "Layers/Layer/SampleName")->addTextElement ("Old Name");
+
+    auto writer = writeFirstPad (*program);
+    auto* instrument = firstInstrument (*writer->program);
+
+    // The name always follows the sample, so name, length and copied file agree.
+    EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "Kick");
+    EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), "441");
+    EXPECT_EQ (text (instrument, "TriggerMode"), "2");
+    EXPECT_EQ (text (instrument, "Layers/Layer/SampleFile"), "<missing>");
+    EXPECT_TRUE (child (instrument, "Layers")->getChildElement (1)->isEquivalentTo (
+                     child (firstInstrument (*program), "Layers")->getChildElement (1), false));
+    EXPECT_TRUE (kitFolder().getChildFile ("Kick.wav").hasIdenticalContentTo (sample));
+
+    const auto expected = "\n------------------------\nProcessing MPC\nPan Success\nVol Success\nRel Success\n"
+                          "Sample Processing Enabled\nTrigger Mode Success\nSample Length Success\n"
+                          "Sample Name Success\nSample Destination path: "
+                        + kitFolder().getChildFile ("Kick.wav").getFullPathName()
+                        + "\nSample doesn't exist - Copied Succesfully for MPC\n\nMPC Complete\n";
+    EXPECT_TRUE (log().endsWith (expected)) << log();
+
+    // The next pad goes to the next Instrument.
+    const auto snare = folder.getChildFile ("source/Snare.wav");
+    ASSERT_TRUE (AudioFixtures::writeWav (snare, 44100.0, 1, 200));
+    params->sampleFile = snare;
+    params->sampleName = "Snare";
+    params->sampleFileName = "Snare.wav";
+    params->md5 = juce::MD5 (snare).toHexString();
+    params->lengthInSamples = 200;
+
+    writer->nextPad();
+    writer->setParameters (options);
+    EXPECT_EQ (text (instrument->getNextElement(), "Layers/Layer/SampleName"), "Snare");
+    EXPECT_EQ (text (instrument->getNextElement(), "Layers/Layer/SliceEnd"), "200");
+    EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "Kick");
+}
+
+TEST_F (MpcDataTest, takenSampleNameIsReusedOnlyForTheSameSample)
+{
+    const auto other = folder.getChildFile ("other/Kick.wav");
+    ASSERT_TRUE (AudioFixtures::writeWav (other, 44100.0, 1, 300));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, juce::File>> alreadyThere;
+        const char* sampleName;
+        const char* logLine;
+    };
+
+    const Case cases[] = {
+        { "same sample there", { { "Kick.wav", sample } }, "Kick", "Sample already exists no need for copy" },
+        { "another sample there", { { "Kick.wav", other } }, "Kick (2)", "Sample doesn't exist - Copied Succesfully for MPC" },
+        { "two other samples there", { { "Kick.wav", other }, { "Kick (2).wav", other } }, "Kick (3)",
+          "Sample doesn't exist - Copied Succesfully for MPC" },
+        { "the same sample under the second name", { { "Kick.wav", other }, { "Kick (2).wav", sample } }, "Kick (2)",
+          "Sample already exists no need for copy" }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        logger->clear();
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (kitFolder().createDirectory());
+
+        for (const auto& [name, source] : c.alreadyThere)
+            ASSERT_TRUE (source.copyFileTo (kitFolder().getChildFile (name)));
+
+        auto writer = writeFirstPad (*makeProgram (16));
+        const juce::String sampleName (c.sampleName);
+        EXPECT_EQ (text (firstInstrument (*writer->program), "Layers/Layer/SampleName"), sampleName);
+        EXPECT_TRUE (kitFolder().getChildFile (sampleName + ".wav").hasIdenticalContentTo (sample));
+        EXPECT_TRUE (log().contains ("\n" + juce::String (c.logLine) + "\n")) << log();
+
+        for (const auto& [name, source] : c.alreadyThere)
+            EXPECT_TRUE (kitFolder().getChildFile (name).hasIdenticalContentTo (source)) << name << " kept";
+    }
+}
+
+TEST_F (MpcDataTest, missingSampleIsNamedButNotCopied)
+{
+    ASSERT_TRUE (sample.deleteFile());
+
+    auto writer = writeFirstPad (*makeProgram (16));
+    auto* instrument = firstInstrument (*writer->program);
+
+    EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "Kick");
+    EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), "441");
+    EXPECT_TRUE (log().endsWith ("\nSample Name Success\nNo file to copy\n")) << log();
+    EXPECT_FALSE (kitFolder().getChildFile ("Kick.wav").exists());
+}
+
+TEST_F (MpcDataTest, editWithoutSampleProcessingOnlyRedrawsTheValues)
+{
+    options.setProperty (iSamEnable, "0", nullptr);
+    auto program = makeProgram (16);
+    child (firstInstrument (*program), "Layers/Layer/SampleName")->addTextElement ("Old Name");
+
+    auto writer = writeFirstPad (*program, WriterContract::editMode);
+    auto* instrument = firstInstrument (*writer->program);
+
+    EXPECT_EQ (text (instrument, "Pan"), "0.25");
+    EXPECT_EQ (text (instrument, "Volume"), "0.5");
+    EXPECT_EQ (text (instrument, "VolumeRelease"), "0.125");
+    EXPECT_EQ (text (instrument, "TriggerMode"), "0");
+    EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "Old Name");
+    EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), "0");
+    EXPECT_TRUE (log().endsWith ("\nRel Success\nSample Processing Disabled\n")) << log();
+    EXPECT_FALSE (folder.getChildFile ("Kick.wav").exists());
+}
+
+TEST_F (MpcDataTest, editWithSampleProcessingCopiesBesideTheProgram)
+{
+    options.setProperty (iSamEnable, "1", nullptr);
+
+    auto writer = writeFirstPad (*makeProgram (16), WriterContract::editMode);
+    EXPECT_EQ (text (firstInstrument (*writer->program), "Layers/Layer/SampleName"), "Kick");
+    EXPECT_TRUE (folder.getChildFile ("Kick.wav").hasIdenticalContentTo (sample));
+}
+
+TEST_F (MpcDataTest, editSaveOverwritesOrWritesAPrefixedCopy)
+{
+    struct Case
+    {
+        const char* overwrite;
+        const char* prefix;
+        const char* source;
+        const char* target;
+    };
+
+    const Case cases[] = { { "1", "_bl ", "Kit.xpm", "Kit.xpm" },
+                           { "0", "_bl ", "Kit.xpm", "_bl Kit.xpm" },
+                           { "0", "_bl ", "_bl Kit.xpm", "_bl _bl Kit.xpm" },
+                           { "0", "new-", "Kit.xpm", "new-Kit.xpm" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.source) + " with overwrite " + c.overwrite + " and prefix '" + c.prefix + "'");
+        logger->clear();
+        shown->shown.clear();
+        options.setProperty (iOutputOverwrite, c.overwrite, nullptr);
+        options.setProperty (iOutputPrepend, c.prefix, nullptr);
+
+        const auto source = writeProgram (*makeProgram (16), c.source);
+        const auto original = source.loadFileAsString();
+        const auto target = folder.getChildFile (c.target);
+
+        auto writer = makeWriter (source, WriterContract::editMode);
+        ASSERT_TRUE (writer->isValid());
+        writer->setParameters (options);
+        writer->save();
+
+        auto edited = juce::XmlDocument::parse (target);
+        ASSERT_NE (edited, nullptr);
+        EXPECT_EQ (text (firstInstrument (*edited), "Pan"), "0.25");
+        EXPECT_EQ (text (edited.get(), "Program/ProgramName"), "Template");
+
+        if (target != source)
+        {
+            EXPECT_EQ (source.loadFileAsString(), original);
+        }
+
+        EXPECT_EQ (shown->shown, "Edited " + juce::String (c.target) + "\n");
+        EXPECT_FALSE (log().contains ("Exported: "));
+
+        source.deleteFile();
+        target.deleteFile();
+    }
+}
+
+TEST_F (MpcDataTest, createSaveNamesTheProgramAfterItsFile)
+{
+    for (const auto* expectedName : { "001 amber brook", "002 amber brook" })
+    {
+        SCOPED_TRACE (expectedName);
+        logger->clear();
+        shown->shown.clear();
+
+        auto writer = writeFirstPad (*makeProgram (16));
+        writer->save();
+
+        const auto file = kitFolder().getChildFile (juce::String (expectedName) + ".xpm");
+        auto saved = juce::XmlDocument::parse (file);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (text (saved.get(), "Program/ProgramName"), expectedName);
+        EXPECT_EQ (text (firstInstrument (*saved), "Layers/Layer/SampleName"), "Kick");
+        EXPECT_EQ (writer->savedName, juce::String (expectedName) + ".xpm");
+        EXPECT_EQ (params->outputName, expectedName);
+        EXPECT_EQ (shown->shown, "Exported: " + juce::String (expectedName) + ".xpm\n");
+        EXPECT_TRUE (log().endsWith ("\nExported: " + juce::String (expectedName) + ".xpm\nWritten Successfully\n")) << log();
+    }
+}
+
+TEST_F (MpcDataTest, failedCreateSaveIsShown)
+{
+    const auto blocker = folder.getChildFile ("export");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the export folder should be"));
+
+    auto writer = writeFirstPad (*makeProgram (16));
+    writer->save();
+
+    EXPECT_TRUE (shown->shown.endsWith ("\n>> Writing Failed\n")) << shown->shown;
+    EXPECT_TRUE (log().contains ("\nSample Copy Failed\n")) << log();
+}
