@@ -24,8 +24,9 @@ namespace
         return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
     }
 
-    // Reads, hashes and copies each file once, as the engine must at the least.
-    double baselineSeconds (const juce::StringArray& files, const juce::File& destination)
+    // Reads and hashes each file once and copies it as often as the kit's formats need,
+    // as the engine must at the least.
+    double baselineSeconds (const juce::StringArray& files, const juce::File& destination, int copies)
     {
         destination.createDirectory();
         const auto start = juce::Time::getHighResolutionTicks();
@@ -36,7 +37,9 @@ namespace
             const juce::File file (path);
             juce::FileInputStream in (file);
             benchmark::DoNotOptimize (juce::MD5 (in).toHexString());
-            file.copyFileTo (destination.getChildFile (juce::String (n++) + ".wav"));
+
+            for (int copy = 0; copy < copies; ++copy)
+                file.copyFileTo (destination.getChildFile (juce::String (n++) + ".wav"));
         }
 
         const auto seconds = secondsSince (start);
@@ -44,8 +47,8 @@ namespace
         return seconds;
     }
 
-    // The same number of log writes as the run made, from a worker thread, each taking the
-    // message-thread lock and appending to a file.
+    // The same number of log writes as the run made, from a worker thread, each appending
+    // to a file and waiting for the message thread.
     double logProtocolSeconds (juce::int64 writes, const juce::File& logFile)
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -186,7 +189,7 @@ static void BM_WriteMpcProgram (benchmark::State& state)
     target.deleteFile();
 }
 
-static void runCreateBenchmark (benchmark::State& state, const std::function<void (RunFixture&)>& setUp)
+static void runCreateBenchmark (benchmark::State& state, int copiesPerSample, const std::function<void (RunFixture&)>& setUp)
 {
     const auto& library = BenchLibrary::get();
 
@@ -228,7 +231,7 @@ static void runCreateBenchmark (benchmark::State& state, const std::function<voi
         }
 
         const auto stats = readStats (statsFile);
-        const auto baseline = baselineSeconds (drawn, fixture.home.getHome().getChildFile ("baseline"));
+        const auto baseline = baselineSeconds (drawn, fixture.home.getHome().getChildFile ("baseline"), copiesPerSample);
         const auto logProtocol = logProtocolSeconds (stats.writes, fixture.home.getHome().getChildFile ("protocol.txt"));
         const auto kits = fixture.log().upToLastOccurrenceOf (" PRESETS CREATED!", false, false)
                               .fromLastOccurrenceOf ("\n", false, false).getIntValue();
@@ -247,7 +250,33 @@ static void runCreateBenchmark (benchmark::State& state, const std::function<voi
 
 static void BM_CreateRunMpc (benchmark::State& state)
 {
-    runCreateBenchmark (state, [] (RunFixture&) {});
+    runCreateBenchmark (state, 1, [] (RunFixture&) {});
+}
+
+static void BM_CreateRunAllFormats (benchmark::State& state)
+{
+    // Copies beside the MPC program, into the Live library, the Speedrum and the TAL-Drum
+    // kit folders, and one more read to embed it in the Sitala archive.
+    runCreateBenchmark (state, 5, [] (RunFixture& fixture)
+    {
+        auto options = fixture.options();
+        const auto out = fixture.home.getHome().getChildFile ("out");
+
+        for (const auto& [enable, path, folder] : { std::tuple { iSpeedrumEnable, iSpeedrumOutputPath, "speedrum" },
+                                                    std::tuple { iTalDrumEnable, iTalDrumOutputPath, "taldrum" },
+                                                    std::tuple { iSitalaEnable, iSitalaOutputPath, "sitala" } })
+        {
+            out.getChildFile (folder).createDirectory();
+            options.setProperty (enable, "1", nullptr);
+            options.setProperty (path, out.getChildFile (folder).getFullPathName(), nullptr);
+        }
+
+        options.setProperty (iLiveEnable, "1", nullptr);
+        options.setProperty (iCopyLiveSamples, "1", nullptr);
+        options.setProperty (iCopySpeedrumSamples, "1", nullptr);
+        options.setProperty (iCopyTalDrumSamples, "1", nullptr);
+        options.setProperty (iEmbedSitalaSamples, "1", nullptr);
+    });
 }
 
 BENCHMARK (BM_FolderScanAndShuffle)->Unit (benchmark::kMillisecond);
@@ -255,6 +284,7 @@ BENCHMARK (BM_ParseMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CopyParsedMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WriteMpcProgram)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CreateRunMpc)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
+BENCHMARK (BM_CreateRunAllFormats)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
 
 int main (int argc, char** argv)
 {

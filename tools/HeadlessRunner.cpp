@@ -48,6 +48,7 @@ namespace
         void timerCallback() override
         {
             const auto kitsDone = worker.kitCount.load();
+            const auto kitsBegun = worker.kitsStarted.load();
 
             if (kitsDone != lastKitSeen)
             {
@@ -55,10 +56,10 @@ namespace
                 memoryByKit << "kit " << kitsDone << " " << residentKilobytes() << "\n";
             }
 
-            if (stopAfter > 0 && kitsDone >= stopAfter - 1)
+            if (stopAfter > 0 && kitsBegun >= stopAfter)
                 worker.stopRequested = true;
 
-            if (worker.runsFinished.load() > 0 || (quitAfter > 0 && kitsDone >= quitAfter - 1))
+            if (worker.runsFinished.load() > 0 || (quitAfter > 0 && kitsBegun >= quitAfter))
             {
                 stopTimer();
                 juce::MessageManager::getInstance()->stopDispatchLoop();

@@ -81,15 +81,10 @@ void ScanThread::stopAndWait()
 {
     signalThreadShouldExit();
 
-    // The kit in hand is finished first, which can take a while with large samples;
-    // killing the thread mid-write would corrupt the file it is writing.
-    while (isThreadRunning())
-    {
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
-            mm->runDispatchLoopUntil (5);
-        else
-            waitForThreadToExit (5);
-    }
+    // The kit in hand is finished first, which can take a while with large samples; killing
+    // the thread mid-write would corrupt the file it is writing. Nothing is dispatched while
+    // waiting, so the settings tree holds still for the run's last reads (see TreeAccess).
+    waitForThreadToExit (-1);
 }
 
 void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFolderToUse)
@@ -498,6 +493,7 @@ void ScanThread::createAllPresets()
     logger->write ("Starting Export", false);
     logger->divider (false);
     kitCount = 0;
+    kitsStarted = 0;
 
     juce::String closingWord (" PRESETS EDITED!");
     const auto panelId = SettingsValue::toInt (readOption (iProcessingPanelID));
@@ -634,12 +630,12 @@ int ScanThread::templateRetryLimit()
 
 ScanThread::KitResult ScanThread::createPreset (int)
 {
-    // The writers read their options from a copy taken under the message-thread lock, so a
+    ++kitsStarted;
+
+    // The writers read their options from a copy taken on the message thread, so a
     // kit is written from one consistent set of settings.
     juce::ValueTree settings;
-
-    if (! TreeAccess::run ([&] { settings = appDataTree.createCopy(); }))
-        return KitResult::abandoned; // asked to exit before the kit began
+    TreeAccess::run ([&] { settings = appDataTree.createCopy(); });
 
     const auto kitOptions = settings.getChildWithName (iPreset).getChildWithName (iOptions);
 
@@ -895,10 +891,10 @@ void ScanThread::editLoop (juce::File file, int& type)
 template <typename Writer>
 void ScanThread::editPreset (const juce::File& file)
 {
-    juce::ValueTree settings;
+    ++kitsStarted;
 
-    if (! TreeAccess::run ([&] { settings = appDataTree.createCopy(); }))
-        return;
+    juce::ValueTree settings;
+    TreeAccess::run ([&] { settings = appDataTree.createCopy(); });
 
     auto options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
 

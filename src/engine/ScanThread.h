@@ -27,7 +27,8 @@ public:
     void run() override;
 
     // Asks the thread to exit and waits for it to end, however long the kit in hand takes;
-    // a run treats the request as a stop request. The thread is never killed.
+    // a run treats the request as a stop request. The thread is never killed. Called by the
+    // owner on the message thread, which dispatches nothing meanwhile.
     void stopAndWait();
 
     void createAllPresets();
@@ -51,6 +52,7 @@ public:
     std::atomic<bool> startRequested { false };
     std::atomic<bool> stopRequested { false };
     std::atomic<int> kitCount { 0 };
+    std::atomic<int> kitsStarted { 0 };     // kits or presets begun in the current run
     std::atomic<int> runsFinished { 0 };   // runs that have returned, however they ended
     std::atomic<bool> lastRunClosed { false }; // the latest run reached its closing line
     std::vector<int> nextSampleIndex;

@@ -1,27 +1,9 @@
 #include "engine/TreeAccess.h"
 
-#include <juce_events/juce_events.h>
+#include "model/MessageThreadCall.h"
 
-bool TreeAccess::run (const std::function<void()>& access)
+void TreeAccess::run (const std::function<void()>& access)
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (mm == nullptr || mm->isThisTheMessageThread())
-    {
+    if (! MessageThreadCall::run (access))
         access();
-        return true;
-    }
-
-    auto* thread = juce::Thread::getCurrentThread();
-
-    if (thread != nullptr && thread->threadShouldExit())
-        return false;
-
-    const juce::MessageManagerLock lock (thread);
-
-    if (! lock.lockWasGained())
-        return false;
-
-    access();
-    return true;
 }

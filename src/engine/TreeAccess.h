@@ -2,13 +2,15 @@
 
 #include <functional>
 
-// The settings tree belongs to the message thread. The worker touches it only while
-// holding the message-thread lock, so panels never see a half-made change and
-// listeners run while the message thread is held. Once the worker has been asked to
-// exit the lock is no longer waited for: the access is skipped and run() returns
-// false, so shutdown can never deadlock on it.
+// The settings tree belongs to the message thread. The worker's reads and writes of it run
+// on the message thread, between its own events, so panels never see a half-made change
+// and listeners hear changes where they expect them. Once the worker has been asked to
+// exit this is no longer waited for (the message thread is itself waiting for the worker,
+// which would deadlock): the owner that asked is blocked in ScanThread::stopAndWait and
+// dispatches nothing, so the tree holds still and the access runs on the worker instead.
+// Without a message thread at all the access runs where it is.
 class TreeAccess
 {
 public:
-    static bool run (const std::function<void()>& access);
+    static void run (const std::function<void()>& access);
 };

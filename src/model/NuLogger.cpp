@@ -1,5 +1,7 @@
 #include "NuLogger.h"
 
+#include "model/MessageThreadCall.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
@@ -26,14 +28,15 @@ void NuLogger::writeOutput (const juce::String& text, bool toDisplay)
         return;
     }
 
-    // The lock waits until the message thread has handled what was queued before it, so the
-    // previous display change reaches the create page before this one. Given the writing
-    // thread, the wait gives up when that thread is asked to exit: at shutdown the message
-    // thread is itself waiting for the worker.
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-    if (lock.lockWasGained() && toDisplay)
-        displayText = text;
+    // Waits until the message thread has handled what was queued before, so the previous
+    // display change reaches the create page before this one. Once the writing thread has
+    // been asked to exit it no longer waits and the display change is dropped: at shutdown
+    // the message thread is itself waiting for the worker.
+    MessageThreadCall::run ([&]
+    {
+        if (toDisplay)
+            displayText = text;
+    });
 }
 
 void NuLogger::write (const juce::String& text, bool toDisplay)

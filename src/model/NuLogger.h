@@ -13,9 +13,9 @@ public:
     // Empties the file, creating it when missing.
     explicit NuLogger (juce::File file);
 
-    // Appends the text as it is. Every write takes the message-thread lock; a display write sets
-    // displayText under it. Once the writing thread has been asked to exit, the write no longer
-    // waits for the lock and skips the display update; the text still reaches the file.
+    // Appends the text as it is. Every write waits for the message thread, where a display
+    // write sets displayText. Once the writing thread has been asked to exit, the write no
+    // longer waits and skips the display update; the text still reaches the file.
     void writeOutput (const juce::String& text, bool toDisplay);
 
     // The text and a line end, as two writes.

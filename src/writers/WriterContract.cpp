@@ -85,9 +85,8 @@ juce::File WriterContract::sampleDestination (const juce::File& destinationFolde
     // Two different samples must never end up as one file: a name that is taken by
     // other content moves on to "Name (2).ext", "Name (3).ext", ...
     for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, sample, params->md5); ++n)
-        candidate = destinationFolder.getChildFile (juce::File::createLegalFileName (
-                        sample.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
-                        + sample.getFileExtension()));
+        candidate = destinationFolder.getChildFile (sample.getFileNameWithoutExtension()
+                                                    + " (" + juce::String (n) + ")" + sample.getFileExtension());
 
     copiedThisKit[key] = candidate;
     return candidate;

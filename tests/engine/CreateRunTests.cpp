@@ -1,10 +1,13 @@
 #include "support/AudioFixtures.h"
+#include "support/MessageThread.h"
 #include "support/RunFixture.h"
 
+#include "engine/ScanThread.h"
 #include "model/staticIDs.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -213,6 +216,59 @@ TEST (CreateRun, showsHeaderScanExportsAndClosingLineInOrder)
     EXPECT_EQ (result.output.replaceSection (timeStart, timeLine.length(), "<time>"), expected);
 }
 
+TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (RunFixture&)> path;
+        bool replaced;
+    };
+
+    const Case cases[] = {
+        { "unset", [] (RunFixture&) { return juce::String(); }, true },
+        { "relative", [] (RunFixture&) { return juce::String ("relative/out"); }, true },
+        { "missing", [] (RunFixture& f) { return f.home.getHome().getChildFile ("nowhere/mpc").getFullPathName(); }, true },
+        { "a file", [] (RunFixture& f)
+          {
+              const auto file = f.home.getHome().getChildFile ("not a folder");
+              file.replaceWithText ("text");
+              return file.getFullPathName();
+          }, false }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RunFixture fixture;
+        const auto path = c.path (fixture);
+        fixture.options().setProperty (iMpcOutputPath, path, nullptr);
+        fixture.setSlot (0, fixture.makeSampleFolder ("kicks", 2, "Kick"), { 0 });
+        fixture.options().setProperty (iExportTotal, "1", nullptr);
+
+        const auto result = fixture.run();
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_TRUE (result.output.contains ("\nMPC Export Folder: " + path + "\n")) << result.output;
+
+        const auto stored = fixture.savedSettings().getChildWithName (iPreset).getChildWithName (iOptions)
+                                   .getProperty (iMpcOutputPath).toString();
+        const auto defaultFolder = fixture.home.getDocuments().getChildFile ("Beatloom Output/MPC Programs");
+        const auto programs = defaultFolder.getChildFile ("Beatloom").findChildFiles (juce::File::findFiles, false, "*.xpm");
+
+        if (c.replaced)
+        {
+            EXPECT_EQ (stored, defaultFolder.getFullPathName());
+            EXPECT_EQ (programs.size(), 1);
+        }
+        else
+        {
+            EXPECT_EQ (stored, path);
+            EXPECT_TRUE (programs.isEmpty());
+            EXPECT_TRUE (result.output.contains ("\n>> Writing Failed\n")) << result.output;
+        }
+    }
+}
+
 TEST (CreateRun, stopRequestEndsTheRunAfterTheKitInHand)
 {
     struct Case
@@ -391,11 +447,12 @@ TEST (CreateRun, cycleModeTakesEveryTemplateInTurn)
     fixture.options().setProperty (iRandomName, "0", nullptr);
     fixture.options().setProperty (iExportTotal, "7", nullptr);
 
-    ASSERT_EQ (fixture.run().exitCode, 0);
+    const auto result = fixture.run();
+    ASSERT_EQ (result.exitCode, 0) << result.output;
 
     // The order of the file search is the folder's own, so only the rotation is fixed.
     const auto markers = markersOfPrograms (fixture);
-    ASSERT_EQ (markers.size(), 7);
+    ASSERT_EQ (markers.size(), 7) << result.output << fixture.log().getLastCharacters (3000);
     EXPECT_EQ (std::set<juce::String> (markers.begin(), markers.begin() + 3),
                (std::set<juce::String> { "T1", "T2", "T3" })) << markers.joinIntoString (",");
 
@@ -409,17 +466,20 @@ TEST (CreateRun, randomModeDrawsOnlyTemplatesOfTheFolder)
     makeMarkedTemplates (fixture, { { "T1.xpm", "T1" }, { "T2.xpm", "T2" }, { "sub/T3.xpm", "T3" },
                                     { "T4.xml", "T4" } });
     fixture.setMpcTemplateMode (3, "T4.xml");
-    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 4, "Kick"));
+    fixture.setSlot (0, fixture.makeSampleFolder ("kicks", 4, "Kick"), { 0 });
     fixture.options().setProperty (iRandomName, "0", nullptr);
-    fixture.options().setProperty (iExportTotal, "8", nullptr);
+    fixture.options().setProperty (iExportTotal, "12", nullptr);
 
     ASSERT_EQ (fixture.run().exitCode, 0);
 
     const auto markers = markersOfPrograms (fixture);
-    EXPECT_EQ (markers.size(), 8);
+    EXPECT_EQ (markers.size(), 12);
 
     for (const auto& marker : markers)
         EXPECT_TRUE (marker == "T1" || marker == "T2" || marker == "T3") << marker;
+
+    // Twelve fair draws all give the same template once in about 180000 runs.
+    EXPECT_GT (std::set<juce::String> (markers.begin(), markers.end()).size(), 1u) << markers.joinIntoString (",");
 }
 
 TEST (CreateRun, missingSingleTemplateDropsEveryKitButCountsIt)
@@ -542,15 +602,17 @@ TEST (CreateRun, kitNamesComeFromTheWordList)
         const char* words;
         int kits;
         std::set<juce::String> allowed;
+        bool hasEmptyEntry;
         const char* exactName; // for lists that allow one name only
     };
 
     const Case cases[] = {
-        { "CR LF list", "alpha\r\nbeta\r\ngamma", 3, { "alpha", "beta", "gamma" }, nullptr },
-        { "lone CR list", "alpha\rbeta", 2, { "alpha", "beta" }, nullptr },
-        { "trailing line break", "alpha\nbeta\n", 3, { "alpha", "beta" }, nullptr },
-        { "single entry", "solo", 1, {}, "001 solo" },
-        { "empty list", "", 1, {}, "001" }
+        { "CR LF list", "alpha\r\nbeta\r\ngamma", 3, { "alpha", "beta", "gamma" }, false, nullptr },
+        { "lone CR list", "alpha\rbeta", 2, { "alpha", "beta" }, false, nullptr },
+        { "trailing line break", "alpha\nbeta\n", 3, { "alpha", "beta" }, true, nullptr },
+        { "path characters", "up/../x\r\n..", 2, { "up-..-x", ".." }, false, nullptr },
+        { "single entry", "solo", 1, {}, false, "001 solo" },
+        { "empty list", "", 1, {}, false, "001" }
     };
 
     for (const auto& c : cases)
@@ -579,8 +641,6 @@ TEST (CreateRun, kitNamesComeFromTheWordList)
             EXPECT_EQ (parts[0], "00" + juce::String (kit + 1)) << name;
             parts.remove (0);
             parts.removeEmptyStrings();
-            ASSERT_FALSE (parts.isEmpty()) << name;
-            EXPECT_LE (parts.size(), 2) << name;
 
             for (const auto& word : parts)
                 EXPECT_TRUE (c.allowed.count (word) > 0) << name;
@@ -588,6 +648,10 @@ TEST (CreateRun, kitNamesComeFromTheWordList)
             if (parts.size() == 2)
             {
                 EXPECT_NE (parts[0], parts[1]) << name;
+            }
+            else
+            {
+                EXPECT_TRUE (c.hasEmptyEntry && parts.size() == 1) << name;
             }
         }
     }
@@ -597,7 +661,8 @@ TEST (CreateRun, writtenProgramHoldsTheLoggedValuesOfEveryPad)
 {
     RunFixture fixture;
     const auto folder = fixture.makeSampleFolder ("hits", 20, "Hit");
-    fixture.setSlot (0, folder, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 });
+    // Pad 7 gets nothing: the pads after it must still land on their own Instruments.
+    fixture.setSlot (0, folder, { 0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15 });
     fixture.options().setProperty (iExportTotal, "1", nullptr);
 
     // A range of one value, and one given the wrong way round.
@@ -629,9 +694,17 @@ TEST (CreateRun, writtenProgramHoldsTheLoggedValuesOfEveryPad)
 
     juce::WavAudioFormat wav;
 
-    for (int pad = 0; pad < 15; ++pad)
+    for (int pad = 0; pad < 16; ++pad)
     {
         SCOPED_TRACE ("pad " + juce::String (pad));
+
+        if (pad == 7)
+        {
+            EXPECT_TRUE (kits[0][7].empty);
+            EXPECT_TRUE (instruments[7]->isEquivalentTo (originalInstruments[7], false));
+            continue;
+        }
+
         const auto& logged = kits[0][(size_t) pad];
         auto* instrument = instruments[(size_t) pad];
         ASSERT_FALSE (logged.empty);
@@ -653,9 +726,9 @@ TEST (CreateRun, writtenProgramHoldsTheLoggedValuesOfEveryPad)
         EXPECT_TRUE (fixture.kitFolder().getChildFile (logged.fileName).hasIdenticalContentTo (source));
 
         // Only the first layer names the sample.
-        auto* layers = child (instrument, "Layers");
-        ASSERT_NE (layers, nullptr);
-        EXPECT_TRUE (layers->getChildElement (1)->isEquivalentTo (child (originalInstruments[(size_t) pad], "Layers")->getChildElement (1), false));
+        auto* secondLayer = child (instrument, "Layers")->getChildElement (1);
+        auto* originalSecondLayer = child (originalInstruments[(size_t) pad], "Layers")->getChildElement (1);
+        EXPECT_TRUE (secondLayer->isEquivalentTo (originalSecondLayer, false));
     }
 
     EXPECT_EQ (kits[0][1].pan, 0.25);
@@ -663,9 +736,7 @@ TEST (CreateRun, writtenProgramHoldsTheLoggedValuesOfEveryPad)
     EXPECT_GE (kits[0][2].vol, 0.6);
     EXPECT_LE (kits[0][2].vol, 0.8);
 
-    EXPECT_TRUE (kits[0][15].empty);
-
-    for (size_t i = 15; i < 128; ++i)
+    for (size_t i = 16; i < 128; ++i)
         EXPECT_TRUE (instruments[i]->isEquivalentTo (originalInstruments[i], false)) << "instrument " << i + 1;
 }
 
@@ -715,4 +786,100 @@ TEST (CreateRun, samplesOfOneNameStayApartAndEachIsCopiedOnce)
     }
 
     EXPECT_EQ (occurrences (fixture.log(), "Sample doesn't exist - Copied Succesfully for MPC"), 3);
+}
+
+namespace
+{
+    // The worker in this process, on a RunFixture's settings; the test thread is the
+    // message thread and pumps while the worker runs.
+    class CreateRunInProcess : public MessageThread
+    {
+    protected:
+        void SetUp() override
+        {
+            MessageThread::SetUp();
+            fixture = std::make_unique<RunFixture>();
+        }
+
+        void TearDown() override
+        {
+            if (worker != nullptr)
+                worker->stopAndWait();
+
+            worker.reset();
+            fixture.reset();
+            MessageThread::TearDown();
+        }
+
+        void startWorker()
+        {
+            worker = std::make_unique<ScanThread>();
+            worker->associateVT (fixture->settings, fixture->appData);
+            worker->genParams = std::make_shared<GenParams>();
+            worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
+            worker->startThread();
+        }
+
+        // Requests one run and pumps until it has returned.
+        void runOnce (const std::function<void()>& whileRunning = {})
+        {
+            const auto before = worker->runsFinished.load();
+            worker->startRequested = true;
+
+            if (whileRunning)
+                whileRunning();
+
+            ASSERT_TRUE (pumpUntil ([&] { return worker->runsFinished.load() > before; }));
+        }
+
+        std::unique_ptr<RunFixture> fixture;
+        std::unique_ptr<ScanThread> worker;
+    };
+}
+
+TEST_F (CreateRunInProcess, fixedRunReadsItsCountBeforeEveryKit)
+{
+    fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 4, "Kick"), { 0 });
+    fixture->options().setProperty (iExportTotal, "20", nullptr);
+    startWorker();
+
+    runOnce ([this]
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return worker->kitCount.load() >= 1; }));
+        fixture->options().setProperty (iExportTotal, 1, nullptr);
+    });
+
+    // The kit after the change may already have read the old count; the one after it cannot.
+    const auto kits = worker->kitCount.load();
+    EXPECT_LE (kits, 2);
+    EXPECT_TRUE (worker->lastRunClosed.load());
+    EXPECT_TRUE (fixture->log().endsWith ("\n" + juce::String (kits) + " PRESETS CREATED!\n\n\n"))
+        << fixture->log().getLastCharacters (200);
+}
+
+TEST_F (CreateRunInProcess, stopRequestLastsOnlyUntilTheRunItEnds)
+{
+    fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 8, "Kick"), { 0 });
+    fixture->options().setProperty (iExportTotal, "20", nullptr);
+    startWorker();
+
+    runOnce ([this]
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return worker->kitCount.load() >= 1; }));
+        worker->stopRequested = true;
+    });
+
+    const auto kits = worker->kitCount.load();
+    EXPECT_LE (kits, 2);
+    EXPECT_FALSE (worker->stopRequested.load());
+    EXPECT_TRUE (fixture->log().endsWith ("\nManually Stopped. " + juce::String (kits) + " PRESETS CREATED!\n"));
+
+    // Pressed while idle: the next run clears it before it scans, and starts a fresh log.
+    worker->stopRequested = true;
+    fixture->options().setProperty (iExportTotal, "2", nullptr);
+    runOnce();
+
+    EXPECT_EQ (worker->kitCount.load(), 2);
+    EXPECT_TRUE (fixture->log().endsWith ("\n2 PRESETS CREATED!\n\n\n"));
+    EXPECT_EQ (occurrences (fixture->log(), "Process Kits Started"), 1);
 }

@@ -3,6 +3,7 @@
 #include "engine/GenParams.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace
@@ -253,6 +254,32 @@ TEST_F (UtilitiesTest, processFileNameInAFolderNotYetMade)
 
     utilities::processFileName (folder.getChildFile ("Beatloom"), options, params, "xpm");
     EXPECT_EQ (params->outputName, "001 red fox");
+}
+
+TEST_F (UtilitiesTest, replacingAFileThatCannotBeWrittenWhollyKeepsTheOldOne)
+{
+    const auto target = folder.getChildFile ("kit.xpm");
+    target.replaceWithText ("the user's preset");
+    const auto content = juce::String::repeatedString ("x", 5000);
+
+    // Nothing written at all, and a write cut short by a full disk, which reports no error.
+    for (const rlim_t limit : { (rlim_t) 0, (rlim_t) 1000 })
+    {
+        SCOPED_TRACE (juce::String ((int) limit));
+        bool replaced = true;
+
+        {
+            const FileSizeLimit fullDisk (limit);
+            replaced = utilities::replaceWithData (target, content.toRawUTF8(), content.getNumBytesAsUTF8());
+        }
+
+        EXPECT_FALSE (replaced);
+        EXPECT_EQ (target.loadFileAsString(), "the user's preset");
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+    }
+
+    EXPECT_TRUE (utilities::replaceWithData (target, content.toRawUTF8(), content.getNumBytesAsUTF8()));
+    EXPECT_EQ (target.loadFileAsString(), content);
 }
 
 TEST (Utilities, digitsToTextPadsButNeverCuts)

@@ -8,8 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 RunFixture::RunFixture()
     : appData (home.getAppData()),
@@ -85,34 +93,78 @@ RunFixture::Result RunFixture::run (const juce::StringArray& extraArgs)
     juce::StringArray args { BEATLOOM_RUNNER, "--app-data", appData.getFullPathName() };
     args.addArray (extraArgs);
 
-    juce::ChildProcess process;
+    return runProgram (args);
+}
+
+RunFixture::Result RunFixture::runProgram (const juce::StringArray& args)
+{
     Result result;
 
-    if (! process.start (args, juce::ChildProcess::wantStdOut))
+    int pipeEnds[2];
+
+    if (::pipe (pipeEnds) != 0)
         return result;
 
-    // A run that never ends would block the whole suite on its output; the limit only
-    // turns such a hang into a failure.
-    juce::WaitableEvent finished;
-    std::atomic<bool> killed { false };
-    std::thread watchdog ([&]
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+
+    std::vector<std::string> storage;
+    std::vector<char*> argv;
+
+    for (const auto& arg : args)
+        storage.push_back (arg.toStdString());
+
+    for (auto& arg : storage)
+        argv.push_back (arg.data());
+
+    argv.push_back (nullptr);
+
+    pid_t pid = 0;
+    const auto spawned = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (pipeEnds[1]);
+
+    if (! spawned)
     {
-        if (! finished.wait (120000))
+        ::close (pipeEnds[0]);
+        return result;
+    }
+
+    // A run that never ends would block the whole suite; the limit turns a hang into a failure.
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    juce::MemoryOutputStream output;
+    char buffer[4096];
+
+    for (;;)
+    {
+        pollfd readable { pipeEnds[0], POLLIN, 0 };
+        const auto remaining = (int) (deadline - juce::Time::getMillisecondCounter());
+
+        if (remaining <= 0 || ::poll (&readable, 1, remaining) == 0)
         {
-            killed = true;
-            process.kill();
+            ::kill (pid, SIGKILL);
+            ADD_FAILURE() << "beatloom-run did not finish; output so far:\n" << output.toString();
+            break;
         }
-    });
 
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    finished.signal();
-    watchdog.join();
+        const auto n = ::read (pipeEnds[0], buffer, sizeof (buffer));
 
-    if (killed)
-        ADD_FAILURE() << "beatloom-run did not finish; output so far:\n" << result.output;
+        if (n <= 0)
+            break;
 
-    result.exitCode = (int) process.getExitCode();
+        output.write (buffer, (size_t) n);
+    }
+
+    ::close (pipeEnds[0]);
+
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+
+    // A crash must never pass for success: a signal gives 128 + its number, as shells say.
+    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    result.output = output.toString();
     return result;
 }
 

@@ -21,6 +21,10 @@ public:
     // Writes the settings, runs beatloom-run with the given extra arguments.
     Result run (const juce::StringArray& extraArgs = {});
 
+    // Runs a program (no shell) and collects its standard output; a program ended by a
+    // signal reports 128 + the signal's number.
+    static Result runProgram (const juce::StringArray& args);
+
     juce::String log() const { return appData.getChildFile ("log.txt").loadFileAsString(); }
 
     juce::ValueTree options() { return settings.getChildWithName ("PRESET").getChildWithName ("OPTIONS"); }

@@ -5,13 +5,12 @@
 #include "model/utilities.h"
 #include "support/AudioFixtures.h"
 #include "support/MessageThread.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -586,18 +585,10 @@ TEST_F (LiveDataTest, failedEditLeavesTheRackIntact)
     drawPad ({ makeSample ("f/A.wav"), 0.0 });
     writer->setParameters();
 
-    // A file-size limit of zero refuses every write, even for root, as a full disk would.
-    rlimit previous {};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit none = previous;
-    none.rlim_cur = 0;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &none), 0);
-
-    writer->save (true);
-
-    setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    {
+        const FileSizeLimit fullDisk (0);
+        writer->save (true);
+    }
 
     EXPECT_EQ (md5Of (rack), original);
     EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFiles, "*.adg"), 1);

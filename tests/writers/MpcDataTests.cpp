@@ -432,6 +432,33 @@ TEST_F (MpcDataTest, takenSampleNameIsReusedOnlyForTheSameSample)
     }
 }
 
+TEST_F (MpcDataTest, numberedCopyKeepsTheWholeSampleName)
+{
+    const auto longStem = juce::String::repeatedString ("Long Kick ", 15);
+
+    for (const auto& stem : { juce::String ("Kick #1, hard; @home"), longStem })
+    {
+        SCOPED_TRACE (stem);
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (kitFolder().createDirectory());
+
+        const auto source = folder.getChildFile ("named/" + stem + ".wav");
+        ASSERT_TRUE (AudioFixtures::writeWav (source, 44100.0, 1, 441));
+        params->sampleFile = source;
+        params->sampleName = stem;
+        params->sampleFileName = source.getFileName();
+        params->md5 = juce::MD5 (source).toHexString();
+
+        // Both names are taken by other samples, so the copy must go to the third.
+        for (const auto& taken : { stem + ".wav", stem + " (2).wav" })
+            ASSERT_TRUE (AudioFixtures::writeWav (kitFolder().getChildFile (taken), 44100.0, 1, 100));
+
+        auto writer = writeFirstPad (*makeProgram (16));
+        EXPECT_EQ (text (firstInstrument (*writer->program), "Layers/Layer/SampleName"), stem + " (3)");
+        EXPECT_TRUE (kitFolder().getChildFile (stem + " (3).wav").hasIdenticalContentTo (source));
+    }
+}
+
 TEST_F (MpcDataTest, missingSampleIsNamedButNotCopied)
 {
     ASSERT_TRUE (sample.deleteFile());

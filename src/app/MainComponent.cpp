@@ -1,0 +1,492 @@
+#include "app/MainComponent.h"
+
+#include "engine/ScanThread.h"
+#include "model/SettingsFile.h"
+#include "model/SettingsValue.h"
+#include "model/TreeValidate.h"
+#include "model/staticIDs.h"
+
+#include <BeatloomData.h>
+
+#include <limits>
+
+const juce::String MainComponent::saveFailedMessage { "Settings could not be saved" };
+
+namespace
+{
+    // The first line's leading decimal number: white space and one sign skipped, digits up
+    // to the first other character; no digits read as 0.
+    juce::int64 leadingNumber (const juce::String& text)
+    {
+        auto line = text.upToFirstOccurrenceOf ("\n", false, false).trimStart();
+        bool negative = false;
+
+        if (line.startsWithChar ('-') || line.startsWithChar ('+'))
+        {
+            negative = line[0] == '-';
+            line = line.substring (1);
+        }
+
+        juce::int64 value = 0;
+
+        for (auto p = line.getCharPointer(); juce::CharacterFunctions::isDigit (*p); ++p)
+        {
+            value = value * 10 + (juce::int64) (*p - '0');
+
+            if (value > std::numeric_limits<int>::max())
+                break;
+        }
+
+        return negative ? -value : value;
+    }
+
+    bool writeWholeFile (const juce::File& target, const juce::MemoryBlock& data)
+    {
+        if (! target.getParentDirectory().createDirectory())
+            return false;
+
+        // replaceWithData deletes the file for empty data.
+        if (data.isEmpty())
+            return target.replaceWithText ({});
+
+        return target.replaceWithData (data.getData(), data.getSize());
+    }
+}
+
+MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& windowTree)
+{
+    saveFlag = std::make_shared<bool> (false);
+    juce::LookAndFeel::setDefaultLookAndFeel (&masterLf);
+
+    prepareAppData (applicationName);
+    const auto settingsExisted = loadSettings();
+
+    presetTree = appTree.getChildWithName (iPreset);
+    paramsTree = presetTree.getChildWithName (iParams);
+    panTree = paramsTree.getChildWithName (iPan);
+    volTree = paramsTree.getChildWithName (iVol);
+    relTree = paramsTree.getChildWithName (iRel);
+    optionsTree = presetTree.getChildWithName (iOptions);
+    themeTree = appTree.getChildWithName (iTheme);
+    coloursTree = themeTree.getChildWithName (iColours);
+
+    themeTree.addListener (this);
+    masterLf.init (appTree);
+    masterLf.blankMessage = SettingsValue::toText (appTree.getProperty (iBlankMessage));
+    saveValue.referTo (appTree.getPropertyAsValue (iSave, nullptr));
+    saveValue.addListener (this);
+
+    logo = std::make_unique<nuImage> (masterLf, appTree, applicationName, "Logo.svg", 9);
+    addAndMakeVisible (*logo);
+
+    toolTipLabel = std::make_unique<HeaderLabel> (masterLf);
+    infoDisplay = std::make_unique<HeaderLabel> (masterLf);
+    versionLabel = std::make_unique<HeaderLabel> (masterLf);
+    versionLabel->backgroundStyle = 4;
+    versionLabel->textStyle = 4;
+    addAndMakeVisible (*toolTipLabel);
+    toolTipLabel->createLabel (4, "Tooltips", "", HeaderLabel::noBorder, HeaderLabel::noBackground,
+                               HeaderLabel::justifyRight);
+
+    windowTree = appTree;
+
+    // Each placeholder takes the place, and the construction slot, of the page it stands for.
+    padDisplay = std::make_shared<PlaceholderPage> (masterLf, "PadDisplay", 77, 77);
+    foldersPanel = std::make_unique<PlaceholderPage> (masterLf, "FoldersPanel", 1230, 620);
+    paramSliders = std::make_unique<PlaceholderPage> (masterLf, "ParamSliders", 1230, 620);
+    presetPanel = std::make_shared<PlaceholderPage> (masterLf, "PresetPanel", 1230, 620);
+
+    scanThread = std::make_shared<ScanThread>();
+    scanThread->associateVT (appTree, appDataFolder);
+    scanThread->genParams = std::make_shared<GenParams>();
+    scanThread->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
+
+    processingPanel = std::make_unique<PlaceholderPage> (masterLf, "ProcessingPanel", 1230, 620);
+    padsPanel = std::make_unique<PlaceholderPage> (masterLf, "PadsPanel", 1230, 620);
+    settingsPanel = std::make_unique<PlaceholderPage> (masterLf, "SettingsPanel", 1230, 620);
+
+    currentPanel = SettingsValue::toInt (appTree.getProperty (iCurrentpanel));
+
+    scanThread->startThread (juce::Thread::Priority::normal);
+    startTimer (100);
+
+    manualButton.setTooltip ("Open the PDF Manual");
+    addAndMakeVisible (manualButton);
+    manualButton.addListener (this);
+    manualButton.setButtonText ("OPEN MANUAL");
+
+    defaultButton.setTooltip ("Loads the dedicated Default file, you can overwrite it using the 'Save default' button");
+
+    addAndMakeVisible (*infoDisplay);
+    addAndMakeVisible (*versionLabel);
+    addAndMakeVisible (toolTipToggle);
+    addAndMakeVisible (defaultButton);
+    addAndMakeVisible (*processingPanel);
+    addAndMakeVisible (*padsPanel);
+    addAndMakeVisible (*settingsPanel);
+
+    versionLabel->text = "v" + getVersionString();
+    versionLabel->justify = HeaderLabel::justifyRight;
+
+    addAndMakeVisible (*foldersPanel);
+    addAndMakeVisible (*paramSliders);
+    addAndMakeVisible (*presetPanel);
+    addAndMakeVisible (*padDisplay);
+
+    toolTipToggle.setClickingTogglesState (true);
+    toolTipToggle.getToggleStateValue().referTo (appTree.getPropertyAsValue (iToolTipEnable, nullptr, true));
+
+    defaultButton.setButtonText ("DEFAULT");
+
+    infoDisplay->fontHeight = 13.0f;
+    versionLabel->fill = false;
+    versionLabel->border = false;
+    versionLabel->fontHeight = 12.0f;
+
+    toolTipToggle.addListener (this);
+    defaultButton.addListener (this);
+
+    for (auto& entry : pageButtons())
+    {
+        addAndMakeVisible (entry.button);
+        entry.button.setButtonText (entry.text);
+        entry.button.addListener (this);
+        entry.button.setClickingTogglesState (true);
+        entry.button.setRadioGroupId (1);
+        entry.button.setTooltip (entry.tooltip);
+    }
+
+    messageValue.referTo (appTree.getPropertyAsValue (iMessage, nullptr));
+    messageValue.addListener (this);
+
+    toolTip.tipsEnabled = toolTipToggle.getToggleState();
+
+    // Seam: the PROCESS page's create panel empties its log view here (resetViewer) once it exists.
+
+    runPanels();
+
+    // Shown at every start, even when the stored status text already is the welcome text
+    // (then the property does not change and no notification would come).
+    masterLf.sendMessage ("Welcome to Beatloom!");
+    setInfoDisplay2 (SettingsValue::toText (appTree.getProperty (iMessage)));
+
+    if (! settingsExisted)
+        loadDefaultPreset();
+
+    // Seam: the PROCESS page runs its own runPanels() here once it exists (it asks for a save).
+
+    setSize (1250, 725);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+
+    // Waits for the worker however long its current kit takes: a run treats the exit
+    // request as a stop request and from then on no longer waits for the message thread.
+    // The thread is never killed.
+    scanThread->stopAndWait();
+
+    for (auto& entry : pageButtons())
+        entry.button.removeListener (this);
+
+    toolTipToggle.removeListener (this);
+    defaultButton.removeListener (this);
+    themeTree.removeListener (this);
+    messageValue.removeListener (this);
+    saveValue.removeListener (this);
+    manualButton.removeListener (this);
+
+    if (! saveToFile (settingsFile))
+        juce::Logger::writeToLog ("Beatloom: " + saveFailedMessage + " (" + settingsFile.getFullPathName() + ")");
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void MainComponent::prepareAppData (const juce::String& applicationName)
+{
+    appDataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                        .getChildFile ("Fernhollow").getChildFile (applicationName);
+    settingsFile = appDataFolder.getChildFile ("Settings.xml");
+
+    appDataFolder.createDirectory();
+
+    const auto manualFolder = appDataFolder.getChildFile ("Manual");
+    manualFolder.createDirectory();
+    manualFile = manualFolder.getChildFile ("Beatloom Manual.pdf");
+
+    if (! manualFile.existsAsFile())
+        exportManual();
+
+    if (! installedVersionIsCurrent())
+    {
+        // "Version.txt" is written only after a complete install, so an interrupted one
+        // is repeated at the next start.
+        if (installDefaultData())
+            appDataFolder.getChildFile ("Version.txt").replaceWithText (juce::String (versionNumber));
+
+        exportManual();
+    }
+}
+
+bool MainComponent::installedVersionIsCurrent() const
+{
+    const auto versionFile = appDataFolder.getChildFile ("Version.txt");
+
+    if (! versionFile.existsAsFile())
+        return false;
+
+    return leadingNumber (versionFile.loadFileAsString()) == versionNumber;
+}
+
+bool MainComponent::installDefaultData()
+{
+    juce::MemoryInputStream archive (BeatloomData::DefaultData_zip,
+                                     (size_t) BeatloomData::DefaultData_zipSize, false);
+    juce::ZipFile zip (archive);
+
+    if (zip.getNumEntries() == 0)
+        return false;
+
+    // A user's own default preset survives a reinstall; it is shipped only when missing.
+    const auto defaultPreset = appDataFolder.getChildFile ("Default.blp");
+    const auto keepDefaultPreset = defaultPreset.existsAsFile();
+    bool complete = true;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto path = zip.getEntry (i)->filename.replaceCharacter ('\\', '/');
+
+        if (path.isEmpty())
+            continue;
+
+        const auto target = appDataFolder.getChildFile (path);
+
+        if (! target.isAChildOf (appDataFolder))
+        {
+            complete = false;
+            continue;
+        }
+
+        if (path.endsWithChar ('/'))
+        {
+            complete = target.createDirectory().wasOk() && complete;
+            continue;
+        }
+
+        if (keepDefaultPreset && target == defaultPreset)
+            continue;
+
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        juce::MemoryBlock data;
+
+        if (in == nullptr
+            || in->readIntoMemoryBlock (data) != (size_t) zip.getEntry (i)->uncompressedSize
+            || ! writeWholeFile (target, data))
+        {
+            complete = false;
+        }
+    }
+
+    appDataFolder.getChildFile ("__MACOSX").deleteRecursively();
+    return complete;
+}
+
+bool MainComponent::loadSettings()
+{
+    const auto settingsExisted = settingsFile.existsAsFile();
+
+    // Missing or unreadable both give an invalid tree; the validation then builds the
+    // defaults and keeps an unreadable file beside them as "Settings.xml.bak".
+    if (settingsExisted)
+        appTree = SettingsFile::load (settingsFile);
+
+    TreeValidate::checkAndBuildConfig (appTree, settingsFile);
+    saveToFile (settingsFile);
+    return settingsExisted;
+}
+
+void MainComponent::loadDefaultPreset()
+{
+    // Seam: loading "Default.blp" belongs to the preset file operations (the PRESETS/THEMES
+    // page's FileOps::loadPreset with the default preset file, mode 0). Until they exist,
+    // DEFAULT and the first-start load change nothing.
+}
+
+void MainComponent::exportManual()
+{
+    if (manualFile == juce::File())
+        return;
+
+    // Written whole and then moved into place, so an interrupted export never leaves a
+    // truncated manual that the next start would take as present.
+    manualFile.replaceWithData (BeatloomData::Beatloom_Manual_pdf, (size_t) BeatloomData::Beatloom_Manual_pdfSize);
+}
+
+bool MainComponent::saveToFile (juce::File file)
+{
+    if (! appTree.isValid())
+        return false;
+
+    return SettingsFile::save (appTree, file);
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (masterLf.getThemeColour (0));
+}
+
+void MainComponent::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    logo->setBounds (w - 233, 5, 220, 60);
+    toolTipLabel->setBounds (w - 430, 64, 100, 20);
+    manualButton.setBounds (w - 113, 64, 100, 20);
+    infoDisplay->setBounds (102, 14, 900, 24);
+    versionLabel->setBounds (w - 230, 35, 220, 30);
+    toolTipToggle.setBounds (w - 330, 65, 25, 20);
+    defaultButton.setBounds (w - 233, 64, 100, 20);
+
+    // Each page is offered the whole size and takes back its own.
+    for (int page = 0; page < 6; ++page)
+        pageFor (page)->setBounds (10, 94, w, h);
+
+    padDisplay->setBounds (10, 6, padDisplay->getWidth(), padDisplay->getHeight());
+
+    foldersButton.setBounds (222, 64, 100, 20);
+    paramsButton.setBounds (342, 64, 100, 20);
+    presetsButton.setBounds (462, 64, 100, 20);
+    processButton.setBounds (582, 64, 100, 20);
+    padsButton.setBounds (102, 64, 100, 20);
+    settingsButton.setBounds (702, 64, 100, 20);
+}
+
+void MainComponent::valueChanged (juce::Value& value)
+{
+    // The framework hands listeners a copy of the Value: compare sources, not addresses.
+    if (value.refersToSameSourceAs (messageValue))
+        setInfoDisplay2 (SettingsValue::toText (appTree.getProperty (iMessage)));
+    else if (value.refersToSameSourceAs (saveValue))
+        *saveFlag = true;
+}
+
+void MainComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+{
+    if (tree.getType() == iColours)
+        repaint();
+}
+
+void MainComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &defaultButton)
+    {
+        loadDefaultPreset();
+        return;
+    }
+
+    if (button == &manualButton)
+    {
+        desktopOpener.open (manualFile);
+        return;
+    }
+
+    if (button == &toolTipToggle)
+    {
+        const auto on = toolTipToggle.getToggleState();
+        appTree.setProperty (iToolTipEnable, on, nullptr);
+        toolTip.tipsEnabled = on;
+        *saveFlag = true;
+        return;
+    }
+
+    for (auto& entry : pageButtons())
+    {
+        if (button == &entry.button)
+        {
+            currentPanel = entry.page;
+            runPanels();
+            return;
+        }
+    }
+}
+
+void MainComponent::timerCallback()
+{
+    if (! *saveFlag)
+        return;
+
+    if (saveTicks++ < 101)
+        return;
+
+    saveTicks = 0;
+
+    // A failed write stays pending and is tried again after another full wait.
+    if (saveToFile (settingsFile))
+    {
+        *saveFlag = false;
+        masterLf.sendMessage ("Settings Saved");
+    }
+    else
+    {
+        masterLf.sendMessage (saveFailedMessage);
+    }
+}
+
+void MainComponent::setInfoDisplay2 (juce::String text)
+{
+    infoDisplay->text = text;
+}
+
+void MainComponent::runPanels()
+{
+    // Seam: the pad display turns all its pads off here (PadDisplay::resetDisplay) once it exists.
+
+    for (auto& entry : pageButtons())
+        entry.button.setToggleState (false, juce::dontSendNotification);
+
+    for (int page = 0; page < 6; ++page)
+        pageFor (page)->setVisible (false);
+
+    if (auto* page = pageFor (currentPanel))
+    {
+        for (auto& entry : pageButtons())
+            if (entry.page == currentPanel)
+                entry.button.setToggleState (true, juce::dontSendNotification);
+
+        page->setVisible (true);
+
+        // Seams: showing PRESETS/THEMES (2) rescans its preset list, showing PROCESS (3)
+        // resets its create panel's log view; both arrive with those pages.
+    }
+
+    appTree.setProperty (iCurrentpanel, currentPanel, nullptr);
+}
+
+std::vector<MainComponent::PageButton> MainComponent::pageButtons()
+{
+    // In the order the buttons are set up; their places come from resized().
+    return {
+        { foldersButton,  0, "FOLDERS",        "Select up to 16 sample folders to be used for building collections and assign them to Pads" },
+        { paramsButton,   1, "PARAMS",         "Select minimum and maximum settings for the randomizers of various paramters" },
+        { presetsButton,  2, "PRESETS/THEMES", "Load and Save Presets Files" },
+        { processButton,  3, "PROCESS",        "Contains all the various Processing activities" },
+        { padsButton,     4, "PADS",           "A Pad based view of Folder assignments" },
+        { settingsButton, 5, "SETTINGS",       "Various Global and advanced settings" },
+    };
+}
+
+juce::Component* MainComponent::pageFor (int page) const
+{
+    switch (page)
+    {
+        case 0: return foldersPanel.get();
+        case 1: return paramSliders.get();
+        case 2: return presetPanel.get();
+        case 3: return processingPanel.get();
+        case 4: return padsPanel.get();
+        case 5: return settingsPanel.get();
+        default: return nullptr;
+    }
+}

@@ -1,0 +1,206 @@
+#include "support/RunFixture.h"
+
+#include "model/staticIDs.h"
+#include "model/utilities.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // A folder of existing presets to edit, made from the installed default templates.
+    struct EditFixture : RunFixture
+    {
+        EditFixture()
+        {
+            source.createDirectory();
+            options().setProperty (iProcessingPanelID, 2, nullptr);
+            options().setProperty (iSourceDirectory, source.getFullPathName(), nullptr);
+            setSlotForAllPads (0, makeSampleFolder ("hits", 8, "Hit"));
+        }
+
+        juce::File addPreset (const juce::String& name)
+        {
+            const auto extension = juce::File::createFileWithoutCheckingPath (name).getFileExtension().toLowerCase();
+            const juce::String templateName = extension == ".sitala" ? "Sitala/000 Default Template.sitala"
+                                            : extension == ".adg" ? "Ableton Live/000 Default Template.adg"
+                                            : extension == ".speedkit" ? "Speedrum/000 Default Template.speedkit"
+                                            : extension == ".taldrum" ? "Tal-Drum/000 Default Template.taldrum"
+                                            : "MPC/000 Default Template.xpm";
+            const auto file = source.getChildFile (name);
+            file.getParentDirectory().createDirectory();
+            appData.getChildFile ("Templates").getChildFile (templateName).copyFileTo (file);
+            return file;
+        }
+
+        // The presets in the folder; edited MPC programs also get their samples beside them.
+        juce::StringArray sourceNames() const
+        {
+            juce::StringArray names;
+
+            for (const auto& f : source.findChildFiles (juce::File::findFiles, false))
+                if (! f.hasFileExtension ("wav"))
+                    names.add (f.getFileName());
+
+            names.sort (false);
+            return names;
+        }
+
+        juce::File source { home.getHome().getChildFile ("presets") };
+    };
+}
+
+TEST (EditRun, editsOnlyTheFirstFormatInPriorityOrder)
+{
+    struct Case
+    {
+        juce::StringArray files;
+        juce::String foundLine;
+        juce::StringArray edited;
+    };
+
+    const Case cases[] = {
+        { { "a.xpm", "b.xpm", "c.xpm", "d.speedkit", "e.speedkit" }, "Found 3 XPM Files to edit\n", { "a.xpm", "b.xpm", "c.xpm" } },
+        { { "a.adg", "b.speedkit", "c.taldrum" }, "Found 1 ADG Files to edit\n", { "a.adg" } },
+        { { "b.speedkit", "c.taldrum" }, "Found 1 Speedkit Files to edit\n", { "b.speedkit" } },
+        { { "c.taldrum", "d.sitala" }, "Found 1 Tal-Drum Files to edit\n", { "c.taldrum" } },
+        { { "UPPER.XPM", "lower.xpm" }, "Found 2 XPM Files to edit\n", { "UPPER.XPM", "lower.xpm" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.files.joinIntoString (", "));
+        EditFixture fixture;
+
+        for (const auto& name : c.files)
+            fixture.addPreset (name);
+
+        // Only MPC is enabled for the run: the folder's own formats decide what is edited.
+        const auto result = fixture.run();
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_TRUE (result.output.contains (c.foundLine)) << result.output;
+        EXPECT_TRUE (result.output.contains ("\n" + juce::String (c.edited.size()) + " PRESETS EDITED!\n\n"));
+
+        auto expected = c.files;
+
+        for (const auto& name : c.edited)
+        {
+            expected.add ("_bl " + name);
+            EXPECT_TRUE (result.output.contains ("Edited _bl " + name)) << result.output;
+        }
+
+        expected.sort (false);
+        EXPECT_EQ (fixture.sourceNames(), expected);
+    }
+}
+
+TEST (EditRun, copiesAreNotEditedAgainAndOriginalsStayAsTheyWere)
+{
+    EditFixture fixture;
+    const auto original = fixture.addPreset ("kit.xpm");
+    fixture.addPreset ("sub/nested.xpm");
+    const auto before = original.loadFileAsString();
+
+    const auto result = fixture.run();
+    EXPECT_TRUE (result.output.contains ("Found 1 XPM Files to edit\n"));
+    EXPECT_EQ (original.loadFileAsString(), before);
+
+    const auto copy = fixture.source.getChildFile ("_bl kit.xpm");
+    ASSERT_TRUE (copy.existsAsFile());
+    EXPECT_NE (copy.loadFileAsString(), before);
+    EXPECT_FALSE (fixture.source.getChildFile ("_bl _bl kit.xpm").exists());
+    EXPECT_FALSE (fixture.source.getChildFile ("sub/_bl nested.xpm").exists());
+
+    // The next run lists the copy too, and its copy carries the prefix twice.
+    fixture.run();
+    EXPECT_TRUE (fixture.source.getChildFile ("_bl _bl kit.xpm").existsAsFile());
+}
+
+TEST (EditRun, overwriteReplacesThePresetInPlace)
+{
+    EditFixture fixture;
+    fixture.options().setProperty (iOutputOverwrite, "1", nullptr);
+    const auto preset = fixture.addPreset ("kit.xpm");
+    const auto before = preset.loadFileAsString();
+
+    const auto result = fixture.run();
+    EXPECT_TRUE (result.output.contains ("Edited kit.xpm")) << result.output;
+    EXPECT_NE (preset.loadFileAsString(), before);
+    EXPECT_EQ (fixture.sourceNames(), juce::StringArray ({ "kit.xpm" }));
+}
+
+TEST (EditRun, endsEarlyWithoutAClosingLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (EditFixture&)> setUp;
+        const char* logLine;
+    };
+
+    const Case cases[] = {
+        { "missing folder", [] (EditFixture& f) { f.source.deleteRecursively(); }, "External path is not a Directory" },
+        { "folder setting empty", [] (EditFixture& f) { f.options().setProperty (iSourceDirectory, "", nullptr); },
+          "External path is not a Directory" },
+        { "a file, not a folder", [] (EditFixture& f)
+          {
+              f.options().setProperty (iSourceDirectory, f.addPreset ("kit.xpm").getFullPathName(), nullptr);
+          }, "External path is not a Directory" },
+        { "nothing to edit", [] (EditFixture& f) { f.source.getChildFile ("notes.txt").create(); },
+          "External path contains no files to edit" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditFixture fixture;
+        c.setUp (fixture);
+
+        const auto result = fixture.run();
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (fixture.log().contains (c.logLine));
+        EXPECT_FALSE (result.output.contains ("PRESETS EDITED!"));
+        EXPECT_FALSE (result.output.contains (c.logLine)); // log file only
+    }
+}
+
+TEST (EditRun, sitalaKitsAreCountedButNeverEdited)
+{
+    EditFixture fixture;
+    const auto kit = fixture.addPreset ("kit.sitala");
+    const auto before = kit.getSize();
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (fixture.log().contains ("Nothing to do\n"));
+    EXPECT_TRUE (result.output.contains ("\n0 PRESETS EDITED!\n\n"));
+    EXPECT_EQ (fixture.sourceNames(), juce::StringArray ({ "kit.sitala" }));
+    EXPECT_EQ (kit.getSize(), before);
+}
+
+TEST (EditRun, invalidPresetIsLeftAloneButCounted)
+{
+    EditFixture fixture;
+    fixture.addPreset ("good.xpm");
+    const auto resourceFork = fixture.source.getChildFile ("._good.xpm");
+    resourceFork.replaceWithText ("not a program");
+
+    const auto result = fixture.run();
+    EXPECT_TRUE (result.output.contains ("Found 2 XPM Files to edit\n"));
+    EXPECT_TRUE (result.output.contains ("\n2 PRESETS EDITED!\n\n"));
+    EXPECT_TRUE (fixture.log().contains ("INVALID MPC DATA"));
+    EXPECT_EQ (resourceFork.loadFileAsString(), "not a program");
+    EXPECT_FALSE (fixture.source.getChildFile ("_bl ._good.xpm").exists());
+}
+
+TEST (EditRun, stopEndsAfterThePresetInHand)
+{
+    EditFixture fixture;
+
+    for (int i = 0; i < 5; ++i)
+        fixture.addPreset ("kit " + juce::String (i) + ".xpm");
+
+    const auto result = fixture.run ({ "--stop-after", "3" });
+    EXPECT_TRUE (result.output.contains ("\nManually Stopped. 3 PRESETS EDITED!")) << result.output;
+    EXPECT_EQ (fixture.sourceNames().size(), 8);
+    EXPECT_TRUE (fixture.source.getChildFile ("Hit 1.wav").existsAsFile()); // samples copied beside the programs
+}

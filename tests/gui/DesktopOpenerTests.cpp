@@ -1,0 +1,132 @@
+#include "app/DesktopOpener.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+    // Points PATH at one folder for the object's lifetime.
+    class ScopedPath
+    {
+    public:
+        explicit ScopedPath (const juce::File& folder)
+        {
+            if (const char* previous = std::getenv ("PATH"))
+            {
+                hadPath = true;
+                previousPath = previous;
+            }
+
+            ::setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedPath()
+        {
+            if (hadPath)
+                ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+            else
+                ::unsetenv ("PATH");
+        }
+
+    private:
+        juce::String previousPath;
+        bool hadPath = false;
+    };
+
+    class DesktopOpenerTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            root = TempFolder::create ("beatloom-opener");
+            bin = root.getChildFile ("bin");
+            ASSERT_TRUE (bin.createDirectory());
+        }
+
+        void TearDown() override
+        {
+            root.deleteRecursively();
+        }
+
+        // A stand-in for xdg-open that records its arguments, one per line.
+        void installRecordingOpener()
+        {
+            const auto opener = bin.getChildFile ("xdg-open");
+            ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record().getFullPathName()
+                                                 + ".part\"\n/bin/mv \"" + record().getFullPathName() + ".part\" \""
+                                                 + record().getFullPathName() + "\"\n", false, false, "\n"));
+            ASSERT_TRUE (opener.setExecutePermission (true));
+        }
+
+        juce::File record() const { return root.getChildFile ("args.txt"); }
+
+        // The opener runs on its own; the timeout only turns a hang into a failure.
+        juce::String waitForRecord() const
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 30000;
+
+            while (! record().existsAsFile() && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (5);
+
+            return record().loadFileAsString();
+        }
+
+        juce::File root, bin;
+    };
+}
+
+TEST_F (DesktopOpenerTest, HandsThePathOverAsOneArgumentWithoutAShell)
+{
+    installRecordingOpener();
+    const ScopedPath path (bin);
+
+    // Every character here would mean something to a shell.
+    const auto folder = root.getChildFile ("docs $(touch injected) `touch injected2` \"q\" 'a'; b & c");
+    const auto file = folder.getChildFile ("Beatloom Manual.pdf");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("pdf"));
+
+    DesktopOpener opener;
+    ASSERT_TRUE (opener.open (file));
+
+    EXPECT_EQ (waitForRecord(), file.getFullPathName() + "\n");
+    EXPECT_FALSE (root.getChildFile ("injected").exists());
+    EXPECT_FALSE (bin.getChildFile ("injected").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("injected").exists());
+}
+
+TEST_F (DesktopOpenerTest, RevealOpensTheFolderOfAFile)
+{
+    installRecordingOpener();
+    const ScopedPath path (bin);
+
+    const auto folder = root.getChildFile ("kits");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("kit.xpm").replaceWithText ("x"));
+
+    DesktopOpener opener;
+    ASSERT_TRUE (opener.reveal (folder.getChildFile ("kit.xpm")));
+    EXPECT_EQ (waitForRecord(), folder.getFullPathName() + "\n");
+}
+
+TEST_F (DesktopOpenerTest, NothingHappensWithoutAnOpenerOrWithoutTheFile)
+{
+    const auto file = root.getChildFile ("manual.pdf");
+    ASSERT_TRUE (file.replaceWithText ("pdf"));
+
+    {
+        const ScopedPath path (bin);
+        DesktopOpener opener;
+        EXPECT_EQ (DesktopOpener::findOpener(), juce::File());
+        EXPECT_FALSE (opener.open (file));
+    }
+
+    installRecordingOpener();
+    const ScopedPath path (bin);
+    DesktopOpener opener;
+    EXPECT_EQ (DesktopOpener::findOpener(), bin.getChildFile ("xdg-open"));
+    EXPECT_FALSE (opener.open (root.getChildFile ("missing.pdf")));
+    EXPECT_FALSE (opener.open (juce::File()));
+}
