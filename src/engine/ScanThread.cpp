@@ -37,6 +37,7 @@ namespace
     void initWriter (LiveData& w)      { w.init(); }
     void initWriter (SpeedrumData&)    {}
     void initWriter (TalDrumData& w)   { w.init(); }
+    void initWriter (SitalaData& w)    { w.init(); }
 
     void writePad (MpcData& w, juce::ValueTree& options, int)       { w.setParameters (options); }
     void writePad (LiveData& w, juce::ValueTree&, int)              { w.setParameters(); }
@@ -628,6 +629,28 @@ int ScanThread::templateRetryLimit()
     return limit;
 }
 
+template <typename Writer>
+bool ScanThread::prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
+                                const juce::ValueTree& settings, const juce::Identifier& exportOption)
+{
+    if (! params.enabled)
+        return true;
+
+    setCurrentTemplate (params);
+    writer = std::make_unique<Writer>();
+    prepareCreate (writer->contract, settings, logger, genParams, exportOption);
+
+    if constexpr (std::is_same_v<Writer, LiveData>)
+    {
+        writer->abletonFullInstrumentBase = abletonFullInstrumentBase;
+        writer->abletonFullSampleBase = abletonFullSampleBase;
+    }
+
+    writer->load (params.current);
+    initWriter (*writer);
+    return writer->isValid();
+}
+
 ScanThread::KitResult ScanThread::createPreset (int)
 {
     ++kitsStarted;
@@ -645,66 +668,14 @@ ScanThread::KitResult ScanThread::createPreset (int)
     std::unique_ptr<TalDrumData> talDrum;
     std::unique_ptr<SitalaData> sitala;
 
-    if (mpcParams.enabled)
-    {
-        setCurrentTemplate (mpcParams);
-        mpc = std::make_unique<MpcData>();
-        prepareCreate (mpc->contract, settings, logger, genParams, iMpcOutputPath);
-        mpc->load (mpcParams.current);
-        mpc->init();
-
-        if (! mpc->isValid())
-            return KitResult::abandoned;
-    }
-
-    if (liveParams.enabled)
-    {
-        setCurrentTemplate (liveParams);
-        live = std::make_unique<LiveData>();
-        prepareCreate (live->contract, settings, logger, genParams, {});
-        live->abletonFullInstrumentBase = abletonFullInstrumentBase;
-        live->abletonFullSampleBase = abletonFullSampleBase;
-        live->load (liveParams.current);
-        live->init();
-
-        if (! live->isValid())
-            return KitResult::abandoned;
-    }
-
-    if (speedrumParams.enabled)
-    {
-        setCurrentTemplate (speedrumParams);
-        speedrum = std::make_unique<SpeedrumData>();
-        prepareCreate (speedrum->contract, settings, logger, genParams, iSpeedrumOutputPath);
-        speedrum->load (speedrumParams.current);
-
-        if (! speedrum->isValid())
-            return KitResult::abandoned;
-    }
-
-    if (talDrumParams.enabled)
-    {
-        setCurrentTemplate (talDrumParams);
-        talDrum = std::make_unique<TalDrumData>();
-        prepareCreate (talDrum->contract, settings, logger, genParams, iTalDrumOutputPath);
-        talDrum->load (talDrumParams.current);
-        talDrum->init();
-
-        if (! talDrum->isValid())
-            return KitResult::abandoned;
-    }
-
-    if (sitalaParams.enabled)
-    {
-        setCurrentTemplate (sitalaParams);
-        sitala = std::make_unique<SitalaData>();
-        prepareCreate (sitala->contract, settings, logger, genParams, iSitalaOutputPath);
-        sitala->load (sitalaParams.current);
-        sitala->init();
-
-        if (! sitala->isValid())
-            return KitResult::abandoned;
-    }
+    // A template that fails its check drops the whole kit; the formats after it are not
+    // prepared, so their template choice does not move.
+    if (! prepareWriter (mpc, mpcParams, settings, iMpcOutputPath)
+         || ! prepareWriter (live, liveParams, settings, {})
+         || ! prepareWriter (speedrum, speedrumParams, settings, iSpeedrumOutputPath)
+         || ! prepareWriter (talDrum, talDrumParams, settings, iTalDrumOutputPath)
+         || ! prepareWriter (sitala, sitalaParams, settings, iSitalaOutputPath))
+        return KitResult::abandoned;
 
     bool anySample = false;
 

@@ -100,6 +100,9 @@ private:
     static std::array<int, 5> countPresets (const juce::File& folder);
     int publishCounts (const std::array<int, 5>& counts);
     template <typename Writer> void editPreset (const juce::File& file);
+    template <typename Writer> bool prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
+                                                   const juce::ValueTree& settings,
+                                                   const juce::Identifier& exportOption);
 
     juce::CriticalSection kitFolderLock;
     juce::File mpcKitFolder, liveKitFolder, liveSampleFolder;

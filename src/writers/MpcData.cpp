@@ -68,43 +68,15 @@ void MpcData::setParameters (juce::ValueTree& optionsTree)
     auto* sliceEnd = WriterContract::findChild (layer, "SliceEnd");
 
     if (contract.isOn (iPanEnable))
-    {
-        if (pan != nullptr)
-        {
-            contract.log ("Pan Success");
-            WriterContract::setText (pan, WriterContract::numberText (params.pan));
-        }
-        else
-        {
-            contract.log (">> Pan Failed");
-        }
-    }
+        contract.setElementText (pan, WriterContract::numberText (params.pan), "Pan Success", ">> Pan Failed");
 
     if (contract.isOn (iVolEnable))
-    {
-        if (volume != nullptr)
-        {
-            contract.log ("Vol Success");
-            WriterContract::setText (volume, WriterContract::numberText (contract.scaleFactor (iScaleVol) * params.vol));
-        }
-        else
-        {
-            contract.log (">> Vol Failed");
-        }
-    }
+        contract.setElementText (volume, WriterContract::numberText (contract.scaleFactor (iScaleVol) * params.vol),
+                                 "Vol Success", ">> Vol Failed");
 
     if (contract.isOn (iRelEnable))
-    {
-        if (release != nullptr)
-        {
-            contract.log ("Rel Success");
-            WriterContract::setText (release, WriterContract::numberText (contract.scaleFactor (iScaleRel) * params.rel));
-        }
-        else
-        {
-            contract.log (">> Rel Failed");
-        }
-    }
+        contract.setElementText (release, WriterContract::numberText (contract.scaleFactor (iScaleRel) * params.rel),
+                                 "Rel Success", ">> Rel Failed");
 
     if (! contract.samplePartEnabled())
     {
@@ -120,25 +92,8 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
 {
     const auto& params = *contract.params;
 
-    if (triggerMode != nullptr)
-    {
-        contract.log ("Trigger Mode Success");
-        WriterContract::setText (triggerMode, juce::String (params.triggerMode));
-    }
-    else
-    {
-        contract.log (">> Trigger Mode Failed");
-    }
-
-    if (sliceEnd != nullptr)
-    {
-        contract.log ("Sample Length Success");
-        WriterContract::setText (sliceEnd, juce::String (params.lengthInSamples));
-    }
-    else
-    {
-        contract.log (">> Sample length Failed");
-    }
+    contract.setElementText (triggerMode, juce::String (params.triggerMode), "Trigger Mode Success", ">> Trigger Mode Failed");
+    contract.setElementText (sliceEnd, juce::String (params.lengthInSamples), "Sample Length Success", ">> Sample length Failed");
 
     // The MPC finds a sample as "<SampleName>.wav" beside the program, so the name must be
     // that of the copy; it is always replaced so name, length and file describe one sample.

@@ -79,14 +79,15 @@ juce::File WriterContract::sampleDestination (const juce::File& destinationFolde
     if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
         return found->second;
 
-    const auto name = params->sampleFileName;
-    auto candidate = destinationFolder.getChildFile (name);
+    // getChildFile reads a name that starts with '~' as a path in a home folder, which would
+    // put the copy outside the kit; such a name loses its leading '~' instead.
+    auto candidate = destinationFolder.getChildFile (PathSafety::safeComponent (params->sampleFileName));
+    const auto stem = PathSafety::safeComponent (sample.getFileNameWithoutExtension());
 
     // Two different samples must never end up as one file: a name that is taken by
     // other content moves on to "Name (2).ext", "Name (3).ext", ...
     for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, sample, params->md5); ++n)
-        candidate = destinationFolder.getChildFile (sample.getFileNameWithoutExtension()
-                                                    + " (" + juce::String (n) + ")" + sample.getFileExtension());
+        candidate = destinationFolder.getChildFile (stem + " (" + juce::String (n) + ")" + sample.getFileExtension());
 
     copiedThisKit[key] = candidate;
     return candidate;
@@ -189,6 +190,19 @@ bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& ta
     juce::MemoryOutputStream text;
     xml.writeTo (text);
     return utilities::replaceWithData (target, text.getData(), text.getDataSize());
+}
+
+void WriterContract::setElementText (juce::XmlElement* element, const juce::String& text,
+                                     const juce::String& successLine, const juce::String& failureLine) const
+{
+    if (element == nullptr)
+    {
+        log (failureLine);
+        return;
+    }
+
+    log (successLine);
+    setText (element, text);
 }
 
 juce::XmlElement* WriterContract::findChild (const juce::XmlElement* parent, juce::StringRef tagName)

@@ -69,6 +69,11 @@ public:
     // XML presets are written to a temporary file and renamed into place.
     static bool writeXml (const juce::XmlElement& xml, const juce::File& target);
 
+    // Gives the element the text with the success line, or logs the failure line when the
+    // pad lacks the element.
+    void setElementText (juce::XmlElement* element, const juce::String& text,
+                         const juce::String& successLine, const juce::String& failureLine) const;
+
     static juce::XmlElement* findChild (const juce::XmlElement* parent, juce::StringRef tagName);
     static void setText (juce::XmlElement* element, const juce::String& text);
     static juce::String numberText (double value);

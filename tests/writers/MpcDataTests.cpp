@@ -459,6 +459,34 @@ TEST_F (MpcDataTest, numberedCopyKeepsTheWholeSampleName)
     }
 }
 
+TEST_F (MpcDataTest, sampleNameLikeAHomePathIsCopiedIntoTheKitFolder)
+{
+    const auto source = folder.getChildFile ("named/~Kick.wav");
+    ASSERT_TRUE (AudioFixtures::writeWav (source, 44100.0, 1, 441));
+    params->sampleFile = source;
+    params->sampleName = "~Kick";
+    params->sampleFileName = "~Kick.wav";
+    params->md5 = juce::MD5 (source).toHexString();
+
+    const auto strayCopy = juce::File::getCurrentWorkingDirectory().getChildFile ("~Kick.wav");
+    const auto strayExisted = strayCopy.exists();
+
+    auto writer = writeFirstPad (*makeProgram (16));
+
+    if (! strayExisted && strayCopy.exists())
+    {
+        strayCopy.deleteFile();
+        ADD_FAILURE() << "copied outside the kit folder";
+    }
+
+    const auto name = text (firstInstrument (*writer->program), "Layers/Layer/SampleName");
+    const auto copies = kitFolder().findChildFiles (juce::File::findFiles, false, "*.wav");
+
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].getFileNameWithoutExtension(), name);
+    EXPECT_TRUE (copies[0].hasIdenticalContentTo (source));
+}
+
 TEST_F (MpcDataTest, missingSampleIsNamedButNotCopied)
 {
     ASSERT_TRUE (sample.deleteFile());
