@@ -9,6 +9,10 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
 WriterContract::WriterContract (juce::String ext, juce::Identifier outputs)
     : extension (std::move (ext)), outputsChild (std::move (outputs))
 {
@@ -225,8 +229,12 @@ void WriterContract::setText (juce::XmlElement* element, const juce::String& tex
 
 juce::String WriterContract::numberText (double value)
 {
-    // General notation with at most six significant digits: "0.5", "0.707946".
-    return juce::String::formatted ("%g", value);
+    // General notation with at most six significant digits: "0.5", "0.707946", whatever
+    // the process locale says about decimal points.
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text << std::setprecision (6) << value;
+    return text.str();
 }
 
 bool WriterContract::hasSixteenFrom (const juce::XmlElement* first)

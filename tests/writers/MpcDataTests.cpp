@@ -71,7 +71,10 @@ namespace
         void SetUp() override
         {
             MessageThread::SetUp();
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("mpcdata", {}, false);
+            // A unique name: ctest runs tests as parallel processes, and a name picked because it
+            // is still free can be picked by another process at the same moment.
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("mpcdata-" + juce::Uuid().toString());
             ASSERT_TRUE (folder.createDirectory());
 
             TreeValidate::checkAndBuildConfig (settings, folder.getChildFile ("Settings.xml"));
@@ -404,7 +407,8 @@ TEST_F (MpcDataTest, takenSampleNameIsReusedOnlyForTheSameSample)
 
     const Case cases[] = {
         { "same sample there", { { "Kick.wav", sample } }, "Kick", "Sample already exists no need for copy" },
-        { "another sample there", { { "Kick.wav", other } }, "Kick (2)", "Sample doesn't exist - Copied Succesfully for MPC" },
+        { "another sample there", { { "Kick.wav", other } }, "Kick (2)",
+          "Sample doesn't exist - Copied Succesfully for MPC" },
         { "two other samples there", { { "Kick.wav", other }, { "Kick (2).wav", other } }, "Kick (3)",
           "Sample doesn't exist - Copied Succesfully for MPC" },
         { "the same sample under the second name", { { "Kick.wav", other }, { "Kick (2).wav", sample } }, "Kick (2)",
@@ -597,7 +601,8 @@ TEST_F (MpcDataTest, createSaveNamesTheProgramAfterItsFile)
         EXPECT_EQ (writer->savedName, juce::String (expectedName) + ".xpm");
         EXPECT_EQ (params->outputName, expectedName);
         EXPECT_EQ (shown->shown, "Exported: " + juce::String (expectedName) + ".xpm\n");
-        EXPECT_TRUE (log().endsWith ("\nExported: " + juce::String (expectedName) + ".xpm\nWritten Successfully\n")) << log();
+        EXPECT_TRUE (log().endsWith ("\nExported: " + juce::String (expectedName) + ".xpm\nWritten Successfully\n"))
+            << log();
     }
 }
 
