@@ -3,12 +3,10 @@
 #include "model/SafeXml.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
-#include "support/AudioFixtures.h"
-#include "support/MessageThread.h"
 #include "support/FileSizeLimit.h"
-#include "support/TempFolder.h"
+#include "support/WriterFixture.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
 #include <vector>
@@ -25,11 +23,6 @@ namespace
     juce::File templateSource()
     {
         return resources.getChildFile ("template-sources/Ableton Live/000 Default Template.adg.xml");
-    }
-
-    juce::File goldenKit()
-    {
-        return resources.getParentDirectory().getChildFile ("tests/golden/live-kit.xml");
     }
 
     using Path = std::initializer_list<const char*>;
@@ -96,11 +89,6 @@ namespace
         return count;
     }
 
-    juce::String md5Of (const juce::File& file)
-    {
-        return juce::MD5 (file).toHexString();
-    }
-
     struct Pad
     {
         juce::File sample; // none: the pad got no sample
@@ -108,28 +96,20 @@ namespace
     };
 }
 
-class LiveDataTest : public MessageThread
+class LiveDataTest : public WriterFixture
 {
 protected:
+    LiveDataTest()
+        : WriterFixture ("live-test", iOutputLive, Settings::minimal, "samples")
+    {
+    }
+
     void SetUp() override
     {
-        MessageThread::SetUp();
-        root = TempFolder::create ("live-test");
-        ASSERT_TRUE (root.createDirectory());
+        WriterFixture::SetUp();
 
-        logger = std::make_shared<NuLogger> (root.getChildFile ("log.txt"));
-        params = std::make_shared<GenParams>();
-
-        appData = juce::ValueTree (iappData);
-        auto preset = juce::ValueTree (iPreset);
-        options = juce::ValueTree (iOptions);
-        preset.appendChild (options, nullptr);
-        appData.appendChild (preset, nullptr);
-
-        outputs = juce::ValueTree (iOutputLive);
-        auto outputsNode = juce::ValueTree (iOutputs);
-        outputsNode.appendChild (outputs, nullptr);
-        appData.appendChild (outputsNode, nullptr);
+        if (HasFatalFailure())
+            return;
 
         for (const auto& flag : { iPanEnable, iVolEnable, iRelEnable, iNumeric, iSamEnable, iOutputOverwrite })
             options.setProperty (flag, "1", nullptr);
@@ -138,18 +118,7 @@ protected:
         setScale ("1.0", "2000.0");
     }
 
-    void TearDown() override
-    {
-        root.deleteRecursively();
-        MessageThread::TearDown();
-    }
-
-    void setScale (const juce::String& vol, const juce::String& rel)
-    {
-        outputs.setProperty (iScaleVol, vol, nullptr);
-        outputs.setProperty (iScaleRel, rel, nullptr);
-    }
-
+    // Live keeps its kits and copied samples in the user library, not in an export folder.
     juce::File userLibrary() const { return root.getChildFile ("Music/Ableton/User Library"); }
     juce::File drumRacks() const { return userLibrary().getChildFile ("Presets/Instruments/Drum Rack"); }
     juce::File librarySamples() const { return userLibrary().getChildFile ("Samples"); }
@@ -158,34 +127,17 @@ protected:
     std::unique_ptr<LiveData> makeWriter (const juce::File& file, int mode = WriterContract::createMode)
     {
         auto writer = std::make_unique<LiveData>();
-        auto& contract = writer->contract;
-        contract.mode = mode;
-        contract.appData = appData;
-        contract.options = options;
-        contract.logger = logger;
-        contract.params = params;
+        prepare (writer->contract, mode, file);
 
         if (mode == WriterContract::createMode)
         {
-            contract.collection = "Beatloom";
             writer->abletonFullInstrumentBase = drumRacks();
             writer->abletonFullSampleBase = librarySamples();
-        }
-        else
-        {
-            contract.sourceFile = file;
         }
 
         writer->load (file);
         writer->init();
         return writer;
-    }
-
-    juce::File makeSample (const juce::String& relativePath, int numFrames = 441)
-    {
-        const auto file = root.getChildFile ("samples").getChildFile (relativePath);
-        EXPECT_TRUE (AudioFixtures::writeWav (file, 44100.0, 1, numFrames));
-        return file;
     }
 
     void drawPad (const Pad& pad)
@@ -195,15 +147,9 @@ protected:
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (pad.sample));
         ASSERT_NE (reader, nullptr);
 
-        params->sampleFile = pad.sample;
-        params->sampleFileName = pad.sample.getFileName();
-        params->sampleName = pad.sample.getFileNameWithoutExtension();
-        params->md5 = md5Of (pad.sample);
+        WriterFixture::drawPad (pad.sample, pad.pan, pad.vol, pad.rel);
         params->lengthInSamples = reader->lengthInSamples;
         params->seconds = (double) reader->lengthInSamples / reader->sampleRate;
-        params->pan = pad.pan;
-        params->vol = pad.vol;
-        params->rel = pad.rel;
     }
 
     // Drives the writer through the sixteen pads as the engine does, then saves.
@@ -262,13 +208,6 @@ protected:
         EXPECT_TRUE (utilities::gzipStringToFile (rack->toString(), file));
         return file;
     }
-
-    juce::String logText() const { return logger->logFile.loadFileAsString(); }
-
-    juce::File root;
-    std::shared_ptr<NuLogger> logger;
-    std::shared_ptr<GenParams> params;
-    juce::ValueTree appData, options, outputs;
 };
 
 TEST_F (LiveDataTest, committedTemplateIsTheCompressedSourceWithSixteenDistinctPads)
@@ -369,7 +308,7 @@ TEST_F (LiveDataTest, levelsAndScaleFactors)
         if (c.scaleVol != nullptr)
             setScale (c.scaleVol, c.scaleRel);
         else
-            appData.getChildWithName (iOutputs).removeChild (outputs, nullptr);
+            settings.getChildWithName (iOutputs).removeChild (outputs, nullptr);
 
         auto rack = readRack (writeKit ({ { sample, c.pan, c.vol, c.rel } }));
         ASSERT_NE (rack, nullptr);
@@ -660,19 +599,5 @@ TEST_F (LiveDataTest, kitMatchesTheReviewedGoldenFile)
             line = line.substring (0, from + dateKey.length()) + "@DATE@"
                    + line.substring (line.indexOfChar (from + dateKey.length(), '"'));
 
-    const auto expected = juce::StringArray::fromLines (goldenKit().loadFileAsString().replace ("\r\n", "\n"));
-
-    if (lines != expected)
-    {
-        const auto actual = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("live-kit.actual.xml");
-        actual.replaceWithText (lines.joinIntoString ("\n"), false, false, "\n");
-
-        int line = 0;
-
-        while (line < lines.size() && line < expected.size() && lines[line] == expected[line])
-            ++line;
-
-        FAIL() << "first difference at line " << line + 1 << ":\n  expected: " << expected[line]
-               << "\n  actual:   " << lines[line] << "\nwritten to " << actual.getFullPathName();
-    }
+    ASSERT_TRUE (matchesGolden (lines.joinIntoString ("\n"), "live-kit.xml"));
 }

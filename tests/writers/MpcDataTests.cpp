@@ -1,12 +1,8 @@
 #include "support/AudioFixtures.h"
-#include "support/MessageThread.h"
+#include "support/WriterFixture.h"
 
-#include "model/NuLogger.h"
-#include "model/TreeValidate.h"
 #include "model/staticIDs.h"
 #include "writers/MpcData.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 #include <functional>
 
@@ -65,50 +61,37 @@ namespace
         return child (&program, "Program/Instruments/Instrument");
     }
 
-    class MpcDataTest : public MessageThread
+    class MpcDataTest : public WriterFixture
     {
     protected:
+        MpcDataTest()
+            : WriterFixture ("mpcdata", iOutputMpc, Settings::validated, "source", "export")
+        {
+            collection = "Kit";
+        }
+
         void SetUp() override
         {
-            MessageThread::SetUp();
-            // A unique name: ctest runs tests as parallel processes, and a name picked because it
-            // is still free can be picked by another process at the same moment.
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("mpcdata-" + juce::Uuid().toString());
-            ASSERT_TRUE (folder.createDirectory());
+            WriterFixture::SetUp();
 
-            TreeValidate::checkAndBuildConfig (settings, folder.getChildFile ("Settings.xml"));
-            options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+            if (HasFatalFailure())
+                return;
 
-            logger = std::make_shared<NuLogger> (folder.getChildFile ("log.txt"));
             shown = new ShownTexts();
             logger->displayText.referTo (juce::Value (shown.get()));
 
-            sample = folder.getChildFile ("source/Kick.wav");
+            sample = samples.getChildFile ("Kick.wav");
             ASSERT_TRUE (AudioFixtures::writeWav (sample, 44100.0, 1, 441));
 
-            params = std::make_shared<GenParams>();
-            params->pan = 0.25;
-            params->vol = 0.5;
-            params->rel = 0.125;
+            drawPad (sample, 0.25, 0.5, 0.125);
             params->triggerMode = 2;
             params->lengthInSamples = 441;
-            params->sampleFile = sample;
-            params->sampleName = "Kick";
-            params->sampleFileName = "Kick.wav";
-            params->md5 = juce::MD5 (sample).toHexString();
             params->randomKitName = "amber brook";
-        }
-
-        void TearDown() override
-        {
-            folder.deleteRecursively();
-            MessageThread::TearDown();
         }
 
         juce::File writeProgram (const juce::XmlElement& program, const juce::String& name = "Program.xpm")
         {
-            const auto file = folder.getChildFile (name);
+            const auto file = root.getChildFile (name);
             EXPECT_TRUE (program.writeTo (file));
             return file;
         }
@@ -117,23 +100,7 @@ namespace
         std::unique_ptr<MpcData> makeWriter (const juce::File& programFile, int mode = WriterContract::createMode)
         {
             auto writer = std::make_unique<MpcData>();
-            auto& contract = writer->contract;
-            contract.appData = settings;
-            contract.options = options;
-            contract.logger = logger;
-            contract.params = params;
-            contract.mode = mode;
-
-            if (mode == WriterContract::createMode)
-            {
-                contract.exportFolder = exportFolder();
-                contract.collection = "Kit";
-            }
-            else
-            {
-                contract.sourceFile = programFile;
-            }
-
+            prepare (writer->contract, mode, programFile);
             writer->load (programFile);
             writer->init();
             return writer;
@@ -148,14 +115,7 @@ namespace
             return writer;
         }
 
-        juce::File exportFolder() const { return folder.getChildFile ("export"); }
-        juce::File kitFolder() const { return exportFolder().getChildFile ("Kit"); }
-        juce::String log() const { return logger->logFile.loadFileAsString(); }
-
-        juce::File folder, sample;
-        juce::ValueTree settings, options;
-        std::shared_ptr<NuLogger> logger;
-        std::shared_ptr<GenParams> params;
+        juce::File sample;
         juce::ReferenceCountedObjectPtr<ShownTexts> shown;
     };
 }
@@ -207,19 +167,19 @@ TEST_F (MpcDataTest, templateNeedsItsRootProgramAndSixteenPadElements)
 
         auto writer = makeWriter (writeProgram (*program));
         EXPECT_EQ (writer->isValid(), c.valid);
-        EXPECT_EQ (log(), juce::String (c.parsed ? "MPC Template is valid xml\n" : "")
-                              + (c.valid ? "MPC XML VALID\n" : "INVALID MPC DATA\n"));
+        EXPECT_EQ (logText(), juce::String (c.parsed ? "MPC Template is valid xml\n" : "")
+                                  + (c.valid ? "MPC XML VALID\n" : "INVALID MPC DATA\n"));
     }
 }
 
 TEST_F (MpcDataTest, unreadableTemplateIsInvalidWithoutTheXmlLine)
 {
-    const auto file = folder.getChildFile ("Broken.xpm");
+    const auto file = root.getChildFile ("Broken.xpm");
     ASSERT_TRUE (file.replaceWithText ("<MPCVObject><Program>"));
 
     auto writer = makeWriter (file);
     EXPECT_FALSE (writer->isValid());
-    EXPECT_EQ (log(), "INVALID MPC DATA\n");
+    EXPECT_EQ (logText(), "INVALID MPC DATA\n");
 }
 
 TEST_F (MpcDataTest, optionsSwitchPanVolumeAndReleaseOnAndOff)
@@ -247,9 +207,9 @@ TEST_F (MpcDataTest, optionsSwitchPanVolumeAndReleaseOnAndOff)
         EXPECT_EQ (text (instrument, "Pan"), c.pan ? "0.25" : "0.5");
         EXPECT_EQ (text (instrument, "Volume"), c.vol ? "0.5" : "0.707946");
         EXPECT_EQ (text (instrument, "VolumeRelease"), c.rel ? "0.125" : "0.0");
-        EXPECT_EQ (log().contains ("\nPan Success\n"), c.pan);
-        EXPECT_EQ (log().contains ("\nVol Success\n"), c.vol);
-        EXPECT_EQ (log().contains ("\nRel Success\n"), c.rel);
+        EXPECT_EQ (logText().contains ("\nPan Success\n"), c.pan);
+        EXPECT_EQ (logText().contains ("\nVol Success\n"), c.vol);
+        EXPECT_EQ (logText().contains ("\nRel Success\n"), c.rel);
 
         // The sample part does not depend on these options, nor do the layers' own values.
         EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "Kick");
@@ -338,7 +298,7 @@ TEST_F (MpcDataTest, missingElementIsReportedAndTheOtherPartsAreStillWritten)
 
         auto writer = writeFirstPad (*program);
         instrument = firstInstrument (*writer->program);
-        EXPECT_TRUE (log().contains ("\n" + juce::String (c.failure) + "\n")) << log();
+        EXPECT_TRUE (logText().contains ("\n" + juce::String (c.failure) + "\n")) << logText();
 
         for (const auto& [path, value] : written)
         {
@@ -374,15 +334,12 @@ TEST_F (MpcDataTest, samplePartNamesMeasuresAndCopiesTheSample)
                           "Sample Name Success\nSample Destination path: "
                         + kitFolder().getChildFile ("Kick.wav").getFullPathName()
                         + "\nSample doesn't exist - Copied Succesfully for MPC\n\nMPC Complete\n";
-    EXPECT_TRUE (log().endsWith (expected)) << log();
+    EXPECT_TRUE (logText().endsWith (expected)) << logText();
 
     // The next pad goes to the next Instrument.
-    const auto snare = folder.getChildFile ("source/Snare.wav");
+    const auto snare = samples.getChildFile ("Snare.wav");
     ASSERT_TRUE (AudioFixtures::writeWav (snare, 44100.0, 1, 200));
-    params->sampleFile = snare;
-    params->sampleName = "Snare";
-    params->sampleFileName = "Snare.wav";
-    params->md5 = juce::MD5 (snare).toHexString();
+    drawSample (snare);
     params->lengthInSamples = 200;
 
     writer->nextPad();
@@ -394,7 +351,7 @@ TEST_F (MpcDataTest, samplePartNamesMeasuresAndCopiesTheSample)
 
 TEST_F (MpcDataTest, takenSampleNameIsReusedOnlyForTheSameSample)
 {
-    const auto other = folder.getChildFile ("other/Kick.wav");
+    const auto other = root.getChildFile ("other/Kick.wav");
     ASSERT_TRUE (AudioFixtures::writeWav (other, 44100.0, 1, 300));
 
     struct Case
@@ -429,7 +386,7 @@ TEST_F (MpcDataTest, takenSampleNameIsReusedOnlyForTheSameSample)
         const juce::String sampleName (c.sampleName);
         EXPECT_EQ (text (firstInstrument (*writer->program), "Layers/Layer/SampleName"), sampleName);
         EXPECT_TRUE (kitFolder().getChildFile (sampleName + ".wav").hasIdenticalContentTo (sample));
-        EXPECT_TRUE (log().contains ("\n" + juce::String (c.logLine) + "\n")) << log();
+        EXPECT_TRUE (logText().contains ("\n" + juce::String (c.logLine) + "\n")) << logText();
 
         for (const auto& [name, source] : c.alreadyThere)
             EXPECT_TRUE (kitFolder().getChildFile (name).hasIdenticalContentTo (source)) << name << " kept";
@@ -446,12 +403,9 @@ TEST_F (MpcDataTest, numberedCopyKeepsTheWholeSampleName)
         kitFolder().deleteRecursively();
         ASSERT_TRUE (kitFolder().createDirectory());
 
-        const auto source = folder.getChildFile ("named/" + stem + ".wav");
+        const auto source = root.getChildFile ("named/" + stem + ".wav");
         ASSERT_TRUE (AudioFixtures::writeWav (source, 44100.0, 1, 441));
-        params->sampleFile = source;
-        params->sampleName = stem;
-        params->sampleFileName = source.getFileName();
-        params->md5 = juce::MD5 (source).toHexString();
+        drawSample (source);
 
         // Both names are taken by other samples, so the copy must go to the third.
         for (const auto& taken : { stem + ".wav", stem + " (2).wav" })
@@ -465,12 +419,9 @@ TEST_F (MpcDataTest, numberedCopyKeepsTheWholeSampleName)
 
 TEST_F (MpcDataTest, sampleNameLikeAHomePathIsCopiedIntoTheKitFolder)
 {
-    const auto source = folder.getChildFile ("named/~Kick.wav");
+    const auto source = root.getChildFile ("named/~Kick.wav");
     ASSERT_TRUE (AudioFixtures::writeWav (source, 44100.0, 1, 441));
-    params->sampleFile = source;
-    params->sampleName = "~Kick";
-    params->sampleFileName = "~Kick.wav";
-    params->md5 = juce::MD5 (source).toHexString();
+    drawSample (source);
 
     const auto strayCopy = juce::File::getCurrentWorkingDirectory().getChildFile ("~Kick.wav");
     const auto strayExisted = strayCopy.exists();
@@ -500,7 +451,7 @@ TEST_F (MpcDataTest, missingSampleIsNamedButNotCopied)
 
     EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "Kick");
     EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), "441");
-    EXPECT_TRUE (log().endsWith ("\nSample Name Success\nNo file to copy\n")) << log();
+    EXPECT_TRUE (logText().endsWith ("\nSample Name Success\nNo file to copy\n")) << logText();
     EXPECT_FALSE (kitFolder().getChildFile ("Kick.wav").exists());
 }
 
@@ -519,8 +470,8 @@ TEST_F (MpcDataTest, editWithoutSampleProcessingOnlyRedrawsTheValues)
     EXPECT_EQ (text (instrument, "TriggerMode"), "0");
     EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "Old Name");
     EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), "0");
-    EXPECT_TRUE (log().endsWith ("\nRel Success\nSample Processing Disabled\n")) << log();
-    EXPECT_FALSE (folder.getChildFile ("Kick.wav").exists());
+    EXPECT_TRUE (logText().endsWith ("\nRel Success\nSample Processing Disabled\n")) << logText();
+    EXPECT_FALSE (root.getChildFile ("Kick.wav").exists());
 }
 
 TEST_F (MpcDataTest, editWithSampleProcessingCopiesBesideTheProgram)
@@ -529,7 +480,7 @@ TEST_F (MpcDataTest, editWithSampleProcessingCopiesBesideTheProgram)
 
     auto writer = writeFirstPad (*makeProgram (16), WriterContract::editMode);
     EXPECT_EQ (text (firstInstrument (*writer->program), "Layers/Layer/SampleName"), "Kick");
-    EXPECT_TRUE (folder.getChildFile ("Kick.wav").hasIdenticalContentTo (sample));
+    EXPECT_TRUE (root.getChildFile ("Kick.wav").hasIdenticalContentTo (sample));
 }
 
 TEST_F (MpcDataTest, editSaveOverwritesOrWritesAPrefixedCopy)
@@ -557,7 +508,7 @@ TEST_F (MpcDataTest, editSaveOverwritesOrWritesAPrefixedCopy)
 
         const auto source = writeProgram (*makeProgram (16), c.source);
         const auto original = source.loadFileAsString();
-        const auto target = folder.getChildFile (c.target);
+        const auto target = root.getChildFile (c.target);
 
         auto writer = makeWriter (source, WriterContract::editMode);
         ASSERT_TRUE (writer->isValid());
@@ -575,7 +526,7 @@ TEST_F (MpcDataTest, editSaveOverwritesOrWritesAPrefixedCopy)
         }
 
         EXPECT_EQ (shown->shown, "Edited " + juce::String (c.target) + "\n");
-        EXPECT_FALSE (log().contains ("Exported: "));
+        EXPECT_FALSE (logText().contains ("Exported: "));
 
         source.deleteFile();
         target.deleteFile();
@@ -601,19 +552,19 @@ TEST_F (MpcDataTest, createSaveNamesTheProgramAfterItsFile)
         EXPECT_EQ (writer->savedName, juce::String (expectedName) + ".xpm");
         EXPECT_EQ (params->outputName, expectedName);
         EXPECT_EQ (shown->shown, "Exported: " + juce::String (expectedName) + ".xpm\n");
-        EXPECT_TRUE (log().endsWith ("\nExported: " + juce::String (expectedName) + ".xpm\nWritten Successfully\n"))
-            << log();
+        EXPECT_TRUE (logText().endsWith ("\nExported: " + juce::String (expectedName) + ".xpm\nWritten Successfully\n"))
+            << logText();
     }
 }
 
 TEST_F (MpcDataTest, failedCreateSaveIsShown)
 {
-    const auto blocker = folder.getChildFile ("export");
+    const auto blocker = root.getChildFile ("export");
     ASSERT_TRUE (blocker.replaceWithText ("a file where the export folder should be"));
 
     auto writer = writeFirstPad (*makeProgram (16));
     writer->save();
 
     EXPECT_TRUE (shown->shown.endsWith ("\n>> Writing Failed\n")) << shown->shown;
-    EXPECT_TRUE (log().contains ("\nSample Copy Failed\n")) << log();
+    EXPECT_TRUE (logText().contains ("\nSample Copy Failed\n")) << logText();
 }

@@ -4,8 +4,7 @@
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 #include "support/AudioFixtures.h"
-#include "support/MessageThread.h"
-#include "support/TempFolder.h"
+#include "support/WriterFixture.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -17,11 +16,6 @@ namespace
     juce::File defaultTemplate()
     {
         return juce::File (BEATLOOM_RESOURCES_DIR).getChildFile ("Templates/Sitala/000 Default Template.sitala");
-    }
-
-    juce::String md5Of (const juce::File& file)
-    {
-        return juce::MD5 (file).toHexString();
     }
 
     void writeZip (const juce::File& archive, const juce::String& entryName, const juce::String& text)
@@ -95,28 +89,20 @@ namespace
     };
 }
 
-class SitalaDataTest : public MessageThread
+class SitalaDataTest : public WriterFixture
 {
 protected:
+    SitalaDataTest()
+        : WriterFixture ("sitala-test", iOutputSitala, Settings::minimal, "samples", "export")
+    {
+    }
+
     void SetUp() override
     {
-        MessageThread::SetUp();
-        root = TempFolder::create ("sitala-test");
-        ASSERT_TRUE (root.createDirectory());
+        WriterFixture::SetUp();
 
-        logger = std::make_shared<NuLogger> (root.getChildFile ("log.txt"));
-        params = std::make_shared<GenParams>();
-
-        appData = juce::ValueTree (iappData);
-        auto preset = juce::ValueTree (iPreset);
-        options = juce::ValueTree (iOptions);
-        preset.appendChild (options, nullptr);
-        appData.appendChild (preset, nullptr);
-
-        outputs = juce::ValueTree (iOutputSitala);
-        auto outputsNode = juce::ValueTree (iOutputs);
-        outputsNode.appendChild (outputs, nullptr);
-        appData.appendChild (outputsNode, nullptr);
+        if (HasFatalFailure())
+            return;
 
         for (const auto& flag : { iPanEnable, iVolEnable, iRelEnable, iNumeric })
             options.setProperty (flag, "1", nullptr);
@@ -124,56 +110,19 @@ protected:
         setScale ("1.0", "1.0");
     }
 
-    void TearDown() override
-    {
-        root.deleteRecursively();
-        MessageThread::TearDown();
-    }
-
-    void setScale (const juce::String& vol, const juce::String& rel)
-    {
-        outputs.setProperty (iScaleVol, vol, nullptr);
-        outputs.setProperty (iScaleRel, rel, nullptr);
-    }
-
-    juce::File exportFolder() const { return root.getChildFile ("export"); }
-    juce::File kitFolder() const { return exportFolder().getChildFile ("Beatloom"); }
-
     std::unique_ptr<SitalaData> makeWriter (const juce::File& templateFile)
     {
         auto writer = std::make_unique<SitalaData>();
-        auto& contract = writer->contract;
-        contract.mode = WriterContract::createMode;
-        contract.appData = appData;
-        contract.options = options;
-        contract.logger = logger;
-        contract.params = params;
-        contract.exportFolder = exportFolder();
-        contract.collection = "Beatloom";
-
+        prepare (writer->contract, WriterContract::createMode, templateFile);
         writer->load (templateFile);
         writer->init();
         return writer;
     }
 
-    juce::File makeSample (const juce::String& relativePath, int numFrames = 441)
-    {
-        const auto file = root.getChildFile ("samples").getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (AudioFixtures::writeWav (file, 44100.0, 1, numFrames));
-        return file;
-    }
-
     void drawPad (const Pad& pad)
     {
-        params->sampleFile = pad.sample;
-        params->sampleFileName = pad.sample.getFileName();
-        params->sampleName = pad.sample.getFileNameWithoutExtension();
-        params->md5 = md5Of (pad.sample);
+        WriterFixture::drawPad (pad.sample, pad.pan, pad.vol, pad.rel);
         params->lengthInSamples = 441;
-        params->pan = pad.pan;
-        params->vol = pad.vol;
-        params->rel = pad.rel;
     }
 
     // Writes one kit from the template, pad by pad as kit assembly does, and returns the archive.
@@ -196,13 +145,6 @@ protected:
         writer->save();
         return kitFolder().getChildFile (params->outputName + ".sitala");
     }
-
-    juce::String logText() const { return logger->logFile.loadFileAsString(); }
-
-    juce::File root;
-    std::shared_ptr<NuLogger> logger;
-    std::shared_ptr<GenParams> params;
-    juce::ValueTree appData, options, outputs;
 };
 
 TEST (SitalaTemplate, CommittedArchiveHoldsTheReadableSource)
@@ -443,7 +385,7 @@ TEST_F (SitalaDataTest, KitNameKeepsDotsSpacesAndUnicode)
 
 TEST_F (SitalaDataTest, UnwritableKitFolderIsReportedAndLeavesNoFile)
 {
-    ASSERT_TRUE (exportFolder().replaceWithText ("a file where the folder should be"));
+    ASSERT_TRUE (exportFolder.replaceWithText ("a file where the folder should be"));
     const auto archive = writeKit ({ { makeSample ("Kicks/Kick.wav") } });
 
     EXPECT_FALSE (archive.exists());
@@ -513,10 +455,9 @@ TEST_F (SitalaDataTest, DefaultTemplateKitMatchesTheReviewedFile)
     const auto archive = kitFolder().getChildFile ("001.sitala");
     const auto text = utilities::getXmlStringFromZip (archive, "kit1.xml");
     const auto rootPath = root.getFullPathName();
-    const auto expected = juce::File (BEATLOOM_RESOURCES_DIR).getSiblingFile ("tests/golden/sitala-kit1.xml");
 
-    EXPECT_EQ (text.replace (rootPath, "@TEMP@").replace (rootPath.replace (" ", "%20"), "@TEMP@"),
-               expected.loadFileAsString());
+    EXPECT_TRUE (matchesGolden (text.replace (rootPath, "@TEMP@").replace (rootPath.replace (" ", "%20"), "@TEMP@"),
+                                "sitala-kit1.xml", LineEnds::asWritten));
 
     const auto kit = SafeXml::parse (text);
     const auto templateKit = readKit (defaultTemplate());

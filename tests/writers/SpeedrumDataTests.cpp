@@ -1,11 +1,9 @@
 #include "support/AudioFixtures.h"
-#include "support/MessageThread.h"
+#include "support/WriterFixture.h"
 
 #include "model/SafeXml.h"
 #include "model/staticIDs.h"
 #include "writers/SpeedrumData.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 namespace
 {
@@ -55,103 +53,44 @@ namespace
     }
 }
 
-class SpeedrumDataTests : public MessageThread
+class SpeedrumDataTests : public WriterFixture
 {
 protected:
+    SpeedrumDataTests()
+        : WriterFixture ("speedrum-tests", iOutputSpeedrum, Settings::minimal, "source", "out")
+    {
+    }
+
     void SetUp() override
     {
-        MessageThread::SetUp();
-        temp = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("speedrum-tests-" + juce::Uuid().toString());
-        temp.createDirectory();
-        exportFolder = temp.getChildFile ("out");
-        logger = std::make_shared<NuLogger> (temp.getChildFile ("log.txt"));
+        WriterFixture::SetUp();
 
-        options = juce::ValueTree (iOptions);
+        if (HasFatalFailure())
+            return;
+
         for (const auto& flag : { iPanEnable, iVolEnable, iRelEnable, iCopySpeedrumSamples, iSamEnable,
                                   iOutputOverwrite, iNumeric })
             options.setProperty (flag, "1", nullptr);
 
         options.setProperty (iRandomName, "0", nullptr);
         options.setProperty (iOutputPrepend, "_bl ", nullptr);
-
-        juce::ValueTree outputs (iOutputs);
-        outputs.appendChild (juce::ValueTree (iOutputSpeedrum, { { iScaleVol, "1.0" }, { iScaleRel, "1.0" } }), nullptr);
-        appData = juce::ValueTree (iappData);
-        appData.appendChild (outputs, nullptr);
+        setScale ("1.0", "1.0");
     }
 
-    void TearDown() override
-    {
-        temp.deleteRecursively();
-        MessageThread::TearDown();
-    }
-
-    juce::File writeKit (const juce::String& relativePath, const juce::String& xml) const
-    {
-        auto file = temp.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (xml);
-        return file;
-    }
-
+    // The check is part of loading for this format: there is no init().
     std::unique_ptr<SpeedrumData> makeWriter (const juce::File& kit, int mode = WriterContract::createMode) const
     {
         auto writer = std::make_unique<SpeedrumData>();
-        auto& contract = writer->contract;
-        contract.appData = appData;
-        contract.options = options;
-        contract.logger = logger;
-        contract.params = params;
-        contract.mode = mode;
-
-        if (mode == WriterContract::createMode)
-        {
-            contract.exportFolder = exportFolder;
-            contract.collection = "Beatloom";
-        }
-        else
-        {
-            contract.sourceFile = kit;
-        }
-
+        prepare (writer->contract, mode, kit);
         writer->load (kit);
         return writer;
     }
 
-    juce::File makeSample (const juce::String& relativePath, int frames = 441) const
-    {
-        auto file = temp.getChildFile ("source").getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (AudioFixtures::writeWav (file, 44100.0, 1, frames));
-        return file;
-    }
-
     void useSample (const juce::File& file, double pan = 0.5, double vol = 1.0, double rel = 0.5, double seconds = 0.01)
     {
-        params->sampleFile = file;
-        params->sampleFileName = file.getFileName();
-        params->sampleName = file.getFileNameWithoutExtension();
-        params->md5 = juce::MD5 (file).toHexString();
-        params->pan = pan;
-        params->vol = vol;
-        params->rel = rel;
+        drawPad (file, pan, vol, rel);
         params->seconds = seconds;
     }
-
-    void setScale (const juce::Identifier& factor, const juce::var& value)
-    {
-        appData.getChildWithName (iOutputs).getChildWithName (iOutputSpeedrum).setProperty (factor, value, nullptr);
-    }
-
-    juce::String logText() const { return logger->logFile.loadFileAsString(); }
-
-    juce::File kitFolder() const { return exportFolder.getChildFile ("Beatloom"); }
-
-    juce::File temp, exportFolder;
-    std::shared_ptr<NuLogger> logger;
-    std::shared_ptr<GenParams> params = std::make_shared<GenParams>();
-    juce::ValueTree appData, options;
 };
 
 TEST_F (SpeedrumDataTests, RootNameMustMatchExactly)
@@ -169,7 +108,7 @@ TEST_F (SpeedrumDataTests, RootNameMustMatchExactly)
     {
         SCOPED_TRACE (c.xml);
         logger->clear();
-        auto writer = makeWriter (writeKit ("kit.speedkit", c.xml));
+        auto writer = makeWriter (writeText ("kit.speedkit", c.xml));
 
         const auto logBefore = logText();
         EXPECT_EQ (writer->isValid(), c.valid);
@@ -177,7 +116,7 @@ TEST_F (SpeedrumDataTests, RootNameMustMatchExactly)
         EXPECT_EQ (logBefore.trim(), c.valid ? "Speedrum Template is valid xml" : "Speedrum Template is not Valid");
     }
 
-    EXPECT_FALSE (makeWriter (temp.getChildFile ("missing.speedkit"))->isValid());
+    EXPECT_FALSE (makeWriter (root.getChildFile ("missing.speedkit"))->isValid());
 }
 
 TEST_F (SpeedrumDataTests, ValuesMapOntoSpeedrumScales)
@@ -201,19 +140,15 @@ TEST_F (SpeedrumDataTests, ValuesMapOntoSpeedrumScales)
     };
 
     const auto sample = makeSample ("Kicks/Kick.wav");
-    const auto kit = writeKit ("kit.speedkit", kitWithPads (1));
+    const auto kit = writeText ("kit.speedkit", kitWithPads (1));
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.pan) + " " + juce::String (c.vol) + " " + juce::String (c.rel));
-        auto outputs = appData.getChildWithName (iOutputs).getChildWithName (iOutputSpeedrum);
         outputs.removeAllProperties (nullptr);
 
         if (c.scaleVol != nullptr)
-        {
-            setScale (iScaleVol, c.scaleVol);
-            setScale (iScaleRel, c.scaleRel);
-        }
+            setScale (c.scaleVol, c.scaleRel);
 
         useSample (sample, c.pan, c.vol, c.rel);
         auto writer = makeWriter (kit);
@@ -229,7 +164,7 @@ TEST_F (SpeedrumDataTests, ValuesMapOntoSpeedrumScales)
 TEST_F (SpeedrumDataTests, SavedValuesUseTheFrameworkNumberTexts)
 {
     useSample (makeSample ("Kicks/Kick.wav"), 1.0, 0.00001, 0.0, 0.25);
-    auto writer = makeWriter (writeKit ("kit.speedkit", kitWithPads (2)));
+    auto writer = makeWriter (writeText ("kit.speedkit", kitWithPads (2)));
     writer->setParameters (options, 0);
     writer->save();
 
@@ -252,7 +187,7 @@ TEST_F (SpeedrumDataTests, OptionsGatePanVolumeAndReleaseButNotTheSamplePart)
     const Case cases[] = { { "0", "0", "0" }, { "1", "0", "0" }, { "0", "1", "0" }, { "0", "0", "1" }, { "1", "1", "1" } };
 
     const auto sample = makeSample ("Kicks/Kick.wav");
-    const auto kit = writeKit ("kit.speedkit", oneDistinctPadKit);
+    const auto kit = writeText ("kit.speedkit", oneDistinctPadKit);
 
     for (const auto& c : cases)
     {
@@ -300,7 +235,7 @@ TEST_F (SpeedrumDataTests, SampleIsCopiedIntoTheKitOrReferredToWhereItIs)
         options.setProperty (iCopySpeedrumSamples, c.copyOption, nullptr);
         useSample (sample);
 
-        auto writer = makeWriter (writeKit ("kit.speedkit", kitWithPads (1)));
+        auto writer = makeWriter (writeText ("kit.speedkit", kitWithPads (1)));
         writer->setParameters (options, 0);
 
         const auto layer = layerOf (writer->root, 0);
@@ -328,7 +263,7 @@ TEST_F (SpeedrumDataTests, ExistingCopyIsReusedOnlyWhenItIsTheSameSample)
         const auto existingBytes = existing.getSize();
         useSample (sample);
 
-        auto writer = makeWriter (writeKit ("kit.speedkit", kitWithPads (1)));
+        auto writer = makeWriter (writeText ("kit.speedkit", kitWithPads (1)));
         writer->setParameters (options, 0);
 
         EXPECT_EQ (text (layerOf (writer->root, 0), "SampleFile"), c.expected);
@@ -339,7 +274,7 @@ TEST_F (SpeedrumDataTests, ExistingCopyIsReusedOnlyWhenItIsTheSameSample)
 
 TEST_F (SpeedrumDataTests, ClearingAPadRemovesItsLayersButKeepsItsValues)
 {
-    auto writer = makeWriter (writeKit ("kit.speedkit", oneDistinctPadKit));
+    auto writer = makeWriter (writeText ("kit.speedkit", oneDistinctPadKit));
     const auto before = padOf (writer->root, 0).createCopy();
 
     writer->clearPad (0);
@@ -359,7 +294,7 @@ TEST_F (SpeedrumDataTests, ClearingAPadRemovesItsLayersButKeepsItsValues)
 TEST_F (SpeedrumDataTests, APadTheKitLacksIsSkippedButItsSampleStillCopied)
 {
     useSample (makeSample ("Kicks/Kick.wav"));
-    auto writer = makeWriter (writeKit ("kit.speedkit", kitWithPads (10)));
+    auto writer = makeWriter (writeText ("kit.speedkit", kitWithPads (10)));
     const auto before = writer->root.createCopy();
 
     writer->setParameters (options, 12);
@@ -377,7 +312,7 @@ TEST_F (SpeedrumDataTests, EditWithoutSamplesChangesOnlyPanVolumeAndRelease)
 {
     options.setProperty (iSamEnable, "0", nullptr);
     useSample (makeSample ("Kicks/Kick.wav"), 0.0, 0.5, 0.25, 3.0);
-    const auto kit = writeKit ("edit/kit.speedkit", oneDistinctPadKit);
+    const auto kit = writeText ("edit/kit.speedkit", oneDistinctPadKit);
 
     auto writer = makeWriter (kit, WriterContract::editMode);
     writer->setParameters (options, 0);
@@ -412,8 +347,8 @@ TEST_F (SpeedrumDataTests, EditOverwritesOrWritesAPrefixedCopyBesideTheKit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.overwrite);
-        temp.getChildFile ("edit").deleteRecursively();
-        const auto kit = writeKit ("edit/kit.speedkit", kitWithPads (1));
+        root.getChildFile ("edit").deleteRecursively();
+        const auto kit = writeText ("edit/kit.speedkit", kitWithPads (1));
         options.setProperty (iOutputOverwrite, c.overwrite, nullptr);
         useSample (sample);
 
@@ -439,7 +374,7 @@ TEST_F (SpeedrumDataTests, UnicodeAndSpacesSurviveInNamesAndPaths)
     const auto sample = makeSample (juce::CharPointer_UTF8 ("Dr\xc3\xbcms & Co/Sn\xc3\xa4re 01 \xe2\x9d\xa4.wav"));
     useSample (sample);
 
-    auto writer = makeWriter (writeKit ("kit.speedkit", kitWithPads (1)));
+    auto writer = makeWriter (writeText ("kit.speedkit", kitWithPads (1)));
     writer->contract.collection = juce::CharPointer_UTF8 ("K\xc3\xaft N\xc3\xa4me");
     writer->setParameters (options, 0);
     writer->save();
@@ -476,7 +411,7 @@ TEST_F (SpeedrumDataTests, DefaultTemplateKitMatchesTheReviewedFile)
         { "Snares/Snare.wav",     0.6,  0.05,    0.15, 0.25, -26.0206 },
     };
 
-    setScale (iScaleRel, "2.0");
+    outputs.setProperty (iScaleRel, "2.0", nullptr);
     auto writer = makeWriter (defaultTemplate());
     ASSERT_TRUE (writer->isValid());
 
@@ -488,7 +423,7 @@ TEST_F (SpeedrumDataTests, DefaultTemplateKitMatchesTheReviewedFile)
             continue;
         }
 
-        const auto sample = temp.getChildFile ("source").getChildFile (juce::CharPointer_UTF8 (pads[i].sample));
+        const auto sample = samples.getChildFile (juce::CharPointer_UTF8 (pads[i].sample));
 
         if (! sample.existsAsFile())
             makeSample (juce::CharPointer_UTF8 (pads[i].sample));
@@ -501,16 +436,8 @@ TEST_F (SpeedrumDataTests, DefaultTemplateKitMatchesTheReviewedFile)
     const auto kitFile = kitFolder().getChildFile ("001.speedkit");
     ASSERT_TRUE (kitFile.existsAsFile());
 
-    const auto golden = juce::File (BEATLOOM_RESOURCES_DIR).getSiblingFile ("tests/golden/speedrum-kit.xml");
-    const auto actual = kitFile.loadFileAsString().replace (temp.getFullPathName(), "@TEMP@");
-    const auto normalise = [] (const juce::String& s) { return s.replace ("\r\n", "\n"); };
-
-    if (normalise (actual) != normalise (golden.loadFileAsString()))
-    {
-        const auto dump = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("speedrum-kit.actual.xml");
-        dump.replaceWithText (actual, false, false, nullptr);
-        ADD_FAILURE() << "kit differs from " << golden.getFullPathName() << "; written to " << dump.getFullPathName();
-    }
+    const auto actual = kitFile.loadFileAsString().replace (root.getFullPathName(), "@TEMP@");
+    EXPECT_TRUE (matchesGolden (actual, "speedrum-kit.xml"));
 
     // Read back every pad against what was injected.
     const auto saved = readKit (kitFile);

@@ -1,10 +1,6 @@
-#include "support/AudioFixtures.h"
-#include "support/MessageThread.h"
-#include "support/TempFolder.h"
+#include "support/WriterFixture.h"
 
-#include "model/NuLogger.h"
 #include "model/SafeXml.h"
-#include "model/TreeValidate.h"
 #include "model/staticIDs.h"
 #include "writers/TalDrumData.h"
 
@@ -15,11 +11,6 @@ namespace
     juce::File defaultTemplate()
     {
         return juce::File (BEATLOOM_RESOURCES_DIR).getChildFile ("Templates/Tal-Drum/000 Default Template.taldrum");
-    }
-
-    juce::File goldenFile()
-    {
-        return juce::File (BEATLOOM_RESOURCES_DIR).getSiblingFile ("tests").getChildFile ("golden/taldrum-kit.xml");
     }
 
     // A minimal kit: the root, its pad list and pads of one empty mapping each.
@@ -93,57 +84,21 @@ namespace
     };
 }
 
-class TalDrumDataTest : public MessageThread
+class TalDrumDataTest : public WriterFixture
 {
 protected:
-    void SetUp() override
+    TalDrumDataTest()
+        : WriterFixture ("taldrum-tests", iOutputTalDrum, Settings::validated, "Samples", "Export")
     {
-        MessageThread::SetUp();
-        root = TempFolder::create ("taldrum-tests");
-        ASSERT_TRUE (root.createDirectory());
-        logger = std::make_shared<NuLogger> (root.getChildFile ("log.txt"));
-        TreeValidate::checkAndBuildConfig (settings, root.getChildFile ("Settings.xml"));
-        options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
-        exportFolder = root.getChildFile ("Export");
-    }
-
-    void TearDown() override
-    {
-        root.deleteRecursively();
-        MessageThread::TearDown();
     }
 
     std::unique_ptr<TalDrumData> makeWriter (const juce::File& file, int mode = WriterContract::createMode)
     {
         auto writer = std::make_unique<TalDrumData>();
-        auto& contract = writer->contract;
-        contract.appData = settings;
-        contract.options = options;
-        contract.logger = logger;
-        contract.params = params;
-        contract.mode = mode;
-
-        if (mode == WriterContract::createMode)
-        {
-            contract.exportFolder = exportFolder;
-            contract.collection = "Beatloom";
-        }
-        else
-        {
-            contract.sourceFile = file;
-        }
-
+        prepare (writer->contract, mode, file);
         writer->load (file);
         writer->init();
         return writer;
-    }
-
-    juce::File writeText (const juce::String& relativePath, const juce::String& text) const
-    {
-        const auto file = root.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (text);
-        return file;
     }
 
     juce::File copyOfDefaultTemplate (const juce::String& relativePath) const
@@ -154,37 +109,15 @@ protected:
     // Makes the sample (once) below root/Samples and puts it with the values into params.
     juce::File usePad (const juce::String& sample, double pan, double vol, double rel, int frames = 441)
     {
-        const auto file = root.getChildFile ("Samples").getChildFile (sample);
+        const auto file = samples.getChildFile (sample);
 
         if (! file.existsAsFile())
-        {
-            file.getParentDirectory().createDirectory();
-            const auto kind = file.hasFileExtension ("aif") ? AudioFixtures::Kind::aiff : AudioFixtures::Kind::wav;
-            EXPECT_TRUE (AudioFixtures::write (file, kind, 44100.0, 1, frames));
-        }
+            makeSample (sample, frames);
 
-        params->sampleFile = file;
-        params->sampleFileName = file.getFileName();
-        params->sampleName = file.getFileNameWithoutExtension();
-        params->md5 = juce::MD5 (file).toHexString();
+        drawPad (file, pan, vol, rel);
         params->lengthInSamples = frames;
-        params->pan = pan;
-        params->vol = vol;
-        params->rel = rel;
         return file;
     }
-
-    void setOption (const juce::Identifier& option, const juce::String& value)
-    {
-        options.setProperty (option, value, nullptr);
-    }
-
-    juce::StringArray logLines() const
-    {
-        return juce::StringArray::fromLines (logger->logFile.loadFileAsString());
-    }
-
-    juce::File kitFolder() const { return exportFolder.getChildFile ("Beatloom"); }
 
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file)
     {
@@ -216,11 +149,6 @@ protected:
         writer->save();
         return kitFolder().getChildFile (params->outputName + ".taldrum");
     }
-
-    juce::File root, exportFolder;
-    std::shared_ptr<NuLogger> logger;
-    std::shared_ptr<GenParams> params = std::make_shared<GenParams>();
-    juce::ValueTree settings, options;
 };
 
 TEST_F (TalDrumDataTest, defaultTemplateHoldsWhatTheWriterTouches)
@@ -609,9 +537,9 @@ TEST_F (TalDrumDataTest, kitMatchesTheReviewedGoldenFile)
     const auto actual = kit->toString().replace ("\r\n", "\n");
 
     if (juce::SystemStats::getEnvironmentVariable ("BEATLOOM_UPDATE_GOLDEN", {}).isNotEmpty())
-        goldenFile().replaceWithText (actual);
+        goldenFile ("taldrum-kit.xml").replaceWithText (actual);
 
-    EXPECT_EQ (actual, goldenFile().loadFileAsString().replace ("\r\n", "\n"));
+    EXPECT_TRUE (matchesGolden (actual, "taldrum-kit.xml"));
 }
 
 TEST_F (TalDrumDataTest, everyPadReadsBackAsInjected)
@@ -638,7 +566,7 @@ TEST_F (TalDrumDataTest, everyPadReadsBackAsInjected)
             continue;
         }
 
-        const auto sample = root.getChildFile ("Samples").getChildFile (utf8 (injected->sample));
+        const auto sample = samples.getChildFile (utf8 (injected->sample));
         const auto* mapping = firstMapping (pads[i]);
         ASSERT_NE (mapping, nullptr);
         EXPECT_EQ (pads[i]->getStringAttribute ("activemappings"), "1");
