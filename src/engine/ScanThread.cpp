@@ -32,7 +32,7 @@ namespace
         contract.params = params;
     }
 
-    // What differs between the writers in an edit run; each is driven by its own type.
+    // Where the writers' interfaces differ; each is driven by its own type.
     void initWriter (MpcData& w)       { w.init(); }
     void initWriter (LiveData& w)      { w.init(); }
     void initWriter (SpeedrumData&)    {}
