@@ -47,7 +47,7 @@ public:
         }
 
         window->restoreWindowStateFromString (window->windowState);
-        window->setBounds (window->getX(), window->getY(), 1250, 725);
+        window->placeAt ({ window->getX(), window->getY(), 1250, 725 });
         window->setVisible (true);
 
         mainWindow = std::move (window);
@@ -70,7 +70,8 @@ public:
         quit();
     }
 
-    class MainWindow : public juce::DocumentWindow
+    class MainWindow : public juce::DocumentWindow,
+                       private juce::Timer
     {
     public:
         explicit MainWindow (const juce::String& name)
@@ -83,6 +84,18 @@ public:
 
         ~MainWindow() override = default;
 
+        // A window manager that is short of CPU while it frames the new window can leave
+        // it at the framework's minimum size or at another place; the placement is checked
+        // for a short while after start and made again where it did not hold.
+        void placeAt (juce::Rectangle<int> bounds)
+        {
+            placement = bounds;
+            setBounds (placement);
+            settleTicks = 0;
+            heldTicks = 0;
+            startTimer (100);
+        }
+
         void closeButtonPressed() override
         {
             windowState = getWindowStateAsString();
@@ -94,6 +107,25 @@ public:
         juce::String windowState;
 
     private:
+        void timerCallback() override
+        {
+            if (getBounds() == placement)
+            {
+                ++heldTicks;
+            }
+            else
+            {
+                heldTicks = 0;
+                setBounds (placement);
+            }
+
+            if (heldTicks >= 5 || ++settleTicks >= 50)
+                stopTimer();
+        }
+
+        juce::Rectangle<int> placement;
+        int settleTicks = 0, heldTicks = 0;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
