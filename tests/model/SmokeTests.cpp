@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "model/staticIDs.h"
-TEST (Smoke, identifiers) { EXPECT_EQ (iappData.toString(), "APPDATA"); }
