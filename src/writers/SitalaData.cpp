@@ -1,7 +1,6 @@
 #include "writers/SitalaData.h"
 
 #include "model/PathSafety.h"
-#include "model/SafeXml.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
@@ -57,7 +56,7 @@ SitalaData::~SitalaData()
 
 bool SitalaData::load (const juce::File& file)
 {
-    root = SafeXml::parse (utilities::getXmlStringFromZip (file, kitEntryName));
+    root = contract.loadXml (file, [] (const juce::File& f) { return utilities::getXmlStringFromZip (f, kitEntryName); });
 
     if (root != nullptr && ! root->getTagName().equalsIgnoreCase (rootTag))
         root.reset();

@@ -1,7 +1,6 @@
 #include "writers/SpeedrumData.h"
 
 #include "model/PathSafety.h"
-#include "model/SafeXml.h"
 #include "model/staticIDs.h"
 
 #include <cmath>
@@ -63,7 +62,7 @@ SpeedrumData::~SpeedrumData() = default;
 
 bool SpeedrumData::load (const juce::File& file)
 {
-    if (auto xml = SafeXml::parseFile (file))
+    if (auto xml = contract.loadXml (file))
         root = treeFromXml (*xml);
 
     // The only root test of the writers that counts letter case.

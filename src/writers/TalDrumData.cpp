@@ -1,7 +1,6 @@
 #include "writers/TalDrumData.h"
 
 #include "model/PathSafety.h"
-#include "model/SafeXml.h"
 #include "model/staticIDs.h"
 
 TalDrumData::TalDrumData() = default;
@@ -14,7 +13,7 @@ TalDrumData::~TalDrumData()
 
 bool TalDrumData::load (const juce::File& file)
 {
-    kit = SafeXml::parseFile (file);
+    kit = contract.loadXml (file);
 
     if (kit != nullptr && ! kit->getTagName().equalsIgnoreCase (rootTag))
         kit.reset();
