@@ -1,0 +1,340 @@
+# Shared by the end-to-end tests: a private X server with a window manager, the built
+# program in a HOME of its own, screenshots with pixel checks, and clicks in the window's
+# client coordinates. A test sources this file and calls e2e_setup first.
+#
+# Everything it starts (Xvfb, openbox, the application) it stops again by PID, also when a
+# check fails or the test is interrupted. On failure the screenshots, logs and the settings
+# file are kept in the artifact folder.
+
+# Most functions run from traps or through wait_until, which shellcheck cannot follow.
+# shellcheck disable=SC2317,SC2034
+
+set -uo pipefail
+
+# Client-window layout of the main component.
+readonly window_width=1250 window_height=725
+readonly colour_tolerance=10
+
+# Bounds, in seconds, generous for a loaded two-core machine.
+readonly window_timeout=60 paint_timeout=20 exit_timeout=10
+
+failures=0
+xvfb_pid="" openbox_pid="" app_pid=""
+app_status=""
+e2e_name="e2e" app="" artifacts="" work="" data="" settings="" magick=""
+
+log ()  { echo "$e2e_name: $*"; }
+fail () { echo "$e2e_name: FAIL: $*" >&2; failures=$((failures + 1)); }
+die ()  { fail "$*"; exit 1; }
+
+# A child that has ended but is not yet reaped still answers kill -0, so read its state.
+is_running ()
+{
+    local stat
+    stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+    stat="${stat##*) }"
+    [ "${stat%% *}" != "Z" ]
+}
+
+# wait_until <seconds> <command...>: polls the command every 0.2 s until it succeeds.
+wait_until ()
+{
+    local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
+    shift
+
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+stop_pid ()
+{
+    local pid="$1"
+    [ -n "$pid" ] || return 0
+
+    if is_running "$pid"; then
+        kill -TERM "$pid" 2>/dev/null
+        wait_until 5 eval "! is_running $pid" || kill -KILL "$pid" 2>/dev/null
+    fi
+
+    wait "$pid" 2>/dev/null
+}
+
+keep_artifacts ()
+{
+    mkdir -p "$artifacts" || return
+    cp -f "$work"/*.png "$work"/*.log "$artifacts"/ 2>/dev/null
+    [ -f "$settings" ] && cp -f "$settings" "$artifacts"/
+    log "screenshots and logs kept in $artifacts"
+}
+
+cleanup ()
+{
+    local status=$?
+    trap - EXIT HUP INT TERM
+
+    [ -z "$app_status" ] && stop_pid "$app_pid"
+    stop_pid "$openbox_pid"
+    stop_pid "$xvfb_pid"
+
+    if [ "$status" -ne 0 ] || [ "$failures" -ne 0 ]; then
+        for f in "$work"/*.log; do
+            [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 40 "$f"; }
+        done >&2
+        keep_artifacts
+        status=1
+    fi
+
+    rm -rf "$work"
+    exit "$status"
+}
+
+# These end a wait as soon as there is an answer: the program is ready, or it has ended.
+xvfb_settled ()
+{
+    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null || ! is_running "$xvfb_pid"
+}
+
+openbox_settled ()
+{
+    ! is_running "$openbox_pid" || xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# start_x <display number>: Xvfb on that display, then openbox on it; false, with nothing
+# left running, when either does not come up.
+start_x ()
+{
+    local number="$1"
+
+    : >"$work/display"
+    # With -displayfd the server writes the number once it accepts connections.
+    Xvfb ":$number" -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp \
+        3>"$work/display" >>"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+
+    if ! wait_until 20 xvfb_settled || ! grep -q "^$number\$" "$work/display"; then
+        log "Xvfb did not start on :$number"
+        stop_pid "$xvfb_pid"
+        xvfb_pid=""
+        return 1
+    fi
+
+    export DISPLAY=":$number"
+    openbox >>"$work/openbox.log" 2>&1 &
+    openbox_pid=$!
+
+    if ! wait_until 20 openbox_settled || ! is_running "$openbox_pid"; then
+        log "openbox did not take over :$number"
+        stop_pid "$openbox_pid"
+        stop_pid "$xvfb_pid"
+        openbox_pid="" xvfb_pid=""
+        return 1
+    fi
+
+    log "Xvfb on $DISPLAY (pid $xvfb_pid), openbox (pid $openbox_pid)"
+}
+
+# Display numbers from a spread-out start, clear of the low ones other tools pick by habit;
+# one taken meanwhile only costs an attempt.
+number=$(( 100 + $$ % 800 ))
+started=""
+
+for attempt in 1 2 3 4 5 6; do
+    while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
+        number=$((number + 1))
+    done
+
+    if start_x "$number"; then
+        started=yes
+        break
+    fi
+
+    number=$((number + 1))
+done
+
+[ -n "$started" ] || die "could not start Xvfb and openbox after $attempt attempts"
+
+# e2e_setup <name> <Beatloom executable> <artifact folder>: a work folder with a HOME of
+# its own, the tools checked, and Xvfb with openbox running on a free display.
+e2e_setup ()
+{
+    e2e_name="$1" app="$2" artifacts="$3"
+    work="$(mktemp -d "${TMPDIR:-/tmp}/beatloom-e2e.XXXXXX")"
+    export HOME="$work/home"
+    mkdir -p "$HOME"
+    unset XAUTHORITY WAYLAND_DISPLAY
+    data="$HOME/Documents/Fernhollow/Beatloom"
+    settings="$data/Settings.xml"
+
+    trap cleanup EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+
+    local tool candidate
+    for tool in Xvfb openbox xdotool xwininfo xprop import cmp; do
+        command -v "$tool" >/dev/null || die "'$tool' is missing (scripts/setup installs it)"
+    done
+
+    # The first convert on PATH may be a wrapper of something else; take ImageMagick's own.
+    for candidate in magick /usr/bin/convert convert; do
+        if command -v "$candidate" >/dev/null && "$candidate" -version 2>/dev/null | grep -q ImageMagick; then
+            magick="$candidate"
+            break
+        fi
+    done
+    [ -n "$magick" ] || die "ImageMagick's convert is missing (scripts/setup installs imagemagick)"
+
+    [ -x "$app" ] || die "no executable at $app"
+    rm -f "$artifacts"/*.png "$artifacts"/*.log "$artifacts"/Settings.xml 2>/dev/null
+
+    # Display numbers from a spread-out start, clear of the low ones other tools pick by
+    # habit; one taken meanwhile only costs an attempt.
+    local number=$(( 100 + $$ % 800 )) attempt
+    for attempt in 1 2 3 4 5 6; do
+        while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
+            number=$((number + 1))
+        done
+
+        start_x "$number" && return 0
+        number=$((number + 1))
+    done
+
+    die "could not start Xvfb and openbox after $attempt attempts"
+}
+
+window=""
+find_window ()
+{
+    if ! is_running "$app_pid"; then
+        wait "$app_pid"
+        app_status=$?
+        die "Beatloom ended with status $app_status before its window appeared"
+    fi
+    window="$(xdotool search --onlyvisible --name '^Beatloom$' 2>/dev/null | head -n 1)"
+    [ -n "$window" ]
+}
+
+# start_app: starts the program (its output goes to app.log) and waits for its window.
+start_app ()
+{
+    app_status="" window=""
+    "$app" >>"$work/app.log" 2>&1 &
+    app_pid=$!
+    log "Beatloom started (pid $app_pid), HOME=$HOME"
+    wait_until "$window_timeout" find_window || die "no visible window named Beatloom within $window_timeout s"
+}
+
+shot=""
+
+# take_shot <name>: a screenshot of the whole screen as <name>.png; a retry replaces it.
+take_shot ()
+{
+    shot="$work/$1.png"
+    import -window root "$shot" 2>>"$work/import.log"
+}
+
+origin_x="" origin_y="" width="" height=""
+
+# xdotool's getwindowgeometry counts the frame offset twice under a reparenting window
+# manager; xwininfo reports the client area's absolute position.
+read_geometry ()
+{
+    local geometry
+    geometry="$(xwininfo -id "$window" 2>/dev/null)" || return 1
+    origin_x="$(sed -n 's/^ *Absolute upper-left X: *\(-\{0,1\}[0-9]*\)$/\1/p' <<<"$geometry")"
+    origin_y="$(sed -n 's/^ *Absolute upper-left Y: *\(-\{0,1\}[0-9]*\)$/\1/p' <<<"$geometry")"
+    width="$(sed -n 's/^ *Width: *\([0-9]*\)$/\1/p' <<<"$geometry")"
+    height="$(sed -n 's/^ *Height: *\([0-9]*\)$/\1/p' <<<"$geometry")"
+    [ -n "$origin_x" ] && [ -n "$origin_y" ] && [ -n "$width" ] && [ -n "$height" ]
+}
+
+window_sized ()
+{
+    read_geometry && [ "$width" = "$window_width" ] && [ "$height" = "$window_height" ]
+}
+
+channel_close ()
+{
+    local d=$(( 16#$1 - 16#$2 ))
+    [ "${d#-}" -le "$colour_tolerance" ]
+}
+
+colour_close ()
+{
+    channel_close "${1:0:2}" "${2:0:2}" && channel_close "${1:2:2}" "${2:2:2}" && channel_close "${1:4:2}" "${2:4:2}"
+}
+
+mismatches=()
+
+# check_points <point...>: reads every point from the current screenshot in one call;
+# succeeds when all match, leaving the differences in mismatches.
+check_points ()
+{
+    local format="" point x y expected what i=0 actual
+    local -a points=("$@") found
+
+    for point in "${points[@]}"; do
+        read -r x y expected what <<<"$point"
+        format+="%[hex:p{$((origin_x + x)),$((origin_y + y))}]\n"
+    done
+
+    mapfile -t found < <("$magick" "$shot" -format "$format" info: 2>>"$work/import.log")
+    mismatches=()
+
+    for point in "${points[@]}"; do
+        read -r x y expected what <<<"$point"
+        actual="${found[$i]:-none}"
+        i=$((i + 1))
+        colour_close "${actual:0:6}" "$expected" \
+            || mismatches+=("$what at ($x, $y): #${actual:0:6}, expected #$expected")
+    done
+
+    [ ${#mismatches[@]} -eq 0 ]
+}
+
+# shot_matches <name> <point...>
+shot_matches ()
+{
+    take_shot "$1" && check_points "${@:2}"
+}
+
+# expect_screen <name> <seconds> <point...>: takes screenshots until every point shows its
+# colour; repainting after a change is asynchronous, so only the last shot decides.
+expect_screen ()
+{
+    local name="$1" seconds="$2"
+    shift 2
+
+    if wait_until "$seconds" shot_matches "$name" "$@"; then
+        log "$name: all points as expected ($(basename "$shot"))"
+        return 0
+    fi
+
+    fail "$name: colours differ after $seconds s ($(basename "$shot")):"
+    printf '    %s\n' "${mismatches[@]}" >&2
+    return 1
+}
+
+# click <x> <y> [button]: a click at client coordinates of the main window.
+click ()
+{
+    xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)) click "${3:-1}"
+}
+
+# quit_app <signal>: sends the signal and waits for the program to end; app_status holds
+# its exit status afterwards (empty when it did not end within exit_timeout).
+quit_app ()
+{
+    is_running "$app_pid" || die "Beatloom ended before it was asked to quit"
+    kill "-$1" "$app_pid"
+
+    if wait_until "$exit_timeout" eval "! is_running $app_pid"; then
+        wait "$app_pid"
+        app_status=$?
+        log "Beatloom exited with status $app_status after SIG$1"
+    else
+        fail "Beatloom did not exit within $exit_timeout s of SIG$1"
+    fi
+}
