@@ -102,7 +102,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     scanThread->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
 
     processingPanel = std::make_unique<PlaceholderPage> (masterLf, "ProcessingPanel", 1230, 620);
-    padsPanel = std::make_unique<PlaceholderPage> (masterLf, "PadsPanel", 1230, 620);
+    padsPanel = std::make_unique<PadsPanel> (appTree, masterLf);
     settingsPanel = std::make_unique<PlaceholderPage> (masterLf, "SettingsPanel", 1230, 620);
 
     currentPanel = SettingsValue::toInt (appTree.getProperty (iCurrentpanel));

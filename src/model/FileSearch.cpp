@@ -9,6 +9,13 @@
 
 namespace
 {
+    // The "._" companions that macOS writes beside every file on foreign file systems hold
+    // metadata, not audio, though they carry the audio file's extension.
+    bool isMetadataFile (const juce::String& name)
+    {
+        return name.startsWith ("._");
+    }
+
     // JUCE's directory iterator stats every entry and checks its write access, which dominates
     // a search of many thousand samples. readdir's entry type needs no call per regular file;
     // only links and entries of unknown type are looked up.
@@ -47,8 +54,8 @@ namespace
 
                 if (kind == DT_DIR && recursive)
                     walk (prefix + name);
-                else if (kind == DT_REG && index >= 0)
-                    callback (juce::File (prefix + name), index);
+                else if (kind == DT_REG && index >= 0 && ! isMetadataFile (name))
+                    callback (prefix + name, index);
             }
         }
 
@@ -119,9 +126,9 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
 {
     std::vector<juce::Array<juce::File>> groups ((size_t) extensions.size());
 
-    forEachMatch (folder, extensions, recursive, [&groups] (const juce::File& file, int index)
+    forEachMatch (folder, extensions, recursive, [&groups] (const juce::String& path, int index)
     {
-        groups[(size_t) index].add (file);
+        groups[(size_t) index].add (juce::File (path));
     });
 
     juce::Array<juce::File> result;
@@ -135,6 +142,35 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
 int FileSearch::countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive)
 {
     int count = 0;
-    forEachMatch (folder, extensions, recursive, [&count] (const juce::File&, int) { ++count; });
+    forEachMatch (folder, extensions, recursive, [&count] (const juce::String&, int) { ++count; });
     return count;
+}
+
+FileSearch::Tally FileSearch::tally (const juce::File& folder, const juce::StringArray& extensions, bool recursive)
+{
+    Tally result;
+    result.counts.resize ((size_t) extensions.size());
+
+    forEachMatch (folder, extensions, recursive, [&result] (const juce::String& path, int index)
+    {
+        ++result.counts[(size_t) index];
+
+        // A file that vanished or cannot be read adds no bytes.
+        struct stat info;
+
+        if (::stat (path.toRawUTF8(), &info) == 0)
+            result.bytes += (juce::int64) info.st_size;
+    });
+
+    return result;
+}
+
+int FileSearch::Tally::total() const
+{
+    int sum = 0;
+
+    for (auto count : counts)
+        sum += count;
+
+    return sum;
 }

@@ -71,7 +71,7 @@ namespace
 TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
 {
     createFiles ({ "a.wav", "KICK.WAV", ".hidden.wav", ".wav", "x.AIF", "y.aiff", "wav", "notes.txt", "a.wav.bak",
-                   "sub/deep/snare.Wav", "sub/z.aif", "folder.wav/in.wav" });
+                   "sub/deep/snare.Wav", "sub/z.aif", "folder.wav/in.wav", "._a.wav", "sub/._z.AIF" });
 
     struct Case
     {
@@ -81,7 +81,8 @@ TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
         std::vector<juce::StringArray> expected;
     };
 
-    // ".wav" matches as the wildcard "*.wav" would: a hidden file with an empty stem.
+    // ".wav" matches as the wildcard "*.wav" would: a hidden file with an empty stem. macOS's
+    // "._" metadata companions are never audio.
     const Case cases[] = {
         { "flat", { "wav", "aif", "aiff" }, false,
           { { ".hidden.wav", ".wav", "KICK.WAV", "a.wav" }, { "x.AIF" }, { "y.aiff" } } },
@@ -98,6 +99,34 @@ TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
         EXPECT_EQ (grouped (found, c.expected), joined (c.expected));
         EXPECT_EQ (FileSearch::countFiles (root, c.extensions, c.recursive), found.size());
     }
+}
+
+TEST_F (FileSearchTest, tallyCountsPerExtensionAndSizesWhatFindFilesLists)
+{
+    const auto write = [this] (const char* path, size_t bytes)
+    {
+        const auto file = root.getChildFile (path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", (int) bytes)));
+    };
+
+    write ("a.wav", 10);
+    write ("B.WAV", 20);
+    write ("c.aif", 40);
+    write ("._a.wav", 1000);
+    write ("sub/d.Wav", 80);
+    write ("notes.txt", 2000);
+
+    const juce::StringArray extensions { "wav", "aif", "aiff" };
+    const auto flat = FileSearch::tally (root, extensions, false);
+    EXPECT_EQ (flat.counts, (std::vector<int> { 2, 1, 0 }));
+    EXPECT_EQ (flat.bytes, 70);
+
+    const auto deep = FileSearch::tally (root, extensions, true);
+    EXPECT_EQ (deep.total(), 4);
+    EXPECT_EQ (deep.bytes, 150);
+
+    EXPECT_EQ (FileSearch::tally (root.getChildFile ("missing"), extensions, true).total(), 0);
 }
 
 TEST_F (FileSearchTest, missingFolderOrNoExtensionsFindNothing)
