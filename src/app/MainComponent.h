@@ -7,6 +7,7 @@
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
 #include "panels/folders/PadDisplay.h"
+#include "panels/folders/ParamSliders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,7 +61,7 @@ public:
     ToolTipControl toolTip;
     MasterLf masterLf;
     std::shared_ptr<ScanThread> scanThread;
-    std::unique_ptr<PlaceholderPage> paramSliders;
+    std::unique_ptr<ParamSliders> paramSliders;
     std::unique_ptr<PlaceholderPage> foldersPanel;
     std::shared_ptr<PlaceholderPage> presetPanel;
     std::shared_ptr<PadDisplay> padDisplay;
