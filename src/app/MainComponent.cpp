@@ -92,7 +92,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
 
     // Each placeholder takes the place, and the construction slot, of the page it stands for.
     padDisplay = std::make_shared<PadDisplay> (masterLf);
-    foldersPanel = std::make_unique<PlaceholderPage> (masterLf, "FoldersPanel", 1230, 620);
+    foldersPanel = std::make_unique<FoldersPanel> (appTree, masterLf, padDisplay);
     paramSliders = std::make_unique<ParamSliders> (appTree, padDisplay, masterLf);
     presetPanel = std::make_shared<PlaceholderPage> (masterLf, "PresetPanel", 1230, 620);
 

@@ -6,6 +6,7 @@
 #include "app/PlaceholderPage.h"
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
+#include "panels/folders/FoldersPanel.h"
 #include "panels/folders/PadDisplay.h"
 #include "panels/folders/PadsPanel.h"
 #include "panels/folders/ParamSliders.h"
@@ -63,7 +64,7 @@ public:
     MasterLf masterLf;
     std::shared_ptr<ScanThread> scanThread;
     std::unique_ptr<ParamSliders> paramSliders;
-    std::unique_ptr<PlaceholderPage> foldersPanel;
+    std::unique_ptr<FoldersPanel> foldersPanel;
     std::shared_ptr<PlaceholderPage> presetPanel;
     std::shared_ptr<PadDisplay> padDisplay;
     std::unique_ptr<PlaceholderPage> processingPanel;

@@ -181,15 +181,18 @@ TEST (EditRun, invalidPresetIsLeftAloneButCounted)
 {
     EditFixture fixture;
     fixture.addPreset ("good.xpm");
-    const auto resourceFork = fixture.source.getChildFile ("._good.xpm");
-    resourceFork.replaceWithText ("not a program");
+    const auto broken = fixture.source.getChildFile ("broken.xpm");
+    broken.replaceWithText ("not a program");
+
+    // macOS's "._" companions are not presets at all.
+    fixture.source.getChildFile ("._good.xpm").replaceWithText ("metadata");
 
     const auto result = fixture.run();
     EXPECT_TRUE (result.output.contains ("Found 2 XPM Files to edit\n"));
     EXPECT_TRUE (result.output.contains ("\n2 PRESETS EDITED!\n\n"));
     EXPECT_TRUE (fixture.log().contains ("INVALID MPC DATA"));
-    EXPECT_EQ (resourceFork.loadFileAsString(), "not a program");
-    EXPECT_FALSE (fixture.source.getChildFile ("_bl ._good.xpm").exists());
+    EXPECT_EQ (broken.loadFileAsString(), "not a program");
+    EXPECT_FALSE (fixture.source.getChildFile ("_bl broken.xpm").exists());
 }
 
 TEST (EditRun, stopEndsAfterThePresetInHand)

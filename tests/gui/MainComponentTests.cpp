@@ -424,9 +424,10 @@ TEST_F (ShellFixture, PaintFollowsTheTheme)
     auto& mc = start();
     auto colours = mc.appTree.getChildWithName (iTheme).getChildWithName (iColours);
 
-    // Away from every text: left of the pages, and inside the page shown.
+    // Away from every text and widget: left of the pages, and inside the page shown, below its
+    // last row of widgets.
     const auto mainPixel = [&mc] { return mc.createComponentSnapshot (mc.getLocalBounds()).getPixelAt (5, 400); };
-    const auto pagePixel = [&mc] { return mc.createComponentSnapshot (mc.getLocalBounds()).getPixelAt (600, 400); };
+    const auto pagePixel = [&mc] { return mc.createComponentSnapshot (mc.getLocalBounds()).getPixelAt (455, 708); };
 
     EXPECT_EQ (mainPixel(), juce::Colour (0xff42464b));
     EXPECT_EQ (pagePixel(), juce::Colour (0xff485360));

@@ -48,7 +48,11 @@ PadsPanel::PadsPanel (juce::ValueTree appDataTree, MasterLf& lf)
     clearValue.referTo (appData.getPropertyAsValue (iClear, nullptr));
     clearValue.addListener (this);
 
-    // Seam: the pad-label file operations and the "PAD LABELS" list are merged in here.
+    fileOps = std::make_shared<FileOps> (appData, masterLf);
+    padLabelsFolder = fileOps->padLabelFolder;
+    fileBox = std::make_unique<NuFileBox> (appData, padLabelsFolder, masterLf, "*.bll", fileOps, "PAD LABELS");
+    fileBox->mode = 2;
+    addAndMakeVisible (*fileBox);
 
     for (int k = 0; k < numPads; ++k)
     {
@@ -224,6 +228,7 @@ void PadsPanel::resized()
 
     // Below the slot list, under the size column: clears the candidates of every pad.
     clearAllButton.setBounds (780, 559, 80, 24);
+    fileBox->setBounds (880, 26, 330, 521);
     saveAsButton.setBounds (887, 559, 100, 24);
 }
 
@@ -286,7 +291,7 @@ void PadsPanel::buttonClicked (juce::Button* button)
 {
     if (button == &saveAsButton)
     {
-        // Seam: the pad-label file operations open the save dialog here.
+        fileOps->savePadLabels();
         return;
     }
 

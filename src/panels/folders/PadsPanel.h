@@ -4,6 +4,8 @@
 #include "app/HeaderLabel.h"
 #include "panels/folders/PadIndicator.h"
 #include "panels/folders/PadOverlay.h"
+#include "panels/processing/FileOps.h"
+#include "panels/processing/NuFileBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,6 +53,9 @@ public:
     std::vector<std::unique_ptr<PadOverlay>> sizeCells;
     std::shared_ptr<std::vector<bool>> indicatorFlags;
     std::unique_ptr<HeaderLabel> foldersHeader, filesHeader, sizeHeader;
+    std::unique_ptr<NuFileBox> fileBox;
+    std::shared_ptr<FileOps> fileOps;
+    juce::File padLabelsFolder;
     juce::ValueTree appData;
     juce::ValueTree padLabels;
     juce::ValueTree folders;
