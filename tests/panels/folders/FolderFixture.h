@@ -5,14 +5,15 @@
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
 #include "support/TempFolder.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <utility>
 
-// A repaired settings tree with the look-and-feel bound to it, and sample folders made on
-// disk in a temporary folder. Audio files are plain bytes: loading looks at names and sizes.
+// A repaired settings tree with the look-and-feel bound to it, in a HOME of its own, and
+// sample folders made on disk in a temporary folder. Audio files are plain bytes: loading looks at names and sizes.
 class FolderFixture : public ::testing::Test
 {
 protected:
@@ -78,9 +79,22 @@ protected:
         return result.joinIntoString (" ");
     }
 
+    static juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods = {})
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &component, &component, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false };
+    }
+
+    // Delivers the asynchronous notifications queued so far.
+    static void flush()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+
     juce::String status() const { return SettingsValue::toText (appTree.getProperty (iMessage)); }
     int saves() const { return SettingsValue::toInt (appTree.getProperty (iSave)); }
 
+    TempHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
     MasterLf lf;
     juce::ValueTree appTree;
