@@ -6,6 +6,7 @@
 #include "model/staticIDs.h"
 #include "panels/folders/FolderMenu.h"
 #include "panels/folders/FolderSlots.h"
+#include "panels/folders/SlotDrag.h"
 #include "panels/folders/PadDisplay.h"
 
 namespace
@@ -155,10 +156,7 @@ void FolderOptions::mouseDown (const juce::MouseEvent& event)
 
 void FolderOptions::mouseDrag (const juce::MouseEvent&)
 {
-    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-
-    if (container != nullptr && ! container->isDragAndDropActive())
-        container->startDragging (dragDescription, this);
+    SlotDrag::start (*this, dragDescription);
 }
 
 void FolderOptions::paint (juce::Graphics& g)
@@ -192,10 +190,7 @@ void FolderOptions::itemDragEnter (const SourceDetails&)
 
 void FolderOptions::itemDropped (const SourceDetails& details)
 {
-    if (details.description.toString() != dragDescription)
-        return;
-
-    if (auto* source = dynamic_cast<FolderOptions*> (details.sourceComponent.get()))
+    if (auto* source = SlotDrag::sourceOf<FolderOptions> (details, dragDescription))
         reorderFolders (source->slot, slot);
 }
 

@@ -6,6 +6,7 @@
 #include "model/staticIDs.h"
 #include "panels/folders/FolderMenu.h"
 #include "panels/folders/FolderSlots.h"
+#include "panels/folders/SlotDrag.h"
 
 PadOverlay::PadOverlay (juce::ValueTree appDataTree, MasterLf& lf, int slotIndex,
                         std::shared_ptr<std::vector<bool>>& sharedFlags, int& currentPadIndex, DesktopOpener& opener)
@@ -63,10 +64,7 @@ void PadOverlay::mouseDown (const juce::MouseEvent& event)
 
 void PadOverlay::mouseDrag (const juce::MouseEvent&)
 {
-    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-
-    if (container != nullptr && ! container->isDragAndDropActive())
-        container->startDragging (dragDescription, this);
+    SlotDrag::start (*this, dragDescription);
 }
 
 void PadOverlay::paint (juce::Graphics& g)
@@ -92,10 +90,7 @@ void PadOverlay::itemDragEnter (const SourceDetails&)
 
 void PadOverlay::itemDropped (const SourceDetails& details)
 {
-    if (details.description.toString() != dragDescription)
-        return;
-
-    if (auto* source = dynamic_cast<PadOverlay*> (details.sourceComponent.get()))
+    if (auto* source = SlotDrag::sourceOf<PadOverlay> (details, dragDescription))
         reorderFolders (source->slot, slot);
 }
 
