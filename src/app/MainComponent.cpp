@@ -91,9 +91,9 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     windowTree = appTree;
 
     // Each placeholder takes the place, and the construction slot, of the page it stands for.
-    padDisplay = std::make_shared<PlaceholderPage> (masterLf, "PadDisplay", 77, 77);
+    padDisplay = std::make_shared<PadDisplay> (masterLf);
     foldersPanel = std::make_unique<PlaceholderPage> (masterLf, "FoldersPanel", 1230, 620);
-    paramSliders = std::make_unique<PlaceholderPage> (masterLf, "ParamSliders", 1230, 620);
+    paramSliders = std::make_unique<ParamSliders> (appTree, padDisplay, masterLf);
     presetPanel = std::make_shared<PlaceholderPage> (masterLf, "PresetPanel", 1230, 620);
 
     scanThread = std::make_shared<ScanThread>();
@@ -441,7 +441,7 @@ void MainComponent::setInfoDisplay2 (juce::String text)
 
 void MainComponent::runPanels()
 {
-    // Seam: the pad display turns all its pads off here (PadDisplay::resetDisplay) once it exists.
+    padDisplay->resetDisplay();
 
     for (auto& entry : pageButtons())
         entry.button.setToggleState (false, juce::dontSendNotification);
