@@ -54,6 +54,8 @@ PresetPanel::PresetPanel (juce::ValueTree appData, MasterLf& masterLf)
     loadFoldersLabel->createLabel (4, "LOAD FOLDERS",
                                    "Should Folders be loaded when loading a preset, these tend to be machine specific so only useful on the computer it was saved on",
                                    HeaderLabel::noBorder, HeaderLabel::noBackground, HeaderLabel::justifyRight);
+    // The caption's 100 pixels hold it whole only a size below the labels' usual 14.
+    loadFoldersLabel->fontHeight = 12.0f;
 
     setSize (1230, 620);
 }

@@ -7,6 +7,7 @@
 namespace
 {
     constexpr int labelTextSlot = 8;
+    constexpr int labelText2Slot = 9;
     constexpr int allSelectorSections = juce::ColourSelector::showAlphaChannel | juce::ColourSelector::showColourAtTop
                                         | juce::ColourSelector::editableColour | juce::ColourSelector::showSliders
                                         | juce::ColourSelector::showColourspace;
@@ -21,6 +22,10 @@ ThemeColours::ThemeColours (juce::ValueTree themeTree, MasterLf& masterLf)
     colourSelector = std::make_unique<juce::ColourSelector> (allSelectorSections, 4, 7);
     addAndMakeVisible (*colourSelector);
     colourSelector->addChangeListener (this);
+
+    // The page shows through, so the selector's captions take the theme's caption colour.
+    colourSelector->setColour (juce::ColourSelector::backgroundColourId, juce::Colours::transparentBlack);
+    colourSelector->setColour (juce::ColourSelector::labelTextColourId, lf.getThemeColour (labelText2Slot));
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -111,7 +116,10 @@ void ThemeColours::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void ThemeColours::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
+    if (tree != coloursTree)
+        return;
+
     // Text already in an editor keeps the colour it was typed in.
-    if (tree == coloursTree)
-        dummyEditor.applyColourToAllText (lf.getThemeColour (labelTextSlot));
+    dummyEditor.applyColourToAllText (lf.getThemeColour (labelTextSlot));
+    colourSelector->setColour (juce::ColourSelector::labelTextColourId, lf.getThemeColour (labelText2Slot));
 }
