@@ -35,7 +35,6 @@ ThemeColours::ThemeColours (juce::ValueTree themeTree, MasterLf& masterLf)
         button.addListener (this);
         button.setClickingTogglesState (true);
         button.setRadioGroupId (1);
-        button.setComponentID (juce::String (i));
         button.setName (juce::String (i));
     }
 
