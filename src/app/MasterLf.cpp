@@ -51,6 +51,9 @@ namespace
     {
         { 0,  juce::ResizableWindow::backgroundColourId },
         { 1,  juce::PopupMenu::backgroundColourId },
+        { 1,  juce::AlertWindow::backgroundColourId },
+        { 9,  juce::AlertWindow::textColourId },
+        { 2,  juce::AlertWindow::outlineColourId },
         { 2,  juce::ComboBox::outlineColourId },
         { 2,  juce::Label::outlineColourId },
         { 2,  juce::ListBox::outlineColourId },
