@@ -8,6 +8,7 @@
 #include "app/nuImage.h"
 #include "panels/folders/PadDisplay.h"
 #include "panels/folders/ParamSliders.h"
+#include "panels/processing/PresetPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,7 +64,7 @@ public:
     std::shared_ptr<ScanThread> scanThread;
     std::unique_ptr<ParamSliders> paramSliders;
     std::unique_ptr<PlaceholderPage> foldersPanel;
-    std::shared_ptr<PlaceholderPage> presetPanel;
+    std::shared_ptr<PresetPanel> presetPanel;
     std::shared_ptr<PadDisplay> padDisplay;
     std::unique_ptr<PlaceholderPage> processingPanel;
     std::unique_ptr<PlaceholderPage> padsPanel;
