@@ -141,16 +141,43 @@ namespace
 TEST (CreateRun, writesRequestedKitsWithSamplesBesideThem)
 {
     RunFixture fixture;
-    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 20, "Kick"));
+    const auto folder = fixture.makeSampleFolder ("kicks", 20, "Kick");
+    ASSERT_TRUE (AudioFixtures::writeAiff (folder.getChildFile ("Snare.aif"), 44100.0, 2, 300));
+    ASSERT_TRUE (AudioFixtures::writeAiff (folder.getChildFile ("Tom.AIFF"), 48000.0, 1, 310));
+    folder.getChildFile ("._Kick 1.wav").replaceWithText ("macOS metadata");
+    fixture.setSlotForAllPads (0, folder);
     fixture.options().setProperty (iExportTotal, "3", nullptr);
 
     const auto result = fixture.run();
     EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("found 22 Audio Files")) << result.output;
     EXPECT_TRUE (result.output.contains ("\n3 PRESETS CREATED!\n")) << result.output;
 
+    // Every sample sits beside the programs as a WAV (the MPC reads no other format) whose
+    // frames the pad's slice ends on.
     const auto kitFolder = fixture.mpcOut.getChildFile ("Beatloom");
     EXPECT_EQ (kitFolder.findChildFiles (juce::File::findFiles, false, "*.xpm").size(), 3);
-    EXPECT_EQ (kitFolder.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 20);
+    EXPECT_EQ (kitFolder.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 22);
+    EXPECT_EQ (kitFolder.getNumberOfChildFiles (juce::File::findFiles), 25);
+
+    juce::WavAudioFormat wav;
+
+    for (const auto& program : fixture.programs())
+    {
+        auto xml = readXml (program);
+        ASSERT_NE (xml, nullptr);
+
+        const auto instruments = instrumentsOf (*xml);
+        ASSERT_GE (instruments.size(), 16u);
+
+        for (auto* instrument : std::vector<juce::XmlElement*> (instruments.begin(), instruments.begin() + 16))
+        {
+            const auto copy = kitFolder.getChildFile (sampleNameOf (instrument) + ".wav");
+            const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (copy.createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr) << copy.getFullPathName();
+            EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), juce::String (reader->lengthInSamples));
+        }
+    }
 }
 
 TEST (CreateRun, showsHeaderScanExportsAndClosingLineInOrder)
