@@ -47,7 +47,7 @@ namespace
 
                 if (kind == DT_DIR && recursive)
                     walk (prefix + name);
-                else if (kind == DT_REG && index >= 0)
+                else if (kind == DT_REG && index >= 0 && ! FileSearch::isMetadataFile (name))
                     callback (juce::File (prefix + name), index);
             }
         }
@@ -97,6 +97,11 @@ namespace
         Walker<Callback> walker (extensions, recursive, callback);
         walker.walk (folder.getFullPathName());
     }
+}
+
+bool FileSearch::isMetadataFile (const juce::String& fileName)
+{
+    return fileName.startsWith ("._");
 }
 
 int FileSearch::indexOfExtension (const juce::String& fileName, const juce::StringArray& extensions)
