@@ -10,6 +10,7 @@
 #include "panels/folders/PadDisplay.h"
 #include "panels/folders/PadsPanel.h"
 #include "panels/folders/ParamSliders.h"
+#include "panels/processing/PresetPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,7 +66,7 @@ public:
     std::shared_ptr<ScanThread> scanThread;
     std::unique_ptr<ParamSliders> paramSliders;
     std::unique_ptr<FoldersPanel> foldersPanel;
-    std::shared_ptr<PlaceholderPage> presetPanel;
+    std::shared_ptr<PresetPanel> presetPanel;
     std::shared_ptr<PadDisplay> padDisplay;
     std::unique_ptr<PlaceholderPage> processingPanel;
     std::unique_ptr<PadsPanel> padsPanel;

@@ -9,13 +9,6 @@
 
 namespace
 {
-    // The "._" companions that macOS writes beside every file on foreign file systems hold
-    // metadata, not audio, though they carry the audio file's extension.
-    bool isMetadataFile (const juce::String& name)
-    {
-        return name.startsWith ("._");
-    }
-
     // JUCE's directory iterator stats every entry and checks its write access, which dominates
     // a search of many thousand samples. readdir's entry type needs no call per regular file;
     // only links and entries of unknown type are looked up.
@@ -54,7 +47,7 @@ namespace
 
                 if (kind == DT_DIR && recursive)
                     walk (prefix + name);
-                else if (kind == DT_REG && index >= 0 && ! isMetadataFile (name))
+                else if (kind == DT_REG && index >= 0 && ! FileSearch::isMetadataFile (name))
                     callback (prefix + name, index);
             }
         }
@@ -104,6 +97,11 @@ namespace
         Walker<Callback> walker (extensions, recursive, callback);
         walker.walk (folder.getFullPathName());
     }
+}
+
+bool FileSearch::isMetadataFile (const juce::String& fileName)
+{
+    return fileName.startsWith ("._");
 }
 
 int FileSearch::indexOfExtension (const juce::String& fileName, const juce::StringArray& extensions)

@@ -5,8 +5,7 @@
 #include <vector>
 
 // File listing by extension that ignores letter case on every platform (JUCE's recursive
-// wildcard matching follows the file system's case rules) and includes hidden files, except
-// macOS's "._" metadata companions.
+// wildcard matching follows the file system's case rules) and includes hidden files.
 class FileSearch
 {
 public:
@@ -14,10 +13,14 @@ public:
     // letter case ignored, grouped per extension in the order given; inside a group, in the
     // order of a depth-first walk. Extensions are given without the dot. A recursive search
     // follows links to folders but searches each folder once, so link cycles end.
-    // A missing folder gives nothing.
+    // A missing folder gives nothing. Metadata files (isMetadataFile) are never listed.
     static juce::Array<juce::File> findFiles (const juce::File& folder,
                                               const juce::StringArray& extensions,
                                               bool recursive);
+
+    // AppleDouble companions ("._Kick.wav") that copies from macOS disks leave beside every
+    // file: they carry the original's name and extension but hold no audio or preset.
+    static bool isMetadataFile (const juce::String& fileName);
 
     static int countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive);
 

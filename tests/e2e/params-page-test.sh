@@ -33,7 +33,16 @@ mkdir -p "$data"
 } >"$settings"
 
 start_app
-wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
+
+# The window is mapped small and then moved and sized: clicks wait for it to settle at the
+# stored position, 50, 50 (the settings file holds none, so the default).
+window_placed ()
+{
+    window_sized && [ "$origin_x" = 50 ] && [ "$origin_y" = 50 ]
+}
+
+wait_until "$paint_timeout" window_placed \
+    || die "window is ${width}x${height} at ($origin_x, $origin_y) after $paint_timeout s, expected ${window_width}x${window_height} at (50, 50)"
 
 # Client coordinates: the page lies at (10, 94); the volume column at page x 66, 310 wide,
 # one 35-pixel row per pad with pad 16 on top, the track along the middle of the row.

@@ -184,8 +184,9 @@ TEST (EditRun, invalidPresetIsLeftAloneButCounted)
     const auto broken = fixture.source.getChildFile ("broken.xpm");
     broken.replaceWithText ("not a program");
 
-    // macOS's "._" companions are not presets at all.
-    fixture.source.getChildFile ("._good.xpm").replaceWithText ("metadata");
+    // macOS metadata beside a preset is neither counted nor edited.
+    const auto resourceFork = fixture.source.getChildFile ("._good.xpm");
+    resourceFork.replaceWithText ("metadata");
 
     const auto result = fixture.run();
     EXPECT_TRUE (result.output.contains ("Found 2 XPM Files to edit\n"));
@@ -193,6 +194,8 @@ TEST (EditRun, invalidPresetIsLeftAloneButCounted)
     EXPECT_TRUE (fixture.log().contains ("INVALID MPC DATA"));
     EXPECT_EQ (broken.loadFileAsString(), "not a program");
     EXPECT_FALSE (fixture.source.getChildFile ("_bl broken.xpm").exists());
+    EXPECT_EQ (resourceFork.loadFileAsString(), "metadata");
+    EXPECT_FALSE (fixture.source.getChildFile ("_bl ._good.xpm").exists());
 }
 
 TEST (EditRun, stopEndsAfterThePresetInHand)

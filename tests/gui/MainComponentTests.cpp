@@ -444,6 +444,7 @@ TEST_F (ShellFixture, PaintFollowsTheTheme)
 
 TEST_F (ShellFixture, PageButtonsSwitchPages)
 {
+    ASSERT_TRUE (writeSettings (defaultSettings(), settingsFile()));
     auto& mc = start();
 
     struct Row
@@ -590,6 +591,8 @@ TEST_F (ShellFixture, WelcomeTextAtEveryStart)
 
 TEST_F (ShellFixture, DeferredSaveWritesOnTheHundredAndSecondTick)
 {
+    // Not a first start, whose default-preset load asks for a save of its own.
+    ASSERT_TRUE (writeSettings (defaultSettings(), settingsFile()));
     auto& mc = start();
     mc.stopSaveTimer();
     flushMessages();
@@ -671,6 +674,7 @@ TEST_F (ShellFixture, AFailedSaveSaysSoAndStaysPending)
 
 TEST_F (ShellFixture, TooltipToggleSwitchesTipsAndAsksForASaveDirectly)
 {
+    ASSERT_TRUE (writeSettings (defaultSettings(), settingsFile()));
     auto& mc = start();
     mc.stopSaveTimer();
     ASSERT_TRUE (mc.toolTip.tipsEnabled);

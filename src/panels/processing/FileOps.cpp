@@ -14,31 +14,11 @@
 namespace
 {
     constexpr int numPads = 16;
-    constexpr int numSlots = 16;
 
     const juce::Identifier pathOptions[] = { iMpcOutputPath, iSourceDirectory, iSpeedrumOutputPath,
                                              iTalDrumOutputPath, iSitalaOutputPath };
 
     const juce::Identifier nameOptions[] = { iCollectionName, iOutputPrepend };
-
-    // The order in which a preset's options are taken over.
-    const juce::Identifier loadedOptions[] =
-    {
-        iMpcOutputPath, iCollectionName, iPadsTotal, iExportTotal, iMpcEnable, iLiveEnable,
-        iVolEnable, iPanEnable, iRelEnable, iCopyLiveSamples, iCopySpeedrumSamples, iNumeric,
-        iRandomName, iSourceDirectory, iSamEnable, iProcessingPanelID, iOutputOverwrite,
-        iOutputPrepend, iSpeedrumEnable, iSpeedrumOutputPath, iTalDrumEnable, iTalDrumOutputPath,
-        iCopyTalDrumSamples, iSitalaEnable, iSitalaOutputPath, iCopySitalaSamples, iEmbedSitalaSamples
-    };
-
-    const char* const colourNames[] =
-    {
-        "c_mainBackground", "c_panelBackground", "c_folderBackground", "c_folderText",
-        "c_labelBackground", "c_labelText", "c_labelText2", "c_border", "c_sliderThumb",
-        "c_sliderBack", "c_sliderTrack", "c_sliderScale", "c_buttonOff", "c_buttonOn",
-        "c_buttonTextOff", "c_buttonTextOn", "c_tableBack", "c_tableSelBack", "c_tableSelected",
-        "c_tableText", "c_headerBackground", "c_headerText", "c_highlightFolder", "c_folderBorder"
-    };
 
     struct Kind
     {
@@ -240,8 +220,10 @@ void FileOps::loadPreset (juce::File file, int mode)
 
 void FileOps::loadPresetValues (juce::ValueTree& loaded)
 {
-    for (const auto& option : loadedOptions)
-        loadSetting (loaded, appTree, option);
+    // The page a preset was saved on is not a setting of the preset.
+    for (const auto& [option, defaultText] : TreeValidate::optionDefaults())
+        if (option != iCurrentpanel)
+            loadSettingNew (loaded, appTree, option, defaultText);
 
     const auto loadFolders = SettingsValue::toInt (appTree.getProperty (iLoadPresetFolders)) > 0;
     const auto livePreset = appTree.getChildWithName (iPreset);
@@ -279,8 +261,9 @@ void FileOps::loadPresetValues (juce::ValueTree& loaded)
 
 void FileOps::loadThemeValues (juce::ValueTree& loaded)
 {
-    for (auto* name : colourNames)
-        loadColour (loaded, appTree, name);
+    for (const auto& colour : lf.colourIds)
+        if (colour.isValid())
+            loadColour (loaded, appTree, colour);
 
     lf.setColours();
 }
