@@ -54,18 +54,21 @@ FolderOptions::FolderOptions (juce::ValueTree appData, int slotIndex, std::share
     bytesLabel->setTooltip ("Shows how much storage space the samples in this folder use");
     removeButton.setTooltip ("Removes the folder");
 
-    // Events over the labels and buttons reach the row too: the row hovers, drags and opens
-    // its menu as one.
-    addMouseListener (this, true);
-
     addAndMakeVisible (removeButton);
     removeButton.addListener (this);
     removeButton.setButtonText ("X");
+
+    // Events over the labels and buttons reach the row too: the row hovers, drags and opens
+    // its menu as one. Each child is listened to by itself: a component listening to its own
+    // nested events would hear its own ones twice and open two menus.
+    for (auto* child : getChildren())
+        child->addMouseListener (this, false);
 }
 
 FolderOptions::~FolderOptions()
 {
-    removeMouseListener (this);
+    for (auto* child : getChildren())
+        child->removeMouseListener (this);
 
     for (auto& toggle : padToggles)
         toggle->removeListener (this);
