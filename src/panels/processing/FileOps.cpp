@@ -2,6 +2,7 @@
 
 #include "app/MasterLf.h"
 #include "model/PathSafety.h"
+#include "panels/folders/CountBytes.h"
 #include "model/SafeXml.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
@@ -254,8 +255,17 @@ void FileOps::loadPresetValues (juce::ValueTree& loaded)
         }
 
         if (loadFolders)
-            for (const auto& property : { iDirName, iDirPath, iWavTotal })
+            for (const auto& property : { iDirName, iDirPath, iWavTotal, iBytes, iBytesDisplay })
                 loadFolderProperties (loaded, appTree, i, property);
+    }
+
+    // A slot's size travels with its path, so the page's totals must follow both.
+    if (loadFolders)
+    {
+        auto folders = liveFolders;
+        const CountBytes countBytes;
+        countBytes.getTotalSamples (folders);
+        countBytes.getTotalBytes (folders);
     }
 }
 
