@@ -94,7 +94,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     padDisplay = std::make_shared<PlaceholderPage> (masterLf, "PadDisplay", 77, 77);
     foldersPanel = std::make_unique<PlaceholderPage> (masterLf, "FoldersPanel", 1230, 620);
     paramSliders = std::make_unique<PlaceholderPage> (masterLf, "ParamSliders", 1230, 620);
-    presetPanel = std::make_shared<PlaceholderPage> (masterLf, "PresetPanel", 1230, 620);
+    presetPanel = std::make_shared<PresetPanel> (appTree, masterLf);
 
     scanThread = std::make_shared<ScanThread>();
     scanThread->associateVT (appTree, appDataFolder);
@@ -308,9 +308,7 @@ bool MainComponent::loadSettings()
 
 void MainComponent::loadDefaultPreset()
 {
-    // Seam: loading "Default.blp" belongs to the preset file operations (the PRESETS/THEMES
-    // page's FileOps::loadPreset with the default preset file, mode 0). Until they exist,
-    // DEFAULT and the first-start load change nothing.
+    presetPanel->fileOps->loadPreset (presetPanel->fileOps->defaultPresetFile, 0);
 }
 
 void MainComponent::exportManual()
@@ -457,8 +455,13 @@ void MainComponent::runPanels()
 
         page->setVisible (true);
 
-        // Seams: showing PRESETS/THEMES (2) rescans its preset list, showing PROCESS (3)
-        // resets its create panel's log view; both arrive with those pages.
+        if (currentPanel == 2)
+        {
+            presetPanel->presetBox->scan (presetPanel->presetBox->folder);
+            presetPanel->presetBox->table.updateContent();
+        }
+
+        // Seam: showing PROCESS (3) resets its create panel's log view; it arrives with that page.
     }
 
     appTree.setProperty (iCurrentpanel, currentPanel, nullptr);

@@ -6,6 +6,7 @@
 #include "app/PlaceholderPage.h"
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
+#include "panels/processing/PresetPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,7 +62,7 @@ public:
     std::shared_ptr<ScanThread> scanThread;
     std::unique_ptr<PlaceholderPage> paramSliders;
     std::unique_ptr<PlaceholderPage> foldersPanel;
-    std::shared_ptr<PlaceholderPage> presetPanel;
+    std::shared_ptr<PresetPanel> presetPanel;
     std::shared_ptr<PlaceholderPage> padDisplay;
     std::unique_ptr<PlaceholderPage> processingPanel;
     std::unique_ptr<PlaceholderPage> padsPanel;

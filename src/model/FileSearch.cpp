@@ -104,6 +104,10 @@ int FileSearch::indexOfExtension (const juce::String& fileName, const juce::Stri
     for (int i = 0; i < extensions.size(); ++i)
     {
         const auto& extension = extensions.getReference (i);
+
+        if (extension == "*")
+            return i;
+
         const auto stemLength = fileName.length() - extension.length() - 1;
 
         if (extension.isNotEmpty() && stemLength >= 0 && fileName[stemLength] == '.'

@@ -19,6 +19,6 @@ public:
     static int countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive);
 
     // The index of the first extension that the file name carries, or -1. A hidden file named
-    // ".wav" carries "wav", as it matches the wildcard "*.wav".
+    // ".wav" carries "wav", as it matches the wildcard "*.wav". The extension "*" takes any name.
     static int indexOfExtension (const juce::String& fileName, const juce::StringArray& extensions);
 };
