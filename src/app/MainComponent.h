@@ -7,6 +7,7 @@
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
 #include "panels/processing/PresetPanel.h"
+#include "panels/processing/SettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,7 +67,7 @@ public:
     std::shared_ptr<PlaceholderPage> padDisplay;
     std::unique_ptr<PlaceholderPage> processingPanel;
     std::unique_ptr<PlaceholderPage> padsPanel;
-    std::unique_ptr<PlaceholderPage> settingsPanel;
+    std::unique_ptr<SettingsPanel> settingsPanel;
     std::unique_ptr<HeaderLabel> infoDisplay;
     std::unique_ptr<HeaderLabel> versionLabel;
     std::unique_ptr<HeaderLabel> toolTipLabel;
