@@ -224,6 +224,12 @@ juce::String NuFileBox::templateName (const juce::File& file) const
                : file.getFileName();
 }
 
+bool NuFileBox::isSingleTemplate (const juce::File& file) const
+{
+    const auto node = templateNodeFor (file);
+    return node.isValid() && SettingsValue::toText (node.getProperty (iName)) == templateName (file);
+}
+
 void NuFileBox::recordTemplate (const juce::File& file)
 {
     auto node = templateNodeFor (file);
@@ -272,13 +278,12 @@ void NuFileBox::action (int result, const juce::File& file)
     }
     else if (result == deleteItem)
     {
-        const auto node = mode == 3 ? templateNodeFor (file) : juce::ValueTree();
-        const auto isCurrentTemplate = node.isValid()
-                                       && SettingsValue::toText (node.getProperty (iName)) == templateName (file);
+        auto question = "Delete '" + file.getFileName() + "' for good?";
 
-        fileOps->confirm ((isCurrentTemplate ? "'" + file.getFileName() + "' is the template that single mode uses. "
-                                             : juce::String())
-                              + "Delete '" + file.getFileName() + "' for good?",
+        if (mode == 3 && isSingleTemplate (file))
+            question = "'" + file.getFileName() + "' is the template that single mode uses. " + question;
+
+        fileOps->confirm (question,
                           [safeThis = juce::Component::SafePointer<NuFileBox> (this), file]
                           {
                               if (safeThis != nullptr)
