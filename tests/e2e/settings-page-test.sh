@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The SETTINGS page in the real window: it renders the template manager and the factor
 # fields, a factor typed and committed with Return is kept in "Settings.xml" while text that
-# is no factor is not, and a template in a sub-folder chosen by double-click is stored by its
-# path below the format's folder.
+# is no factor is not, a template in a sub-folder chosen by double-click is stored by its
+# path below the format's folder, and a mode chosen from the mode menu is stored.
 #
 # Usage: settings-page-test.sh <Beatloom executable> <resources folder> <folder for failure artifacts>
 
@@ -23,8 +23,10 @@ readonly main="42464B" panel="485360" table="393C41" button_on="FFFBFB" button_o
 
 # Client coordinates (page at (10, 94), template manager at (20, 20) and factors at (625, 20)
 # inside it): the SETTINGS button, the Speedrum volume and MPC release fields, and the second
-# row of the template list (list at (135, 98), table inset 8, header 28, rows 22 high).
+# row of the template list (list at (135, 98), table inset 8, header 28, rows 22 high) and the
+# MPC mode button.
 readonly settings_button=(752 74) speedrum_volume=(875 306) mpc_release=(955 226) second_row=(220 281)
+readonly mode_button=(375 647)
 
 # A template in a sub-folder of the MPC folder, there before the first start.
 mkdir -p "$data/Templates/MPC/Sub" || die "could not prepare the template folder"
@@ -61,6 +63,11 @@ xdotool mousemove --sync $((origin_x + second_row[0])) $((origin_y + second_row[
     || fail "xdotool could not double-click the template list"
 sleep 0.5
 
+# The mode button opens its menu; the second item is "Cycle Mode".
+click "${mode_button[@]}" && sleep 0.5 && xdotool key --delay 150 Down Down Return \
+    || fail "xdotool could not choose from the mode menu"
+sleep 0.5
+
 quit_app INT
 [ -n "$app_status" ] && [ "$app_status" -eq 0 ] || fail "Beatloom did not exit cleanly after SIGINT"
 
@@ -68,8 +75,8 @@ grep -q '<outputSpeedrum scaleVol="1.75"' "$settings" \
     || fail "the typed factor is not in Settings.xml: $(grep -o '<outputSpeedrum[^>]*>' "$settings")"
 grep -q '<outputMpc scaleVol="1.0" scalePan="1.0" scaleRel="1.0"' "$settings" \
     || fail "text that is no factor reached Settings.xml: $(grep -o '<outputMpc[^>]*>' "$settings")"
-grep -q '<mpc name="Sub/Kit.xpm"' "$settings" \
-    || fail "the sub-folder template is not the MPC template: $(grep -o '<mpc [^>]*>' "$settings")"
+grep -q '<mpc name="Sub/Kit.xpm" mode="2"' "$settings" \
+    || fail "the sub-folder template in cycle mode is not the MPC choice: $(grep -o '<mpc [^>]*>' "$settings")"
 
 [ "$failures" -eq 0 ] || exit 1
 log "passed"

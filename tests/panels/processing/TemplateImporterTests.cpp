@@ -263,6 +263,24 @@ TEST_F (TemplateImporterTest, LiveRacksAreCheckedAndStoredWithOrderedIds)
         << "nothing is left beside the stored rack";
 }
 
+TEST_F (TemplateImporterTest, TheShippedDrumRackImportsUnderItsOwnName)
+{
+    auto importer = makeImporter();
+    const auto shipped = juce::File (BEATLOOM_RESOURCES_DIR).getChildFile ("Templates/Ableton Live/000 Default Template.adg");
+    const auto copy = dropFolder().getChildFile ("Mine.adg");
+    ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+    ASSERT_TRUE (shipped.copyFileTo (copy));
+
+    drop (*importer, { copy });
+
+    const auto original = SafeXml::parse (utilities::ungzipToString (shipped));
+    const auto stored = SafeXml::parse (utilities::ungzipToString (templates.getChildFile ("Ableton Live/Mine.adg")));
+    ASSERT_NE (original, nullptr);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->isEquivalentTo (original.get(), false)) << "the shipped rack's Ids are already 0 to 15";
+    EXPECT_EQ (importer->currentTarget, 1);
+}
+
 TEST_F (TemplateImporterTest, ARackThatCannotBeWrittenKeepsTheOldTemplate)
 {
     auto importer = makeImporter();
