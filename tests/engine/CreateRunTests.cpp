@@ -464,28 +464,6 @@ TEST (CreateRun, cycleModeTakesEveryTemplateInTurn)
         EXPECT_EQ (markers[kit], markers[kit - 3]) << "kit " << kit + 1;
 }
 
-TEST (CreateRun, randomModeDrawsOnlyTemplatesOfTheFolder)
-{
-    RunFixture fixture;
-    makeMarkedTemplates (fixture, { { "T1.xpm", "T1" }, { "T2.xpm", "T2" }, { "sub/T3.xpm", "T3" },
-                                    { "T4.xml", "T4" } });
-    fixture.setMpcTemplateMode (3, "T4.xml");
-    fixture.setSlot (0, fixture.makeSampleFolder ("kicks", 4, "Kick"), { 0 });
-    fixture.options().setProperty (iRandomName, "0", nullptr);
-    fixture.options().setProperty (iExportTotal, "12", nullptr);
-
-    ASSERT_EQ (fixture.run().exitCode, 0);
-
-    const auto markers = markersOfPrograms (fixture);
-    EXPECT_EQ (markers.size(), 12);
-
-    for (const auto& marker : markers)
-        EXPECT_TRUE (marker == "T1" || marker == "T2" || marker == "T3") << marker;
-
-    // Twelve fair draws all give the same template once in about 180000 runs.
-    EXPECT_GT (std::set<juce::String> (markers.begin(), markers.end()).size(), 1u) << markers.joinIntoString (",");
-}
-
 TEST (CreateRun, singleTemplateIsFoundByItsPathBelowTheFormatsFolder)
 {
     // A path that leaves the format's folder names no template, so its kits are dropped.
@@ -509,6 +487,28 @@ TEST (CreateRun, singleTemplateIsFoundByItsPathBelowTheFormatsFolder)
         for (const auto& found : markers)
             EXPECT_EQ (found, marker);
     }
+}
+
+TEST (CreateRun, randomModeDrawsOnlyTemplatesOfTheFolder)
+{
+    RunFixture fixture;
+    makeMarkedTemplates (fixture, { { "T1.xpm", "T1" }, { "T2.xpm", "T2" }, { "sub/T3.xpm", "T3" },
+                                    { "T4.xml", "T4" } });
+    fixture.setMpcTemplateMode (3, "T4.xml");
+    fixture.setSlot (0, fixture.makeSampleFolder ("kicks", 4, "Kick"), { 0 });
+    fixture.options().setProperty (iRandomName, "0", nullptr);
+    fixture.options().setProperty (iExportTotal, "12", nullptr);
+
+    ASSERT_EQ (fixture.run().exitCode, 0);
+
+    const auto markers = markersOfPrograms (fixture);
+    EXPECT_EQ (markers.size(), 12);
+
+    for (const auto& marker : markers)
+        EXPECT_TRUE (marker == "T1" || marker == "T2" || marker == "T3") << marker;
+
+    // Twelve fair draws all give the same template once in about 180000 runs.
+    EXPECT_GT (std::set<juce::String> (markers.begin(), markers.end()).size(), 1u) << markers.joinIntoString (",");
 }
 
 TEST (CreateRun, missingSingleTemplateDropsEveryKitButCountsIt)
