@@ -103,7 +103,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
 
     processingPanel = std::make_unique<PlaceholderPage> (masterLf, "ProcessingPanel", 1230, 620);
     padsPanel = std::make_unique<PadsPanel> (appTree, masterLf);
-    settingsPanel = std::make_unique<PlaceholderPage> (masterLf, "SettingsPanel", 1230, 620);
+    settingsPanel = std::make_unique<SettingsPanel> (appTree, masterLf);
 
     currentPanel = SettingsValue::toInt (appTree.getProperty (iCurrentpanel));
 
