@@ -67,8 +67,7 @@ public:
             window->appTree.setProperty (iLastPosition, window->windowState, nullptr);
         }
 
-        const auto restored = window->restoreWindowStateFromString (window->windowState);
-        window->placeAt (startBounds (*window, restored));
+        window->placeAt (startBounds (*window));
         window->setVisible (true);
 
         mainWindow = std::move (window);
@@ -106,18 +105,11 @@ public:
 
         ~MainWindow() override = default;
 
-        // A window manager that is short of CPU while it frames the new window can leave
-        // it at the framework's minimum size or at another place; the placement is checked
-        // for a short while after start and made again where it did not hold. Once the
-        // user has had a mouse button down the place is the user's: only the size is mended.
         void placeAt (juce::Rectangle<int> bounds)
         {
-            placement = bounds;
-            setBounds (placement);
-            settleTicks = 0;
-            heldTicks = 0;
-            movedByUser = false;
-            startTimer (settleTickMs);
+            placement.emplace (bounds);
+            setBounds (bounds);
+            startTimer (WindowPlacement::tickMs);
         }
 
         void closeButtonPressed() override
@@ -133,52 +125,47 @@ public:
     private:
         void timerCallback() override
         {
-            // Asked of the X server, so a drag of the title bar, which the window manager
-            // handles, is seen too. Ticks are short enough to catch a quick one.
-            movedByUser = movedByUser || juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+            const auto* peer = getPeer();
+            const auto framed = peer != nullptr && static_cast<bool> (peer->getFrameSizeIfPresent());
 
-            if (movedByUser)
-                placement.setPosition (getPosition());
+            // Asked of the X server, so that a drag of the title bar, which the window manager
+            // handles, is seen too.
+            const auto buttonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
 
-            if (getBounds() == placement)
-            {
-                ++heldTicks;
-            }
-            else
-            {
-                heldTicks = 0;
-                setBounds (placement);
-            }
+            if (const auto bounds = placement->check (getBounds(), framed, buttonDown))
+                setBounds (*bounds);
 
-            if (heldTicks * settleTickMs >= 500 || ++settleTicks * settleTickMs >= 5000)
+            if (placement->finished())
                 stopTimer();
         }
 
-        static constexpr int settleTickMs = 20;
-
-        juce::Rectangle<int> placement;
-        int settleTicks = 0, heldTicks = 0;
-        bool movedByUser = false;
+        std::optional<WindowPlacement> placement;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
 private:
-    static juce::Rectangle<int> startBounds (const MainWindow& window, bool restored)
+    // The stored place when it can be read and the title bar is in reach there (the
+    // framework's restore only keeps a corner of the window on screen), else the default.
+    static juce::Rectangle<int> startBounds (MainWindow& window)
     {
-        const juce::Rectangle<int> stored { window.getX(), window.getY(), 1250, 725 };
+        constexpr int width = 1250, height = 725;
         const auto& displays = juce::Desktop::getInstance().getDisplays();
         juce::Array<juce::Rectangle<int>> screens;
 
         for (const auto& display : displays.displays)
             screens.add (display.userArea);
 
-        if (restored && WindowPlacement::titleBarReachable (stored, WindowPlacement::assumedTitleHeight, screens))
-            return stored;
+        // The stored x and y are the client area's. The framework's restore takes a stored
+        // frame off them while the window manager has not framed the window yet, which
+        // would move the window up and left by the frame at every start.
+        if (const auto stored = WindowPlacement::storedBounds (window.windowState))
+            if (WindowPlacement::titleBarReachable (stored->withSize (width, height), WindowPlacement::assumedTitleHeight, screens)
+                 && window.restoreWindowStateFromString (window.windowState))
+                return stored->withSize (width, height);
 
         const auto* main = displays.getPrimaryDisplay();
-        return WindowPlacement::defaultBounds (main != nullptr ? main->userArea : juce::Rectangle<int>(),
-                                               stored.getWidth(), stored.getHeight());
+        return WindowPlacement::defaultBounds (main != nullptr ? main->userArea : juce::Rectangle<int>(), width, height);
     }
 
     std::unique_ptr<MainWindow> mainWindow;
