@@ -93,6 +93,7 @@ private:
     bool installedVersionIsCurrent() const;
     bool installDefaultData();
     bool loadSettings();
+    void reportSaveFailure();
     void loadDefaultPreset();
 
     struct PageButton
