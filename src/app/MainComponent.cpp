@@ -101,7 +101,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     scanThread->genParams = std::make_shared<GenParams>();
     scanThread->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
 
-    processingPanel = std::make_unique<PlaceholderPage> (masterLf, "ProcessingPanel", 1230, 620);
+    processingPanel = std::make_unique<ProcessingPanel> (appTree, masterLf, scanThread);
     padsPanel = std::make_unique<PlaceholderPage> (masterLf, "PadsPanel", 1230, 620);
     settingsPanel = std::make_unique<PlaceholderPage> (masterLf, "SettingsPanel", 1230, 620);
 
@@ -161,7 +161,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
 
     toolTip.tipsEnabled = toolTipToggle.getToggleState();
 
-    // Seam: the PROCESS page's create panel empties its log view here (resetViewer) once it exists.
+    processingPanel->createPanel->resetViewer();
 
     runPanels();
 
@@ -173,7 +173,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     if (! settingsExisted)
         loadDefaultPreset();
 
-    // Seam: the PROCESS page runs its own runPanels() here once it exists (it asks for a save).
+    processingPanel->runPanels();
 
     setSize (1250, 725);
 }
@@ -457,8 +457,10 @@ void MainComponent::runPanels()
 
         page->setVisible (true);
 
-        // Seams: showing PRESETS/THEMES (2) rescans its preset list, showing PROCESS (3)
-        // resets its create panel's log view; both arrive with those pages.
+        // Seam: showing PRESETS/THEMES (2) rescans its preset list once that page exists.
+
+        if (currentPanel == 3)
+            processingPanel->createPanel->resetViewer();
     }
 
     appTree.setProperty (iCurrentpanel, currentPanel, nullptr);

@@ -6,6 +6,7 @@
 #include "app/PlaceholderPage.h"
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
+#include "panels/processing/ProcessingPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,7 +64,7 @@ public:
     std::unique_ptr<PlaceholderPage> foldersPanel;
     std::shared_ptr<PlaceholderPage> presetPanel;
     std::shared_ptr<PlaceholderPage> padDisplay;
-    std::unique_ptr<PlaceholderPage> processingPanel;
+    std::unique_ptr<ProcessingPanel> processingPanel;
     std::unique_ptr<PlaceholderPage> padsPanel;
     std::unique_ptr<PlaceholderPage> settingsPanel;
     std::unique_ptr<HeaderLabel> infoDisplay;
