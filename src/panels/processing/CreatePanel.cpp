@@ -243,6 +243,10 @@ void CreatePanel::setupLabels()
 
     for (auto* caption : { &mpcLabel, &speedrumLabel, &talDrumLabel, &sitalaLabel, &liveLabel })
         (*caption)->bottomLine = true;
+
+    // These captions are wider than their places at the common size.
+    for (auto* caption : { &copyLiveLabel, &copySpeedrumLabel, &copyTalDrumLabel, &copySitalaLabel, &embedSitalaLabel })
+        (*caption)->fontHeight = 12.0f;
 }
 
 void CreatePanel::setDefaultExportFolders()

@@ -63,17 +63,14 @@ void LogView::append (const juce::String& text)
 
 juce::String LogView::getText() const
 {
-    juce::String text;
+    // Joined in one allocation: appending to a juce::String copies it each time.
+    juce::StringArray all;
+    all.ensureStorageAllocated ((int) lines.size());
 
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        if (i > 0)
-            text << "\n";
+    for (const auto& line : lines)
+        all.add (line);
 
-        text << lines[i];
-    }
-
-    return text;
+    return all.joinIntoString ("\n");
 }
 
 void LogView::rewrapLastLine()
