@@ -721,7 +721,7 @@ std::vector<CreatePanel::Place> CreatePanel::editLayout()
         { &relEnableToggle,        182, 165,  22, 20 },
         { &samEnableToggle,        252, 165,  22, 20 },
         { outputHeader.get(),       20, 202, 490, 20 },
-        { overwriteLabel.get(),     20, 229,  80, 20 },
+        { overwriteLabel.get(),     20, 229, 120, 20 }, // wide enough for its text
         { &overwriteToggle,         42, 256,  70, 20 },
         { prependLabel.get(),       90, 256,  70, 20 },
         { &prependEditor,          162, 256, 150, 20 },

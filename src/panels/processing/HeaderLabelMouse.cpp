@@ -10,6 +10,35 @@ HeaderLabelMouse::HeaderLabelMouse (MasterLf& lfToUse)
 
 HeaderLabelMouse::~HeaderLabelMouse() = default;
 
+void HeaderLabelMouse::paint (juce::Graphics& g)
+{
+    // A long path shows its end, which tells folders apart, rather than its start.
+    const auto limit = maxChars;
+    maxChars = juce::jmin (limit, charactersThatFit());
+    HeaderLabel::paint (g);
+    maxChars = limit;
+}
+
+int HeaderLabelMouse::charactersThatFit() const
+{
+    const auto shown = text.toString();
+    const auto available = (float) (getWidth() - 12);
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    juce::Font (fontHeight).getGlyphPositions (shown, glyphs, offsets);
+
+    if (offsets.size() != shown.length() + 1)
+        return shown.length();
+
+    const auto total = offsets.getLast();
+    int first = 0;
+
+    while (first < shown.length() && total - offsets[first] > available)
+        ++first;
+
+    return shown.length() - first;
+}
+
 void HeaderLabelMouse::mouseEnter (const juce::MouseEvent&)
 {
     masterLf.sendMessage (text.toString());

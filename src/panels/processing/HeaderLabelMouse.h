@@ -11,6 +11,7 @@ public:
     explicit HeaderLabelMouse (MasterLf& masterLf);
     ~HeaderLabelMouse() override;
 
+    void paint (juce::Graphics& g) override;
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
@@ -22,6 +23,8 @@ public:
     static constexpr int showFolderItem = 30;
 
 private:
+    int charactersThatFit() const;
+
     MasterLf& masterLf;
     DesktopOpener opener;
 
