@@ -57,29 +57,6 @@ bool DesktopOpener::reveal (const juce::File& fileOrFolder)
     return open (fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory());
 }
 
-bool DesktopOpener::showFolder (const juce::File& folder)
-{
-    const auto shown = nearestExistingFolder (folder);
-    return shown != juce::File() && open (shown);
-}
-
-juce::File DesktopOpener::nearestExistingFolder (const juce::File& folder)
-{
-    auto candidate = folder;
-
-    while (candidate != juce::File() && ! candidate.isDirectory())
-    {
-        const auto parent = candidate.getParentDirectory();
-
-        if (parent == candidate)
-            return {};
-
-        candidate = parent;
-    }
-
-    return candidate;
-}
-
 void DesktopOpener::reapFinished()
 {
     // isRunning() collects the exit status of a process that has ended.

@@ -22,14 +22,6 @@ public:
     // Shows a folder, or the folder holding a file, in the file browser.
     bool reveal (const juce::File& fileOrFolder);
 
-    // Shows a folder in the file browser; one that does not exist (yet) shows its nearest
-    // existing parent instead. False when no opener could be started.
-    bool showFolder (const juce::File& folder);
-
-    // The folder itself when it exists, else its nearest existing parent; an invalid file for
-    // an invalid one.
-    static juce::File nearestExistingFolder (const juce::File& folder);
-
     // The opener program found on PATH, or an invalid file when there is none.
     static juce::File findOpener();
 

@@ -24,11 +24,6 @@ juce::String PathSafety::safeComponent (const juce::String& name)
     return result;
 }
 
-bool PathSafety::isSingleComponent (const juce::String& name)
-{
-    return name.isNotEmpty() && safeComponent (name) == name;
-}
-
 juce::File PathSafety::childOf (const juce::File& folder, const juce::String& name)
 {
     const auto safeName = safeComponent (name);

@@ -11,9 +11,6 @@ public:
     // ".." give an empty string (callers treat an empty name as unset). Anything else is kept.
     static juce::String safeComponent (const juce::String& name);
 
-    // True when the name can be used as it is: not empty and left unchanged by safeComponent.
-    static bool isSingleComponent (const juce::String& name);
-
     // The folder itself when the sanitised name is empty or the folder is unset.
     static juce::File childOf (const juce::File& folder, const juce::String& name);
 };

@@ -120,7 +120,7 @@ click_at () { click $1; }
 # --- A create run started by a click -------------------------------------------------------
 
 start_app
-wait_until "$paint_timeout" window_sized || die "window did not reach ${window_width}x${window_height}"
+wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 sleep 0.5
 
 click_at "$process_button"

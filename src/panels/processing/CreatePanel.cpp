@@ -1,7 +1,8 @@
 #include "panels/processing/CreatePanel.h"
 
 #include "app/MasterLf.h"
-#include "app/RightClickMenu.h"
+#include "app/ContextMenu.h"
+#include "app/FolderReveal.h"
 #include "app/SettingsBinding.h"
 #include "engine/ScanThread.h"
 #include "model/PathSafety.h"
@@ -263,6 +264,11 @@ juce::File CreatePanel::sourceFolder() const
     return folderFromText (SettingsValue::toText (optionsTree.getProperty (iSourceDirectory)));
 }
 
+bool CreatePanel::isSingleName (const juce::String& text)
+{
+    return text.isNotEmpty() && PathSafety::safeComponent (text) == text;
+}
+
 int CreatePanel::processingMode (const juce::var& stored)
 {
     return SettingsValue::toInt (stored) == 2 ? 2 : 1;
@@ -298,7 +304,7 @@ void CreatePanel::buttonClicked (juce::Button* button)
     if (button == &showMpcFolderButton)
     {
         if (scanThread != nullptr)
-            opener.showFolder (scanThread->getMpcKitFolder());
+            FolderReveal::show (opener, scanThread->getMpcKitFolder());
 
         return;
     }
@@ -385,7 +391,7 @@ juce::Array<juce::File> CreatePanel::liveFoldersToShow() const
 
     for (const auto& folder : { scanThread->getLiveKitFolder(), scanThread->getLiveSampleFolder() })
     {
-        const auto shown = DesktopOpener::nearestExistingFolder (folder);
+        const auto shown = FolderReveal::nearestExisting (folder);
 
         if (shown != juce::File())
             folders.addIfNotAlreadyThere (shown);
@@ -420,7 +426,7 @@ void CreatePanel::commitCollection()
     // The collection names a folder in every format's export folder and in the Live library.
     const auto text = collectionEditor.getText().trim();
 
-    if (! PathSafety::isSingleComponent (text))
+    if (! isSingleName (text))
     {
         collectionEditor.setText (lastCollectionText, false);
         masterLf.sendMessage (collectionRejected);
@@ -445,7 +451,7 @@ void CreatePanel::commitPrepend()
 
     if (text.isEmpty())
         rejection = overwrite ? juce::String() : emptyPrefixRejected;
-    else if (! PathSafety::isSingleComponent (text))
+    else if (! isSingleName (text))
         rejection = prefixRejected;
 
     if (rejection.isNotEmpty())
@@ -473,7 +479,13 @@ void CreatePanel::action()
     for (auto amount : { 1, 5, 10, 20, 50, 100, 200, 300, 400, 500, 1000 })
         menu.addItem (amount, juce::String (amount));
 
-    RightClickMenu::show (menu, exportAmountButton, [this] (int id) { exportAmountChosen (id); });
+    juce::Component::SafePointer<CreatePanel> safeThis (this);
+
+    ContextMenu::show (menu, [safeThis] (int id)
+    {
+        if (safeThis != nullptr)
+            safeThis->exportAmountChosen (id);
+    });
 }
 
 void CreatePanel::exportAmountChosen (int id)

@@ -51,6 +51,10 @@ public:
     // folder, each or its nearest existing parent, without repeats.
     juce::Array<juce::File> liveFoldersToShow() const;
 
+    // True for text that names one file or folder as it is: not empty, no separator, not "."
+    // or "..", no leading '~', no control character.
+    static bool isSingleName (const juce::String& text);
+
     // 2 edits existing presets; anything else creates kits.
     static int processingMode (const juce::var& stored);
 

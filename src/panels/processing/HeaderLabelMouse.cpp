@@ -1,7 +1,8 @@
 #include "panels/processing/HeaderLabelMouse.h"
 
 #include "app/MasterLf.h"
-#include "app/RightClickMenu.h"
+#include "app/ContextMenu.h"
+#include "app/FolderReveal.h"
 
 HeaderLabelMouse::HeaderLabelMouse (MasterLf& lfToUse)
     : HeaderLabel (lfToUse), masterLf (lfToUse)
@@ -51,7 +52,7 @@ void HeaderLabelMouse::mouseExit (const juce::MouseEvent&)
 
 void HeaderLabelMouse::mouseDown (const juce::MouseEvent& event)
 {
-    if (RightClickMenu::isMenuClick (event))
+    if (ContextMenu::isRequest (event))
         runFolderMenu();
 }
 
@@ -64,7 +65,13 @@ void HeaderLabelMouse::runFolderMenu()
     menu.addItem (showFolderItem, "Open in Finder/Explorer");
     menu.addSeparator();
 
-    RightClickMenu::show (menu, *this, [this] (int id) { folderMenuChosen (id); });
+    juce::Component::SafePointer<HeaderLabelMouse> safeThis (this);
+
+    ContextMenu::show (menu, [safeThis] (int id)
+    {
+        if (safeThis != nullptr)
+            safeThis->folderMenuChosen (id);
+    });
 }
 
 void HeaderLabelMouse::folderMenuChosen (int id)
@@ -80,5 +87,5 @@ void HeaderLabelMouse::folderMenuChosen (int id)
     if (id == copyPathItem && folder.exists())
         juce::SystemClipboard::copyTextToClipboard (folder.getFullPathName());
     else if (id == showFolderItem)
-        opener.showFolder (folder);
+        FolderReveal::show (opener, folder);
 }

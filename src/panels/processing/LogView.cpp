@@ -1,6 +1,6 @@
 #include "panels/processing/LogView.h"
 
-#include "app/RightClickMenu.h"
+#include "app/ContextMenu.h"
 
 #include <cmath>
 
@@ -226,7 +226,7 @@ void LogView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDet
 
 void LogView::mouseDown (const juce::MouseEvent& event)
 {
-    if (! RightClickMenu::isMenuClick (event))
+    if (! ContextMenu::isRequest (event))
     {
         grabKeyboardFocus();
         return;
@@ -234,7 +234,13 @@ void LogView::mouseDown (const juce::MouseEvent& event)
 
     juce::PopupMenu menu;
     menu.addItem (copyAllItem, "Copy All");
-    RightClickMenu::show (menu, *this, [this] (int id) { menuItemChosen (id); });
+    juce::Component::SafePointer<LogView> safeThis (this);
+
+    ContextMenu::show (menu, [safeThis] (int id)
+    {
+        if (safeThis != nullptr)
+            safeThis->menuItemChosen (id);
+    });
 }
 
 bool LogView::keyPressed (const juce::KeyPress& key)

@@ -1,4 +1,4 @@
-#include "app/DesktopOpener.h"
+#include "app/FolderReveal.h"
 #include "app/MasterLf.h"
 #include "engine/ScanThread.h"
 #include "model/SettingsValue.h"
@@ -462,9 +462,9 @@ TEST_F (ProcessPage, DisplayedLinesArriveInOrderAndOthersStayInTheFile)
 TEST_F (ProcessPage, RevealedFoldersFallBackToTheNearestExistingParent)
 {
     const auto music = home.getMusic();
-    EXPECT_EQ (DesktopOpener::nearestExistingFolder (home.getHome().getChildFile ("a/b/c")), home.getHome());
-    EXPECT_EQ (DesktopOpener::nearestExistingFolder (home.getHome()), home.getHome());
-    EXPECT_EQ (DesktopOpener::nearestExistingFolder ({}), juce::File());
+    EXPECT_EQ (FolderReveal::nearestExisting (home.getHome().getChildFile ("a/b/c")), home.getHome());
+    EXPECT_EQ (FolderReveal::nearestExisting (home.getHome()), home.getHome());
+    EXPECT_EQ (FolderReveal::nearestExisting ({}), juce::File());
 
     build();
 
