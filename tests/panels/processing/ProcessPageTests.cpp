@@ -1,38 +1,16 @@
 #include "app/FolderReveal.h"
 #include "app/MasterLf.h"
 #include "engine/ScanThread.h"
+#include "gui/ShellFixture.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
 #include "panels/processing/ProcessingPanel.h"
-#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-
-        return true;
-    }
-
-    void flushMessages()
-    {
-        bool done = false;
-        juce::MessageManager::callAsync ([&done] { done = true; });
-        pumpUntil ([&done] { return done; });
-    }
-
     void touch (const juce::File& folder, std::initializer_list<const char*> names)
     {
         folder.createDirectory();
@@ -42,9 +20,9 @@ namespace
     }
 }
 
-// The PROCESS page on a repaired settings tree, with a worker that is bound but not started,
-// so requests stay where the page put them.
-class ProcessPage : public ::testing::Test
+// The PROCESS page on its own, on a repaired settings tree, with a worker that is bound but
+// not started, so requests stay where the page put them.
+class ProcessPage : public ShellFixture
 {
 protected:
     ProcessPage()
@@ -80,8 +58,6 @@ protected:
         flushMessages();
     }
 
-    TempHome home;
-    juce::ScopedJuceInitialiser_GUI juceInit;
     juce::ValueTree tree;
     juce::ValueTree options;
     MasterLf lf;
