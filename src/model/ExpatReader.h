@@ -18,8 +18,9 @@ public:
     struct Limits
     {
         int maxDepth = 256;
-        int maxAttributesPerElement = 1024;   // each attribute is added by a walk of those before it
-        int maxDistinctNames = 16384;         // names are interned in a pool that is kept sorted
+        int maxAttributesPerElement = 1024;
+        juce::int64 maxAttributeSteps = 64 << 20;   // the sum over elements of n (n - 1) / 2 for n attributes
+        int maxDistinctNames = 16384;               // the framework's name pool is a sorted array
     };
 
     /** The document element, or nullptr when the text is malformed, declares a document

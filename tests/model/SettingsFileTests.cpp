@@ -2,6 +2,9 @@
 
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
+#include "support/LimitedChild.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -115,4 +118,31 @@ TEST_F (SettingsFileTest, reportsWhatCouldNotBeSaved)
     EXPECT_FALSE (settingsFile.exists());
 
     EXPECT_FALSE (SettingsFile::save (juce::ValueTree ("APPDATA"), folder.getChildFile ("missing/Settings.xml")));
+}
+
+// The repair keeps unknown nodes, and the saved text indents each level: a deep file would
+// come back hundreds of times larger, and its tree walks would overflow the stack.
+TEST_F (SettingsFileTest, aFileNestedPastTheCapIsKeptAsTheBackupAndReplacedByDefaults)
+{
+    const auto text = "<APPDATA name=\"Beatloom\"><PRESET/>" + juce::String::repeatedString ("<X>", 10000)
+                    + juce::String::repeatedString ("</X>", 10000) + "</APPDATA>";
+    ASSERT_TRUE (settingsFile.replaceWithText (text));
+    const auto backupFile = settingsFile.getSiblingFile ("Settings.xml.bak");
+
+    const auto outcome = LimitedChild::run ([&]
+    {
+        const auto tree = loadAndValidate();
+        return SettingsFile::save (tree, settingsFile) && tree.getChildWithName ("X") == juce::ValueTree()
+            && settingsFile.getSize() < 100000 && readBytes (backupFile) == text;
+    });
+
+    EXPECT_TRUE (outcome.passed) << outcome.description;
+}
+
+TEST_F (SettingsFileTest, aFifoInPlaceOfTheFileLoadsAsMissing)
+{
+    ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto outcome = LimitedChild::run ([&] { return ! SettingsFile::load (settingsFile).isValid(); }, 512, 10);
+    EXPECT_TRUE (outcome.passed) << outcome.description;
 }
