@@ -35,7 +35,7 @@ namespace
 
             const auto* tag = pooledName (name);
 
-            if ((int) open.size() >= limits.maxDepth || tag == nullptr)
+            if ((int) open.size() >= limits.maxDepth || ++elements > limits.maxElements || tag == nullptr)
                 return refuse();
 
             auto element = std::make_unique<juce::XmlElement> (*tag);
@@ -169,6 +169,7 @@ namespace
         std::string pendingText;
         std::unordered_map<std::string, juce::Identifier> names;
         juce::int64 attributeSteps = 0;
+        int elements = 0;
         bool inCdata = false, refused = false, rootClosed = false;
     };
 
