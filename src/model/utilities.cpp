@@ -8,7 +8,6 @@
 #include "engine/GenParams.h"
 
 #include <set>
-#include <sys/stat.h>
 
 juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxBytes)
 {
@@ -218,10 +217,7 @@ juce::String utilities::digitsToText (int value, int width)
 
 bool utilities::copyFileReplacing (const juce::File& source, const juce::File& destination)
 {
-    // Opening a FIFO would block and a device could deliver without end.
-    struct stat info;
-
-    if (::stat (source.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (! RegularFile::exists (source))
         return false;
 
     if (source == destination)
