@@ -219,6 +219,13 @@ sleep 1.5
 save_picture process-edit
 click 80 144
 
+# Last, as it changes the colours: the Oats theme, loaded by a double click in the theme list.
+show_page PRESETS
+xdotool mousemove --sync $((origin_x + 520)) $((origin_y + 359)) click --repeat 2 --delay 80 1
+xdotool mousemove --sync $((origin_x + 4)) $((origin_y + 400))
+sleep 1.5
+save_picture themes
+
 log "kits written:"
 (cd "$HOME" && find "Documents/Beatloom Output" Music \( -type d -o -name "001 *" \) | sort)
 
