@@ -172,7 +172,8 @@ show_page ()
     sleep 1.5
 }
 
-# run_finished: the last run's log ends with its count of kits.
+# run_finished: the last run's log ends with its count of kits (called through wait_until).
+# shellcheck disable=SC2317
 run_finished ()
 {
     grep -q "PRESETS CREATED!" "$data/log.txt" 2>/dev/null
