@@ -61,6 +61,10 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     prepareAppData (applicationName);
     const auto settingsExisted = loadSettings();
 
+    // A failed first write stays pending, so the deferred save tries it again.
+    const auto settingsSaved = saveToFile (settingsFile);
+    *saveFlag = ! settingsSaved;
+
     presetTree = appTree.getChildWithName (iPreset);
     paramsTree = presetTree.getChildWithName (iParams);
     panTree = paramsTree.getChildWithName (iPan);
@@ -103,7 +107,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
 
     processingPanel = std::make_unique<PlaceholderPage> (masterLf, "ProcessingPanel", 1230, 620);
     padsPanel = std::make_unique<PadsPanel> (appTree, masterLf);
-    settingsPanel = std::make_unique<PlaceholderPage> (masterLf, "SettingsPanel", 1230, 620);
+    settingsPanel = std::make_unique<SettingsPanel> (appTree, masterLf);
 
     currentPanel = SettingsValue::toInt (appTree.getProperty (iCurrentpanel));
 
@@ -170,6 +174,9 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     masterLf.sendMessage ("Welcome to Beatloom!");
     setInfoDisplay2 (SettingsValue::toText (appTree.getProperty (iMessage)));
 
+    if (! settingsSaved)
+        reportSaveFailure();
+
     if (! settingsExisted)
         loadDefaultPreset();
 
@@ -198,7 +205,7 @@ MainComponent::~MainComponent()
     manualButton.removeListener (this);
 
     if (! saveToFile (settingsFile))
-        juce::Logger::writeToLog ("Beatloom: " + saveFailedMessage + " (" + settingsFile.getFullPathName() + ")");
+        reportSaveFailure();
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
@@ -302,7 +309,6 @@ bool MainComponent::loadSettings()
         appTree = SettingsFile::load (settingsFile);
 
     TreeValidate::checkAndBuildConfig (appTree, settingsFile);
-    saveToFile (settingsFile);
     return settingsExisted;
 }
 
@@ -428,8 +434,14 @@ void MainComponent::timerCallback()
     }
     else
     {
-        masterLf.sendMessage (saveFailedMessage);
+        reportSaveFailure();
     }
+}
+
+void MainComponent::reportSaveFailure()
+{
+    masterLf.sendMessage (saveFailedMessage);
+    juce::Logger::writeToLog ("Beatloom: " + saveFailedMessage + " (" + settingsFile.getFullPathName() + ")");
 }
 
 void MainComponent::setInfoDisplay2 (juce::String text)

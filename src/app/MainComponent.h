@@ -11,6 +11,7 @@
 #include "panels/folders/PadsPanel.h"
 #include "panels/folders/ParamSliders.h"
 #include "panels/processing/PresetPanel.h"
+#include "panels/processing/SettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,7 +71,7 @@ public:
     std::shared_ptr<PadDisplay> padDisplay;
     std::unique_ptr<PlaceholderPage> processingPanel;
     std::unique_ptr<PadsPanel> padsPanel;
-    std::unique_ptr<PlaceholderPage> settingsPanel;
+    std::unique_ptr<SettingsPanel> settingsPanel;
     std::unique_ptr<HeaderLabel> infoDisplay;
     std::unique_ptr<HeaderLabel> versionLabel;
     std::unique_ptr<HeaderLabel> toolTipLabel;
@@ -92,6 +93,7 @@ private:
     bool installedVersionIsCurrent() const;
     bool installDefaultData();
     bool loadSettings();
+    void reportSaveFailure();
     void loadDefaultPreset();
 
     struct PageButton

@@ -7,6 +7,7 @@
 #include "engine/GenParams.h"
 
 #include <set>
+#include <sys/stat.h>
 
 juce::String utilities::ungzipToString (const juce::File& file)
 {
@@ -176,4 +177,39 @@ void utilities::processFileName (const juce::File& kitFolder,
 juce::String utilities::digitsToText (int value, int width)
 {
     return juce::String (value).paddedLeft ('0', width);
+}
+
+bool utilities::copyFileReplacing (const juce::File& source, const juce::File& destination)
+{
+    // Opening a FIFO would block and a device could deliver without end.
+    struct stat info;
+
+    if (::stat (source.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
+    if (source == destination)
+        return true;
+
+    juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileInputStream input (source);
+        juce::FileOutputStream output (temporary.getFile(), 65536);
+
+        if (input.failedToOpen() || output.failedToOpen())
+            return false;
+
+        if (output.writeFromInputStream (input, -1) != input.getTotalLength() || ! input.isExhausted())
+            return false;
+
+        output.flush();
+
+        if (output.getStatus().failed())
+            return false;
+    }
+
+    if (temporary.getFile().getSize() != source.getSize())
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
 }

@@ -40,6 +40,12 @@ public:
     // The value's digits, zero-padded on the left to at least the width.
     static juce::String digitsToText (int value, int width);
 
+    // Copies a regular file over the destination through a sibling temporary file and a rename:
+    // any failure (a source that is no regular file or cannot be read whole, a destination that
+    // cannot be replaced) leaves the old destination as it was. Copying a file onto itself
+    // succeeds without writing.
+    static bool copyFileReplacing (const juce::File& source, const juce::File& destination);
+
 private:
     static bool gzipStreamToFile (juce::InputStream& source, const juce::File& destination);
 };

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "support/AudioFixtures.h"
+#include "support/FileSizeLimit.h"
 
 #include "engine/ScanThread.h"
 #include "model/SettingsFile.h"
@@ -670,6 +671,25 @@ TEST_F (ShellFixture, AFailedSaveSaysSoAndStaysPending)
     EXPECT_FALSE (*mc.saveFlag);
     flushMessages();
     EXPECT_EQ (status(), "Settings Saved");
+}
+
+TEST_F (ShellFixture, AStartOnANearlyFullDiskKeepsTheStoredSettings)
+{
+    start();
+    component->appTree.setProperty (iCurrentpanel, 1, nullptr);
+    stop();
+    const auto stored = bytesOf (settingsFile());
+
+    {
+        const FileSizeLimit nearlyFullDisk (4096);
+        start();
+    }
+
+    EXPECT_EQ (bytesOf (settingsFile()), stored);
+    EXPECT_EQ (component->currentPanel, 1);
+    EXPECT_TRUE (*component->saveFlag);
+    flushMessages();
+    EXPECT_EQ (status(), MainComponent::saveFailedMessage);
 }
 
 TEST_F (ShellFixture, TooltipToggleSwitchesTipsAndAsksForASaveDirectly)

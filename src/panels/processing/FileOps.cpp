@@ -94,6 +94,7 @@ FileOps::FileOps (juce::ValueTree& root, MasterLf& masterLf)
     themeFolder = appData.getChildFile ("Themes");
     defaultPresetFile = appData.getChildFile ("Default").withFileExtension (".blp");
     padLabelFolder = appData.getChildFile ("Pad Labels");
+    templatesFolder = appData.getChildFile ("Templates");
 
     for (const auto& folder : { presetFolder, themeFolder, padLabelFolder })
         if (! folder.exists())
