@@ -105,7 +105,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     scanThread->genParams = std::make_shared<GenParams>();
     scanThread->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
 
-    processingPanel = std::make_unique<PlaceholderPage> (masterLf, "ProcessingPanel", 1230, 620);
+    processingPanel = std::make_unique<ProcessingPanel> (appTree, masterLf, scanThread);
     padsPanel = std::make_unique<PadsPanel> (appTree, masterLf);
     settingsPanel = std::make_unique<SettingsPanel> (appTree, masterLf);
 
@@ -165,7 +165,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
 
     toolTip.tipsEnabled = toolTipToggle.getToggleState();
 
-    // Seam: the PROCESS page's create panel empties its log view here (resetViewer) once it exists.
+    processingPanel->createPanel->resetViewer();
 
     runPanels();
 
@@ -180,7 +180,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     if (! settingsExisted)
         loadDefaultPreset();
 
-    // Seam: the PROCESS page runs its own runPanels() here once it exists (it asks for a save).
+    processingPanel->runPanels();
 
     setSize (1250, 725);
 }
@@ -473,7 +473,8 @@ void MainComponent::runPanels()
             presetPanel->presetBox->table.updateContent();
         }
 
-        // Seam: showing PROCESS (3) resets its create panel's log view; it arrives with that page.
+        if (currentPanel == 3)
+            processingPanel->createPanel->resetViewer();
     }
 
     appTree.setProperty (iCurrentpanel, currentPanel, nullptr);

@@ -11,6 +11,7 @@
 #include "panels/folders/PadsPanel.h"
 #include "panels/folders/ParamSliders.h"
 #include "panels/processing/PresetPanel.h"
+#include "panels/processing/ProcessingPanel.h"
 #include "panels/processing/SettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,7 +70,7 @@ public:
     std::unique_ptr<FoldersPanel> foldersPanel;
     std::shared_ptr<PresetPanel> presetPanel;
     std::shared_ptr<PadDisplay> padDisplay;
-    std::unique_ptr<PlaceholderPage> processingPanel;
+    std::unique_ptr<ProcessingPanel> processingPanel;
     std::unique_ptr<PadsPanel> padsPanel;
     std::unique_ptr<SettingsPanel> settingsPanel;
     std::unique_ptr<HeaderLabel> infoDisplay;

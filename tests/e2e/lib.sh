@@ -235,6 +235,12 @@ window_sized ()
     read_geometry && [ "$width" = "$window_width" ] && [ "$height" = "$window_height" ]
 }
 
+# A first start (no stored place) puts the window at (50, 50): clicks are aimed once it is there.
+window_placed ()
+{
+    window_sized && [ "$origin_x" = 50 ] && [ "$origin_y" = 50 ]
+}
+
 channel_close ()
 {
     local d=$(( 16#$1 - 16#$2 ))

@@ -321,7 +321,9 @@ TEST_F (ShellFixture, StoredSettingsAreKeptAndRepaired)
     EXPECT_FALSE (mc.toolTipToggle.getToggleState());
     EXPECT_FALSE (mc.toolTip.tipsEnabled);
     EXPECT_EQ (mc.masterLf.blankMessage, "Ready");
-    EXPECT_EQ (mc.appTree.getProperty (iSave), juce::var ("0"));
+
+    // The counter starts again from 0; the PROCESS page stores its mode twice while starting up.
+    EXPECT_EQ (mc.appTree.getProperty (iSave), juce::var (2));
 
     const auto saved = SettingsFile::load (settingsFile());
     EXPECT_EQ (SettingsValue::toText (saved.getProperty (iBlankMessage)), "Ready");
@@ -465,6 +467,9 @@ TEST_F (ShellFixture, PageButtonsSwitchPages)
         { &mc.settingsButton, mc.settingsPanel.get(),   5 },
     };
 
+    // Start-up asks for a save of its own (the PROCESS page stores its mode).
+    flushMessages();
+    *mc.saveFlag = false;
     const auto saveCounter = mc.appTree.getProperty (iSave);
 
     // Every page, then each once more while it is already shown.
@@ -598,6 +603,7 @@ TEST_F (ShellFixture, DeferredSaveWritesOnTheHundredAndSecondTick)
     mc.stopSaveTimer();
     flushMessages();
     ASSERT_TRUE (settingsFile().deleteFile());
+    *mc.saveFlag = false; // the start-up request
 
     // Idle ticks count nothing.
     for (int i = 0; i < 300; ++i)
@@ -699,6 +705,9 @@ TEST_F (ShellFixture, TooltipToggleSwitchesTipsAndAsksForASaveDirectly)
     mc.stopSaveTimer();
     ASSERT_TRUE (mc.toolTip.tipsEnabled);
     ASSERT_TRUE (mc.toolTipToggle.getToggleState());
+    flushMessages();
+    *mc.saveFlag = false;
+    const auto saveCounter = mc.appTree.getProperty (iSave);
 
     mc.toolTipToggle.triggerClick();
     flushMessages();
@@ -706,7 +715,7 @@ TEST_F (ShellFixture, TooltipToggleSwitchesTipsAndAsksForASaveDirectly)
     EXPECT_FALSE (mc.toolTip.tipsEnabled);
     EXPECT_EQ (mc.appTree.getProperty (iToolTipEnable), juce::var (false));
     EXPECT_TRUE (*mc.saveFlag);
-    EXPECT_EQ (mc.appTree.getProperty (iSave), juce::var ("0"));
+    EXPECT_EQ (mc.appTree.getProperty (iSave), saveCounter);
 
     mc.toolTipToggle.triggerClick();
     flushMessages();

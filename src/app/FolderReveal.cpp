@@ -1,0 +1,24 @@
+#include "app/FolderReveal.h"
+
+juce::File FolderReveal::nearestExisting (const juce::File& folder)
+{
+    auto candidate = folder;
+
+    while (candidate != juce::File() && ! candidate.isDirectory())
+    {
+        const auto parent = candidate.getParentDirectory();
+
+        if (parent == candidate)
+            return {};
+
+        candidate = parent;
+    }
+
+    return candidate;
+}
+
+bool FolderReveal::show (DesktopOpener& opener, const juce::File& folder)
+{
+    const auto shown = nearestExisting (folder);
+    return shown != juce::File() && opener.open (shown);
+}

@@ -1,0 +1,261 @@
+#include "panels/processing/LogView.h"
+
+#include "app/ContextMenu.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int scrollBarWidth = 12;
+}
+
+LogView::LogView()
+{
+    setWantsKeyboardFocus (true);
+    addChildComponent (scrollBar);
+    scrollBar.setAutoHide (true);
+    scrollBar.addListener (this);
+}
+
+LogView::~LogView()
+{
+    scrollBar.removeListener (this);
+}
+
+void LogView::clear()
+{
+    lines = { juce::String() };
+    rowsPerLine = { 1 };
+    rows = { juce::String() };
+    firstRow = 0;
+    followEnd = true;
+    scheduleRepaint();
+}
+
+void LogView::append (const juce::String& text)
+{
+    const auto normalised = text.replace ("\r\n", "\n");
+    int from = 0;
+
+    for (;;)
+    {
+        const auto lineEnd = normalised.indexOfChar (from, '\n');
+        const auto piece = lineEnd < 0 ? normalised.substring (from) : normalised.substring (from, lineEnd);
+
+        if (piece.isNotEmpty())
+        {
+            lines.back() += piece;
+            rewrapLastLine();
+        }
+
+        if (lineEnd < 0)
+            break;
+
+        lines.emplace_back();
+        rowsPerLine.push_back (1);
+        rows.emplace_back();
+        from = lineEnd + 1;
+    }
+
+    dropOldestLines();
+    scheduleRepaint();
+}
+
+juce::String LogView::getText() const
+{
+    // Joined in one allocation: appending to a juce::String copies it each time.
+    juce::StringArray all;
+    all.ensureStorageAllocated ((int) lines.size());
+
+    for (const auto& line : lines)
+        all.add (line);
+
+    return all.joinIntoString ("\n");
+}
+
+void LogView::rewrapLastLine()
+{
+    rows.erase (rows.end() - rowsPerLine.back(), rows.end());
+    const auto before = rows.size();
+    wrapInto (lines.back(), rows);
+    rowsPerLine.back() = (int) (rows.size() - before);
+}
+
+void LogView::wrapInto (const juce::String& line, std::deque<juce::String>& target) const
+{
+    const auto width = wrapWidth();
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+
+    if (line.isNotEmpty() && width > 0.0f)
+        font.getGlyphPositions (line, glyphs, offsets);
+
+    // One glyph per character is what the breaking below relies on; anything else stays one row.
+    if (offsets.size() != line.length() + 1)
+    {
+        target.push_back (line);
+        return;
+    }
+
+    int start = 0, lastSpace = -1;
+    const auto length = line.length();
+
+    for (int i = 0; i < length; ++i)
+    {
+        if (line[i] == ' ')
+            lastSpace = i;
+
+        if (offsets[i + 1] - offsets[start] <= width || i == start)
+            continue;
+
+        const auto end = lastSpace > start ? lastSpace + 1 : i;
+        target.push_back (line.substring (start, end));
+        start = end;
+        lastSpace = -1;
+    }
+
+    target.push_back (line.substring (start));
+}
+
+void LogView::dropOldestLines()
+{
+    while (lines.size() > maxLines)
+    {
+        const auto dropped = rowsPerLine.front();
+        rows.erase (rows.begin(), rows.begin() + dropped);
+        lines.pop_front();
+        rowsPerLine.pop_front();
+        firstRow = juce::jmax (0, firstRow - dropped);
+    }
+}
+
+int LogView::visibleRows() const
+{
+    const auto rowHeight = (int) std::ceil (font.getHeight()) + 1;
+    return juce::jmax (1, (getHeight() - 2 * margin) / rowHeight);
+}
+
+float LogView::wrapWidth() const
+{
+    return (float) (getWidth() - 2 * margin - scrollBarWidth);
+}
+
+void LogView::updateScrollBar()
+{
+    const auto total = (int) rows.size();
+    const auto visible = visibleRows();
+
+    if (followEnd)
+        firstRow = juce::jmax (0, total - visible);
+
+    firstRow = juce::jlimit (0, juce::jmax (0, total - 1), firstRow);
+    scrollBar.setRangeLimits (0.0, (double) juce::jmax (total, visible), juce::dontSendNotification);
+    scrollBar.setCurrentRange ((double) firstRow, (double) visible, juce::dontSendNotification);
+}
+
+void LogView::scheduleRepaint()
+{
+    // Texts can arrive a thousand times a second; the box is redrawn at most 25 times.
+    if (repaintPending)
+        return;
+
+    repaintPending = true;
+    startTimer (repaintIntervalMs);
+}
+
+void LogView::timerCallback()
+{
+    stopTimer();
+    repaintPending = false;
+    updateScrollBar();
+    repaint();
+}
+
+void LogView::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::TextEditor::backgroundColourId));
+
+    const auto rowHeight = (int) std::ceil (font.getHeight()) + 1;
+    const auto width = getWidth() - 2 * margin - scrollBarWidth;
+    const auto last = juce::jmin ((int) rows.size(), firstRow + visibleRows() + 1);
+
+    g.setFont (font);
+    g.setColour (findColour (juce::TextEditor::textColourId));
+
+    for (int row = firstRow, y = margin; row < last; ++row, y += rowHeight)
+        g.drawText (rows[(size_t) row], margin, y, width + scrollBarWidth, rowHeight,
+                    juce::Justification::centredLeft, false);
+
+    g.setColour (findColour (juce::TextEditor::outlineColourId));
+    g.drawRect (getLocalBounds(), 1);
+}
+
+void LogView::resized()
+{
+    scrollBar.setBounds (getWidth() - scrollBarWidth - 1, 1, scrollBarWidth, juce::jmax (0, getHeight() - 2));
+
+    // Rows are wrapped for one width; a new width wraps everything again, once.
+    rows.clear();
+
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const auto before = rows.size();
+        wrapInto (lines[i], rows);
+        rowsPerLine[i] = (int) (rows.size() - before);
+    }
+
+    updateScrollBar();
+}
+
+void LogView::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    firstRow = juce::roundToInt (newRangeStart);
+    followEnd = firstRow + visibleRows() >= (int) rows.size();
+    repaint();
+}
+
+void LogView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    auto delta = juce::roundToInt (-wheel.deltaY * 10.0f);
+
+    if (delta == 0 && wheel.deltaY != 0.0f)
+        delta = wheel.deltaY > 0.0f ? -1 : 1;
+
+    scrollBar.setCurrentRangeStart ((double) (firstRow + delta), juce::sendNotificationSync);
+}
+
+void LogView::mouseDown (const juce::MouseEvent& event)
+{
+    if (! ContextMenu::isRequest (event))
+    {
+        grabKeyboardFocus();
+        return;
+    }
+
+    juce::PopupMenu menu;
+    menu.addItem (copyAllItem, "Copy All");
+    juce::Component::SafePointer<LogView> safeThis (this);
+
+    ContextMenu::show (menu, [safeThis] (int id)
+    {
+        if (safeThis != nullptr)
+            safeThis->menuItemChosen (id);
+    });
+}
+
+bool LogView::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0))
+    {
+        menuItemChosen (copyAllItem);
+        return true;
+    }
+
+    return false;
+}
+
+void LogView::menuItemChosen (int id)
+{
+    if (id == copyAllItem)
+        juce::SystemClipboard::copyTextToClipboard (getText());
+}

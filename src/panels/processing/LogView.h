@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+
+// The run's log box: texts are appended at the end, wrapped to the box's width once, and only
+// the rows in view are drawn, so adding a line costs the same however full the box is. The
+// view follows the end while it is scrolled to the bottom; scrolled up, it stays put.
+// Right-click offers copying the whole text.
+class LogView : public juce::Component,
+                private juce::ScrollBar::Listener,
+                private juce::Timer
+{
+public:
+    LogView();
+    ~LogView() override;
+
+    void clear();
+
+    // Appends the text where the last one ended; a line end starts a new line.
+    void append (const juce::String& text);
+
+    juce::String getText() const;
+    int getNumRows() const { return (int) rows.size(); }
+    bool isFollowingEnd() const { return followEnd; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    void menuItemChosen (int id);
+
+    static constexpr int copyAllItem = 1;
+
+    // The oldest lines go beyond this many; "log.txt" keeps everything.
+    static constexpr size_t maxLines = 200000;
+
+private:
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+    void timerCallback() override;
+
+    void rewrapLastLine();
+    void wrapInto (const juce::String& line, std::deque<juce::String>& target) const;
+    void dropOldestLines();
+    void updateScrollBar();
+    void scheduleRepaint();
+    int visibleRows() const;
+    float wrapWidth() const;
+
+    juce::Font font { 14.0f };
+    std::deque<juce::String> lines { juce::String() };
+    std::deque<int> rowsPerLine { 1 };
+    std::deque<juce::String> rows { juce::String() };
+    juce::ScrollBar scrollBar { true };
+    int firstRow = 0;
+    bool followEnd = true;
+    bool repaintPending = false;
+
+    static constexpr int margin = 4;
+    static constexpr int repaintIntervalMs = 40;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogView)
+};

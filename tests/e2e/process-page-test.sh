@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The PROCESS page in the real window: on a small generated library prepared in
+# "Settings.xml" before the start, a click on "START!" makes the kits on disk while the log
+# view fills; "STOP!" ends an "ALL" run within a kit; an edit run rewrites the kits just made
+# as prefixed copies.
+#
+# Usage: process-page-test.sh <Beatloom executable> <resources folder> <folder for failure artifacts>
+
+if [ $# -ne 3 ]; then
+    echo "usage: $0 <Beatloom executable> <resources folder> <artifact folder>" >&2
+    exit 2
+fi
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+e2e_setup process-page-test "$1" "$3"
+
+# Client coordinates: the page sits at (10, 94), the options form at (150, 20) inside it.
+readonly process_button="632 74" create_button="80 144" edit_button="80 174"
+readonly start_button="770 654" stop_button="860 654" amount_button="380 289"
+readonly log_left=736 log_top=137 log_width=440 log_height=474
+
+samples="$HOME/samples"
+out="$HOME/out"
+kits="$out/E2E"
+
+# --- A generated library -------------------------------------------------------------------
+
+le () # <value> <bytes>: little-endian bytes
+{
+    local value="$1" i out=""
+    for ((i = 0; i < $2; i++)); do
+        out+="\\x$(printf %02x $(( (value >> (8 * i)) & 255 )))"
+    done
+    printf "$out"
+}
+
+make_wav () # <file> <frames>: 16-bit mono at 44.1 kHz
+{
+    local bytes=$(( $2 * 2 ))
+    {
+        printf 'RIFF'; le $((36 + bytes)) 4; printf 'WAVEfmt '; le 16 4; le 1 2; le 1 2
+        le 44100 4; le 88200 4; le 2 2; le 16 2; printf 'data'; le "$bytes" 4
+        head -c "$bytes" /dev/urandom
+    } >"$1"
+}
+
+# Slot 1 is long enough for an "ALL" run of about 80 kits (four pads draw from it); the
+# other three hold a few samples each.
+mkdir -p "$samples/long" "$out"
+for i in 1 2 3 4 5 6 7 8; do
+    make_wav "$samples/long/base$i.wav" $((200 + i * 10))
+done
+for i in $(seq 1 320); do
+    cp "$samples/long/base$(( i % 8 + 1 )).wav" "$samples/long/hit$i.wav"
+done
+rm -f "$samples"/long/base*.wav
+
+for slot in 2 3 4; do
+    mkdir -p "$samples/slot$slot"
+    for i in 1 2 3 4 5 6; do
+        make_wav "$samples/slot$slot/s$slot-$i.wav" $((150 + i))
+    done
+done
+
+folder_xml ()
+{
+    local slot pad path val
+    for slot in $(seq 1 16); do
+        path=""
+        [ "$slot" -eq 1 ] && path="$samples/long"
+        [ "$slot" -ge 2 ] && [ "$slot" -le 4 ] && path="$samples/slot$slot"
+        echo "      <FOLDER name=\"$(basename "$path")\" path=\"$path\">"
+        for pad in $(seq 0 15); do
+            val=0
+            [ -n "$path" ] && [ $(( pad / 4 + 1 )) -eq "$slot" ] && val=1
+            echo "        <pad val=\"$val\"/>"
+        done
+        echo "      </FOLDER>"
+    done
+}
+
+mkdir -p "$data"
+cat >"$settings" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<APPDATA currentPanel="4">
+  <PRESET>
+    <OPTIONS mpcOutputPath="$out" mpcEnable="1" liveEnable="0" exportTotal="3"
+             liveCollectionName="E2E" sourceDirectory="$kits" proccessingPanelId="1"/>
+    <FOLDERS>
+$(folder_xml)
+    </FOLDERS>
+  </PRESET>
+</APPDATA>
+XML
+
+# --- Helpers -------------------------------------------------------------------------------
+
+log_file="$data/log.txt"
+
+closed () { grep -q "$1" "$log_file" 2>/dev/null; }
+count_kits () { find "$kits" -maxdepth 1 -name '*.xpm' ! -name '_bl *' 2>/dev/null | wc -l; }
+
+# ink_lines <shot>: the number of text lines in the log view, read as runs of pixel rows
+# that differ from the view's background.
+ink_lines ()
+{
+    local background
+    background="$("$magick" "$1" -format "%[hex:p{$((origin_x + log_left - 3)),$((origin_y + log_top + 200))}]" info:)"
+
+    "$magick" "$1" -crop "${log_width}x${log_height}+$((origin_x + log_left))+$((origin_y + log_top))" +repage \
+        -fill black -opaque "#${background:0:6}" -fill white +opaque black -scale "1x${log_height}!" \
+        -depth 8 txt:- 2>>"$work/import.log" \
+        | awk -F'[(,)]' 'NR > 1 { ink = ($3 + 0) > 8; if (ink && ! last) lines++; last = ink } END { print lines + 0 }'
+}
+
+click_at () { click $1; }
+
+# --- A create run started by a click -------------------------------------------------------
+
+start_app
+wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
+sleep 0.5
+
+click_at "$process_button"
+sleep 0.5
+take_shot ready
+ready_lines="$(ink_lines "$shot")"
+[ "$ready_lines" -eq 1 ] || fail "the log view should show one line (\"Ready.\") on showing PROCESS, found $ready_lines"
+
+click_at "$start_button"
+wait_until 60 closed " PRESETS CREATED!" || die "the run started by START! did not close within 60 s"
+sleep 0.5
+take_shot created
+
+[ "$(count_kits)" -eq 3 ] || fail "expected 3 MPC programs in $kits, found $(count_kits)"
+grep -q "^3 PRESETS CREATED!" "$log_file" || fail "log.txt does not close with 3 PRESETS CREATED!"
+
+# The run's opening lines, its folders, the scan count, one line per kit and the closing count.
+created_lines="$(ink_lines "$shot")"
+exported="$(grep -c '^Exported: ' "$log_file")"
+[ "$created_lines" -ge $((exported + 8)) ] \
+    || fail "the log view shows $created_lines lines of text, too few for a run with $exported kits"
+log "create run: $(count_kits) programs, $created_lines lines in the log view"
+
+# --- STOP! during an "ALL" run -------------------------------------------------------------
+
+# The export-amount menu opens with its corner at the mouse; its first item is "ALL".
+click_at "$amount_button"
+sleep 0.8
+click $(( ${amount_button% *} + 30 )) $(( ${amount_button#* } + 11 ))
+sleep 0.5
+take_shot amount-all
+
+before_all="$(count_kits)"
+click_at "$start_button"
+wait_until 60 eval '[ "$(count_kits)" -ge $((before_all + 5)) ]' || die "the ALL run made fewer than 5 kits in 60 s"
+click_at "$stop_button"
+at_stop="$(count_kits)"
+wait_until 60 closed " PRESETS CREATED!" || die "the ALL run did not close within 60 s of STOP!"
+after_stop="$(count_kits)"
+log "ALL run: $((at_stop - before_all)) kits at the STOP! click, $((after_stop - before_all)) in the end"
+
+[ "$after_stop" -le $((at_stop + 1)) ] || fail "STOP! let $((after_stop - at_stop)) more kits be made (at most one expected)"
+[ "$((after_stop - before_all))" -lt 150 ] || fail "the ALL run seems to have run to its end: STOP! did not stop it"
+take_shot stopped
+
+# --- An edit run over the kits just made ---------------------------------------------------
+
+# Showing the page counts the presets in the source folder; the mode switch shows the count.
+click_at "$process_button"
+sleep 0.3
+click_at "$edit_button"
+sleep 0.5
+take_shot edit-mode
+
+originals="$(count_kits)"
+click_at "$start_button"
+wait_until 60 closed " PRESETS EDITED!" || die "the edit run did not close within 60 s"
+edited="$(find "$kits" -maxdepth 1 -name '_bl *.xpm' | wc -l)"
+[ "$edited" -eq "$originals" ] || fail "the edit run wrote $edited prefixed copies of $originals programs"
+take_shot edited
+click_at "$create_button"
+
+quit_app INT
+[ -z "$app_status" ] || [ "$app_status" -eq 0 ] || fail "Beatloom exited with status $app_status after SIGINT"
+
+[ "$failures" -eq 0 ] || exit 1
+log "passed"
+exit 0
