@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "engine/ScanThread.h"
+#include "model/RegularFile.h"
 #include "model/SettingsFile.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
@@ -239,10 +240,8 @@ bool MainComponent::installedVersionIsCurrent() const
 {
     const auto versionFile = appDataFolder.getChildFile ("Version.txt");
 
-    if (! versionFile.existsAsFile())
-        return false;
-
-    return leadingNumber (versionFile.loadFileAsString()) == versionNumber;
+    // A FIFO in its place would block the start: it reads as missing.
+    return leadingNumber (RegularFile::readText (versionFile, 4096)) == versionNumber;
 }
 
 bool MainComponent::installDefaultData()

@@ -2,6 +2,7 @@
 
 #include "engine/SampleFormats.h"
 #include "engine/TreeAccess.h"
+#include "model/RegularFile.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
@@ -102,11 +103,12 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
     genParams->sampleFileName = sample.getFileName();
     genParams->sampleFile = sample;
 
-    {
-        juce::FileInputStream in (sample);
-        genParams->md5 = in.openedOk() ? juce::MD5 (in).toHexString()
-                                       : juce::String::repeatedString ("0", 32);
-    }
+    genParams->md5 = juce::String::repeatedString ("0", 32);
+
+    // A FIFO put in the sample's place since the scan would block the open.
+    if (RegularFile::exists (sample))
+        if (juce::FileInputStream in (sample); in.openedOk())
+            genParams->md5 = juce::MD5 (in).toHexString();
 
     logger->write ("source path: " + sample.getFullPathName(), false);
     logger->write ("folderCounters Total: " + juce::String ((int) nextSampleIndex.size())

@@ -1,6 +1,7 @@
 #include "engine/SampleFormats.h"
 
 #include "engine/PlatformAudioFormat.h"
+#include "model/RegularFile.h"
 
 SampleFormats::SampleFormats()
 {
@@ -13,6 +14,9 @@ SampleFormats::SampleFormats()
 
 std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const juce::File& file) const
 {
+    if (! RegularFile::exists (file))
+        return {};
+
     for (const auto& format : formats)
     {
         if (! format->canHandleFile (file))

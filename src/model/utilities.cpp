@@ -2,29 +2,60 @@
 
 #include "FileSearch.h"
 #include "PathSafety.h"
+#include "RegularFile.h"
 #include "SettingsValue.h"
 #include "staticIDs.h"
 #include "engine/GenParams.h"
 
 #include <set>
-#include <sys/stat.h>
 
-juce::String utilities::ungzipToString (const juce::File& file)
+juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxBytes)
 {
+    if (! RegularFile::exists (file))
+        return {};
+
     juce::FileInputStream input (file);
 
     if (input.failedToOpen())
         return {};
 
     juce::GZIPDecompressorInputStream gzip (&input, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    return gzip.readEntireStreamAsString();
+    return readCapped (gzip, maxBytes).value_or (juce::String());
+}
+
+std::optional<juce::String> utilities::readCapped (juce::InputStream& source, juce::int64 maxBytes)
+{
+    // readEntireStreamAsString would reserve the declared length up front (4 GB for a ZIP
+    // entry that claims it, in a file of a few hundred bytes), and a MemoryOutputStream
+    // grows by at most a megabyte at a time. This grows by doubling what has arrived.
+    constexpr int blockSize = 65536;
+    juce::MemoryBlock data (blockSize);
+    size_t filled = 0;
+
+    for (;;)
+    {
+        if (data.getSize() - filled < (size_t) blockSize)
+            data.setSize (data.getSize() * 2);
+
+        const auto numRead = source.read (static_cast<char*> (data.getData()) + filled, blockSize);
+
+        if (numRead <= 0)
+            break;
+
+        filled += (size_t) numRead;
+
+        if ((juce::int64) filled > maxBytes)
+            return std::nullopt;
+    }
+
+    return juce::String::createStringFromData (data.getData(), (int) filled);
 }
 
 bool utilities::gzipSavedFile (const juce::File& source, const juce::String& newExtension, bool deleteSource)
 {
     const auto destination = source.withFileExtension (newExtension);
 
-    if (source.isDirectory())
+    if (! RegularFile::exists (source))
         return false;
 
     bool written = false;
@@ -106,14 +137,19 @@ bool utilities::replaceWithData (const juce::File& destination, const void* data
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-juce::String utilities::getXmlStringFromZip (const juce::File& archive, const juce::String& entryName)
+juce::String utilities::getXmlStringFromZip (const juce::File& archive, const juce::String& entryName,
+                                             juce::int64 maxBytes)
 {
+    if (! RegularFile::exists (archive))
+        return "-1";
+
     juce::ZipFile zip (archive);
     const auto index = zip.getIndexOfFileName (entryName, false);
 
     if (index >= 0)
         if (std::unique_ptr<juce::InputStream> entry { zip.createStreamForEntry (index) })
-            return entry->readEntireStreamAsString();
+            if (auto text = readCapped (*entry, maxBytes))
+                return *text;
 
     return "-1";
 }
@@ -181,10 +217,7 @@ juce::String utilities::digitsToText (int value, int width)
 
 bool utilities::copyFileReplacing (const juce::File& source, const juce::File& destination)
 {
-    // Opening a FIFO would block and a device could deliver without end.
-    struct stat info;
-
-    if (::stat (source.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (! RegularFile::exists (source))
         return false;
 
     if (source == destination)

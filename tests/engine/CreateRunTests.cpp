@@ -12,6 +12,8 @@
 #include <regex>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace
 {
     // What the log records for one pad of one kit.
@@ -572,6 +574,40 @@ TEST (CreateRun, kitsOfAFailingTemplateAreNotCountedButSaidSo)
     }
 }
 
+// Opening a FIFO blocks until something writes to it: the run and the start-up must read
+// one as a missing file. RunFixture's time-out turns a hang into a failure.
+TEST (CreateRun, fifosInPlaceOfTheUsersFilesAreReadAsMissing)
+{
+    RunFixture fixture;
+    const auto makeFifo = [] (const juce::File& file)
+    {
+        file.deleteFile();
+        return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+    };
+
+    ASSERT_TRUE (makeFifo (fixture.mpcTemplateFolder().getChildFile ("Fifo.xpm")));
+    ASSERT_TRUE (makeFifo (fixture.appData.getChildFile ("wordList.txt")));
+    fixture.setMpcTemplateMode (1, "Fifo.xpm");
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 2, "Kick"));
+    fixture.options().setProperty (iExportTotal, "2", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.endsWith ("\n2 kits not written: the MPC template is invalid\n"
+                                         "\n0 PRESETS CREATED!\n\n\n")) << result.output;
+    EXPECT_EQ (occurrences (fixture.log(), "\nINVALID MPC DATA\n"), 2);
+    EXPECT_TRUE (fixture.programs().isEmpty());
+
+    // An unreadable "Settings.xml" is kept as the backup and replaced by the defaults.
+    const auto settingsFile = fixture.readSettingsFile();
+    ASSERT_TRUE (makeFifo (settingsFile));
+    RunFixture::runProgram ({ BEATLOOM_RUNNER, "--app-data", fixture.appData.getFullPathName() });
+
+    EXPECT_TRUE (settingsFile.existsAsFile());
+    EXPECT_TRUE (fixture.savedSettings().isValid());
+    EXPECT_TRUE (fixture.appData.getChildFile ("Settings.xml.bak").exists());
+}
+
 TEST (CreateRun, closingCountHoldsOnlyTheKitsWritten)
 {
     // Cycle mode over a good and a broken template: every other kit is dropped.
@@ -890,9 +926,10 @@ namespace
             MessageThread::TearDown();
         }
 
+        template <typename Worker = ScanThread>
         void startWorker()
         {
-            worker = std::make_unique<ScanThread>();
+            worker = std::make_unique<Worker>();
             worker->associateVT (fixture->settings, fixture->appData);
             worker->genParams = std::make_shared<GenParams>();
             worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
@@ -961,4 +998,44 @@ TEST_F (CreateRunInProcess, stopRequestLastsOnlyUntilTheRunItEnds)
     EXPECT_EQ (worker->kitCount.load(), 1);
     EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n"));
     EXPECT_EQ (occurrences (fixture->log(), "Process Kits Started"), 1);
+}
+
+namespace
+{
+    // The second kit fails as it would on a machine out of memory.
+    class WorkerWithAFailingKit : public ScanThread
+    {
+    public:
+        KitResult createPreset (int n) override
+        {
+            if (++calls == 2)
+                throw std::bad_alloc();
+
+            return ScanThread::createPreset (n);
+        }
+
+    private:
+        int calls = 0;
+    };
+}
+
+TEST_F (CreateRunInProcess, anExceptionEndsTheRunAsStoppedAndTheNextRunWorks)
+{
+    fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 4, "Kick"), { 0 });
+    fixture->options().setProperty (iExportTotal, "5", nullptr);
+    startWorker<WorkerWithAFailingKit>();
+
+    runOnce();
+
+    EXPECT_TRUE (worker->lastRunClosed.load());
+    EXPECT_FALSE (worker->stopRequested.load());
+    EXPECT_TRUE (fixture->log().endsWith ("\n>> The run was ended by an error: std::bad_alloc\n"
+                                          "\nManually Stopped. 1 PRESETS CREATED!\n"))
+        << fixture->log().getLastCharacters (300);
+
+    fixture->options().setProperty (iExportTotal, "1", nullptr);
+    runOnce();
+
+    EXPECT_EQ (worker->runsFinished.load(), 2);
+    EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n"));
 }

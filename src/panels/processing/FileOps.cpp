@@ -10,7 +10,6 @@
 #include "model/utilities.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace
 {
@@ -33,16 +32,6 @@ namespace
     bool contains (const List& list, const juce::Identifier& name)
     {
         return std::find (std::begin (list), std::end (list), name) != std::end (list);
-    }
-
-    // A FIFO or device passes existsAsFile() and would block or never end when read.
-    bool isReadableDocument (const juce::File& file)
-    {
-        struct stat info;
-
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
-               && S_ISREG (info.st_mode)
-               && info.st_size <= FileOps::maxFileBytes;
     }
 
     bool isColourText (const juce::String& text)
@@ -195,10 +184,9 @@ void FileOps::loadPreset (juce::File file, int mode)
         return;
 
     const auto& kind = kinds[mode];
-    std::unique_ptr<juce::XmlElement> xml;
 
-    if (isReadableDocument (file))
-        xml = SafeXml::parseFile (file);
+    // Only a regular file within the cap is read: a FIFO would block, a device never end.
+    auto xml = SafeXml::parseFile (file, FileOps::maxFileBytes);
 
     if (xml == nullptr || ! xml->hasTagName (kind.root.toString()))
     {

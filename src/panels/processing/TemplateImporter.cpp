@@ -7,8 +7,6 @@
 #include "model/TemplateFormats.h"
 #include "model/staticIDs.h"
 
-#include <sys/stat.h>
-
 const juce::String TemplateImporter::notValidLiveText { "Not a Valid Live Template" };
 const juce::String TemplateImporter::fewPadsText { "Live preset has Less than 16 Pads" };
 const juce::String TemplateImporter::liveWriteFailedText { "Live template Write Failed" };
@@ -46,40 +44,6 @@ namespace
                 return i;
 
         return -1;
-    }
-
-    // The decompressed text of a drum rack, or empty when it is no regular file, no gzip data
-    // or inflates past the cap: a small crafted file must not fill the memory.
-    juce::String inflateRack (const juce::File& file, juce::int64 maxBytes)
-    {
-        struct stat info;
-
-        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-            return {};
-
-        juce::FileInputStream input (file);
-
-        if (input.failedToOpen())
-            return {};
-
-        juce::GZIPDecompressorInputStream gzip (&input, false, juce::GZIPDecompressorInputStream::gzipFormat);
-        juce::MemoryOutputStream text;
-        juce::HeapBlock<char> block (65536);
-
-        for (;;)
-        {
-            const auto numRead = gzip.read (block, 65536);
-
-            if (numRead <= 0)
-                break;
-
-            if ((juce::int64) (text.getDataSize() + (size_t) numRead) > maxBytes)
-                return {};
-
-            text.write (block, (size_t) numRead);
-        }
-
-        return text.toString();
     }
 
     juce::XmlElement* firstChildNamed (juce::XmlElement* parent, juce::StringRef name)
@@ -388,7 +352,7 @@ void TemplateImporter::importLiveRack (const juce::File& file, const juce::File&
 {
     // Checked and rewritten in memory: nothing is written beside the template, and an old
     // template of that name is replaced only by a complete new one.
-    const auto rack = SafeXml::parse (inflateRack (file, maxRackBytes));
+    const auto rack = SafeXml::parse (utilities::ungzipToString (file, maxRackBytes));
 
     if (rack == nullptr || ! rack->getTagName().equalsIgnoreCase ("Ableton"))
     {
