@@ -95,7 +95,6 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
 
     windowTree = appTree;
 
-    // Each placeholder takes the place, and the construction slot, of the page it stands for.
     padDisplay = std::make_shared<PadDisplay> (masterLf);
     foldersPanel = std::make_unique<FoldersPanel> (appTree, masterLf, padDisplay);
     paramSliders = std::make_unique<ParamSliders> (appTree, padDisplay, masterLf);

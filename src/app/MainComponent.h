@@ -3,7 +3,6 @@
 #include "app/DesktopOpener.h"
 #include "app/HeaderLabel.h"
 #include "app/MasterLf.h"
-#include "app/PlaceholderPage.h"
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
 #include "panels/folders/FoldersPanel.h"
@@ -24,9 +23,6 @@ class ScanThread;
 // The main window's content and the program's hub: installs the application data, loads,
 // repairs and autosaves the settings tree, owns the look-and-feel, the worker and the six
 // pages, shows one page at a time under the page buttons and shows the status line.
-//
-// Pages that are not built yet are PlaceholderPages in their slots; each later page takes
-// its member's place (and the calls marked where runPanels() and the constructor reach it).
 class MainComponent : public juce::Component,
                       public juce::Button::Listener,
                       private juce::Timer,
