@@ -41,16 +41,10 @@ FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, co
         return LoadResult::noAudio;
     }
 
-    // Files directly inside are part of the whole tree, so a counted folder never shows 0 bytes
-    // unless its files are empty.
-    const auto bytes = FileSearch::tally (folder, audioExtensions(), true).bytes;
-    const auto sizeText = juce::File::descriptionOfSizeInBytes (bytes);
-
     slotNode.setProperty (iDirPath, folder.getFullPathName(), nullptr);
     slotNode.setProperty (iDirName, name, nullptr);
-    slotNode.setProperty (iWavTotal, direct.total(), nullptr);
-    slotNode.setProperty (iBytesDisplay, sizeText, nullptr);
-    slotNode.setProperty (iBytes, bytes, nullptr);
+    measure (slotNode, folder);
+    const auto sizeText = slotNode[iBytesDisplay].toString();
 
     CountBytes counter;
     const auto allText = counter.getTotalBytes (folders);
@@ -72,6 +66,18 @@ void FolderSlots::clearAll (juce::ValueTree folders)
         clear (folders, slot);
 
     recount (folders);
+}
+
+void FolderSlots::measure (juce::ValueTree slotNode, const juce::File& folder)
+{
+    // Files directly inside are part of the whole tree, so a counted folder never shows 0 bytes
+    // unless its files are empty.
+    const auto direct = FileSearch::tally (folder, audioExtensions(), false);
+    const auto bytes = FileSearch::tally (folder, audioExtensions(), true).bytes;
+
+    slotNode.setProperty (iWavTotal, direct.total(), nullptr);
+    slotNode.setProperty (iBytesDisplay, juce::File::descriptionOfSizeInBytes (bytes), nullptr);
+    slotNode.setProperty (iBytes, bytes, nullptr);
 }
 
 void FolderSlots::recount (juce::ValueTree folders)

@@ -33,6 +33,9 @@ public:
     // Clears every slot and recounts the totals.
     static void clearAll (juce::ValueTree folders);
 
+    // Writes the slot's file count and sizes from what the folder holds now.
+    static void measure (juce::ValueTree slotNode, const juce::File& folder);
+
     static void recount (juce::ValueTree folders);
 
     // Moves the source slot's folder to the destination, shifting the slots between by one.

@@ -2,7 +2,7 @@
 
 #include "app/MasterLf.h"
 #include "model/PathSafety.h"
-#include "panels/folders/CountBytes.h"
+#include "panels/folders/FolderSlots.h"
 #include "model/SafeXml.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
@@ -244,18 +244,20 @@ void FileOps::loadPresetValues (juce::ValueTree& loaded)
         }
 
         if (loadFolders)
+        {
             for (const auto& property : { iDirName, iDirPath, iWavTotal, iBytes, iBytesDisplay })
                 loadFolderProperties (loaded, appTree, i, property);
+
+            // The preset's counts may be of an older state of the library, or missing.
+            const juce::File folder (SettingsValue::toText (toSlot[iDirPath]));
+
+            if (toSlot[iDirPath].toString().isNotEmpty() && folder.isDirectory())
+                FolderSlots::measure (toSlot, folder);
+        }
     }
 
-    // A slot's size travels with its path, so the page's totals must follow both.
     if (loadFolders)
-    {
-        auto folders = liveFolders;
-        const CountBytes countBytes;
-        countBytes.getTotalSamples (folders);
-        countBytes.getTotalBytes (folders);
-    }
+        FolderSlots::recount (liveFolders);
 }
 
 void FileOps::loadThemeValues (juce::ValueTree& loaded)

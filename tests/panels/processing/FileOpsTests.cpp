@@ -1,6 +1,7 @@
 #include "FileOpsFixture.h"
 
 #include "model/SettingsValue.h"
+#include "support/AudioFixtures.h"
 #include "support/FileSizeLimit.h"
 
 namespace
@@ -211,6 +212,28 @@ TEST_F (FileOpsFixture, FolderSlotsComeFromThePresetOnlyWithLoadFolders)
     EXPECT_EQ (slot (1)[iDirName].toString(), "Rel");
     EXPECT_TRUE (slot (1)[iDirPath].toString().isEmpty());
     EXPECT_TRUE (slot (2)[iDirName].toString().isEmpty());
+}
+
+TEST_F (FileOpsFixture, FolderSlotsLoadedFromAPresetAreCountedAsTheyAreOnDisk)
+{
+    const auto kicks = home.getAppData().getParentDirectory().getChildFile ("Library/Kicks");
+    ASSERT_TRUE (kicks.createDirectory());
+    ASSERT_TRUE (AudioFixtures::writeWav (kicks.getChildFile ("Kick 1.wav")));
+    ASSERT_TRUE (AudioFixtures::writeWav (kicks.getChildFile ("Kick 2.wav")));
+
+    // Counts of an older state of the library, as a preset kept them.
+    const auto file = writeText (fileOps->presetFolder.getChildFile ("Stale.blp"),
+        "<PRESET><FOLDERS><FOLDER name=\"Kicks\" path=\"" + kicks.getFullPathName()
+        + "\" total=\"40\" totalBytes=\"1\" bytesDisplay=\"1 bytes\"/></FOLDERS></PRESET>");
+
+    root.setProperty (iLoadPresetFolders, true, nullptr);
+    fileOps->loadPreset (file, 0);
+
+    EXPECT_EQ (slot (0)[iWavTotal].toString(), "2");
+    const auto bytes = kicks.getChildFile ("Kick 1.wav").getSize() * 2;
+    EXPECT_EQ (slot (0)[iBytes].toString(), juce::String (bytes));
+    EXPECT_EQ (slot (0).getParent()[iWavTotal].toString(), "2");
+    EXPECT_EQ (slot (0).getParent()[iBytesDisplay].toString(), juce::File::descriptionOfSizeInBytes (bytes));
 }
 
 TEST_F (FileOpsFixture, MissingOrUnsoundOptionsTakeTheirDefaults)
