@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "app/RadioPageButton.h"
 #include "engine/ScanThread.h"
 #include "model/RegularFile.h"
 #include "model/SettingsFile.h"
@@ -151,14 +152,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     defaultButton.addListener (this);
 
     for (auto& entry : pageButtons())
-    {
-        addAndMakeVisible (entry.button);
-        entry.button.setButtonText (entry.text);
-        entry.button.addListener (this);
-        entry.button.setClickingTogglesState (true);
-        entry.button.setRadioGroupId (1);
-        entry.button.setTooltip (entry.tooltip);
-    }
+        RadioPageButton::setUp (*this, entry.button, entry.text, entry.tooltip, *this);
 
     messageValue.referTo (appTree.getPropertyAsValue (iMessage, nullptr));
     messageValue.addListener (this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "support/MessagePump.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -33,29 +34,12 @@ protected:
 
     juce::String status() const { return component->infoDisplay->text.toString(); }
 
-    // The timeout only turns a hang into a failure.
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
+        return MessagePump::until (condition, timeoutMs);
     }
 
-    // Delivers what is queued now (asynchronous value and tree notifications).
-    static void flushMessages()
-    {
-        juce::WaitableEvent done;
-        juce::MessageManager::callAsync ([&done] { done.signal(); });
-        pumpUntil ([&done] { return done.wait (0); });
-    }
+    static void flushMessages() { MessagePump::flush(); }
 
     TempHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;

@@ -1,5 +1,7 @@
 #include "support/MessageThread.h"
 
+#include "support/MessagePump.h"
+
 void MessageThread::SetUp()
 {
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -14,17 +16,7 @@ void MessageThread::TearDown()
 
 bool MessageThread::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
+    return MessagePump::until (condition, timeoutMs);
 }
 
 void MessageThread::pump (int milliseconds)

@@ -14,8 +14,7 @@ juce::PopupMenu FolderMenu::build (bool withPadItem)
     menu.addItem (removeFolder, "Remove Folder");
     menu.addItem (removeAllFolders, "Remove All Folders");
     menu.addSeparator();
-    menu.addItem (copyPath, "Copy Path to Clipboard");
-    menu.addItem (openInBrowser, "Open in Finder/Explorer");
+    addPathItems (menu);
     menu.addSeparator();
     menu.addSectionHeader ("PAD OPTIONS");
     menu.addSeparator();
@@ -25,6 +24,12 @@ juce::PopupMenu FolderMenu::build (bool withPadItem)
 
     menu.addItem (clearAllPadAssignments, "Clear All Pad Assignments");
     return menu;
+}
+
+void FolderMenu::addPathItems (juce::PopupMenu& menu)
+{
+    menu.addItem (copyPath, "Copy Path to Clipboard");
+    menu.addItem (openInBrowser, "Open in Finder/Explorer");
 }
 
 void FolderMenu::perform (int id, juce::ValueTree appTree, int slot, MasterLf& lf, DesktopOpener& opener)

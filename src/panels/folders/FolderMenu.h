@@ -22,6 +22,9 @@ public:
 
     static juce::PopupMenu build (bool withPadItem);
 
+    // "Copy Path to Clipboard" and "Open in Finder/Explorer", for any menu about a folder.
+    static void addPathItems (juce::PopupMenu& menu);
+
     // Carries out a chosen item for the slot; 0 (dismissed) and other ids do nothing.
     static void perform (int id, juce::ValueTree appTree, int slot, MasterLf& lf, DesktopOpener& opener);
 

@@ -1,14 +1,10 @@
 #include "panels/folders/FoldersPanel.h"
 
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 #include "panels/folders/PadDisplay.h"
-
-namespace
-{
-    constexpr int pageWidth = 1230, pageHeight = 620;
-}
 
 FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::shared_ptr<PadDisplay>& padDisplay)
     : lf (masterLf)
@@ -49,7 +45,7 @@ FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::sh
         addAndMakeVisible (*rows.back());
     }
 
-    setSize (pageWidth, pageHeight);
+    setSize (PageFrame::width, PageFrame::height);
 }
 
 FoldersPanel::~FoldersPanel()
@@ -68,18 +64,13 @@ void FoldersPanel::createLabel (HeaderLabel& label, const juce::String& text, co
 
 void FoldersPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (lf.getThemeColour (1));
-    g.setColour (lf.getThemeColour (2));
-    g.drawRect (getLocalBounds().toFloat(), (float) lf.borderThickness);
+    PageFrame::paint (g, *this, lf);
 }
 
 void FoldersPanel::resized()
 {
-    if (getWidth() != pageWidth || getHeight() != pageHeight)
-    {
-        setSize (pageWidth, pageHeight);
+    if (PageFrame::restoreSize (*this))
         return;
-    }
 
     padsHeader->setBounds (20, 16, 426, 26);
     foldersHeader->setBounds (455, 16, 550, 26);

@@ -1,6 +1,7 @@
 #include "panels/folders/PadDisplay.h"
 
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
 #include "model/staticIDs.h"
 
 PadDisplay::PadDisplay (MasterLf& lf)
@@ -33,8 +34,7 @@ void PadDisplay::resetDisplay()
 
 void PadDisplay::paint (juce::Graphics& g)
 {
-    g.setColour (masterLf->getThemeColour (2));
-    g.drawRect (getLocalBounds().toFloat(), (float) masterLf->borderThickness);
+    PageFrame::paintBorder (g, *this, *masterLf);
 }
 
 void PadDisplay::resized()

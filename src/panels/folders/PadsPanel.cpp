@@ -1,6 +1,7 @@
 #include "panels/folders/PadsPanel.h"
 
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 #include "panels/folders/FolderSlots.h"
@@ -8,7 +9,6 @@
 namespace
 {
     constexpr int numPads = 16;
-    constexpr int pageWidth = 1230, pageHeight = 620;
 
     const juce::Identifier padProperty { "Pad" };
     const juce::Identifier enableProperty { "Enable" };
@@ -142,7 +142,7 @@ PadsPanel::PadsPanel (juce::ValueTree appDataTree, MasterLf& lf)
         indicator->setAlpha (0.0f);
 
     setEnables();
-    setSize (pageWidth, pageHeight);
+    setSize (PageFrame::width, PageFrame::height);
 }
 
 PadsPanel::~PadsPanel()
@@ -190,18 +190,13 @@ void PadsPanel::setupHeader (std::unique_ptr<HeaderLabel>& header, juce::String 
 
 void PadsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (masterLf.getThemeColour (1));
-    g.setColour (masterLf.getThemeColour (2));
-    g.drawRect (getLocalBounds().toFloat(), (float) masterLf.borderThickness);
+    PageFrame::paint (g, *this, masterLf);
 }
 
 void PadsPanel::resized()
 {
-    if (getWidth() != pageWidth || getHeight() != pageHeight)
-    {
-        setSize (pageWidth, pageHeight);
+    if (PageFrame::restoreSize (*this))
         return;
-    }
 
     updateEditorColours();
 

@@ -1,12 +1,11 @@
 #include "panels/folders/ParamSliders.h"
 
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
 #include "model/staticIDs.h"
 
 namespace
 {
-    constexpr int pageWidth = 1230;
-    constexpr int pageHeight = 620;
     constexpr int columnX = 66;
     constexpr int columnStep = 410;
     constexpr int columnWidth = 310;
@@ -41,7 +40,7 @@ ParamSliders::ParamSliders (juce::ValueTree tree, std::shared_ptr<PadDisplay>& p
     createLabel ("PAN");
     createLabel ("RELEASE");
 
-    setSize (pageWidth, pageHeight);
+    setSize (PageFrame::width, PageFrame::height);
 }
 
 ParamSliders::~ParamSliders()
@@ -100,19 +99,13 @@ void ParamSliders::buttonClicked (juce::Button* button)
 
 void ParamSliders::paint (juce::Graphics& g)
 {
-    g.fillAll (masterLf->getThemeColour (1));
-    g.setColour (masterLf->getThemeColour (2));
-    g.drawRect (getLocalBounds().toFloat(), (float) masterLf->borderThickness);
+    PageFrame::paint (g, *this, *masterLf);
 }
 
 void ParamSliders::resized()
 {
-    // The owner offers its own size; the page keeps its position and takes back its size.
-    if (getWidth() != pageWidth || getHeight() != pageHeight)
-    {
-        setBounds (getX(), getY(), pageWidth, pageHeight);
+    if (PageFrame::restoreSize (*this))
         return;
-    }
 
     juce::TextButton* allButtons[] = { &volAll, &panAll, &relAll };
 

@@ -1,6 +1,7 @@
 #include "panels/processing/EditPanel.h"
 
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
 
 EditPanel::EditPanel (juce::ValueTree appData, MasterLf& lf)
     : appTree (appData), masterLf (lf)
@@ -9,12 +10,10 @@ EditPanel::EditPanel (juce::ValueTree appData, MasterLf& lf)
 
 void EditPanel::paint (juce::Graphics& g)
 {
-    g.setColour (masterLf.getThemeColour (2));
-    g.drawRect (getLocalBounds(), masterLf.borderThickness);
+    PageFrame::paintBorder (g, *this, masterLf);
 }
 
 void EditPanel::resized()
 {
-    if (getWidth() != 1230 || getHeight() != 620)
-        setBounds (getX(), getY(), 1230, 620);
+    PageFrame::restoreSize (*this);
 }

@@ -2,6 +2,7 @@
 
 #include "app/HeaderLabel.h"
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
@@ -11,8 +12,6 @@ const juce::String ExportFactors::rejectedText { "A factor must be a number of 0
 
 namespace
 {
-    constexpr int borderSlot = 2;
-
     struct Row
     {
         const char* name;
@@ -95,8 +94,7 @@ void ExportFactors::setupLabel (std::shared_ptr<HeaderLabel>& label, juce::Strin
 
 void ExportFactors::paint (juce::Graphics& g)
 {
-    g.setColour (lf.getThemeColour (borderSlot));
-    g.drawRect (getLocalBounds(), lf.borderThickness);
+    PageFrame::paintBorder (g, *this, lf);
 }
 
 void ExportFactors::resized()

@@ -3,6 +3,7 @@
 #include "app/MasterLf.h"
 #include "app/ContextMenu.h"
 #include "app/FolderReveal.h"
+#include "panels/folders/FolderMenu.h"
 
 HeaderLabelMouse::HeaderLabelMouse (MasterLf& lfToUse)
     : HeaderLabel (lfToUse), masterLf (lfToUse)
@@ -61,8 +62,7 @@ void HeaderLabelMouse::runFolderMenu()
     juce::PopupMenu menu;
     menu.addSectionHeader ("FOLDER OPTIONS");
     menu.addSeparator();
-    menu.addItem (copyPathItem, "Copy Path to Clipboard");
-    menu.addItem (showFolderItem, "Open in Finder/Explorer");
+    FolderMenu::addPathItems (menu);
     menu.addSeparator();
 
     juce::Component::SafePointer<HeaderLabelMouse> safeThis (this);
@@ -84,8 +84,8 @@ void HeaderLabelMouse::folderMenuChosen (int id)
 
     const juce::File folder (path);
 
-    if (id == copyPathItem && folder.exists())
+    if (id == FolderMenu::copyPath && folder.exists())
         juce::SystemClipboard::copyTextToClipboard (folder.getFullPathName());
-    else if (id == showFolderItem)
+    else if (id == FolderMenu::openInBrowser)
         FolderReveal::show (opener, folder);
 }

@@ -19,9 +19,6 @@ public:
     void runFolderMenu();
     void folderMenuChosen (int id);
 
-    static constexpr int copyPathItem = 20;
-    static constexpr int showFolderItem = 30;
-
 private:
     int charactersThatFit() const;
 

@@ -2,13 +2,8 @@
 
 #include "app/HeaderLabel.h"
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
 #include "model/staticIDs.h"
-
-namespace
-{
-    constexpr int panelBackgroundSlot = 1;
-    constexpr int borderSlot = 2;
-}
 
 PresetPanel::PresetPanel (juce::ValueTree appData, MasterLf& masterLf)
     : lf (masterLf),
@@ -57,7 +52,7 @@ PresetPanel::PresetPanel (juce::ValueTree appData, MasterLf& masterLf)
     // The caption's 100 pixels hold it whole only a size below the labels' usual 14.
     loadFoldersLabel->fontHeight = 12.0f;
 
-    setSize (1230, 620);
+    setSize (PageFrame::width, PageFrame::height);
 }
 
 PresetPanel::~PresetPanel()
@@ -69,18 +64,13 @@ PresetPanel::~PresetPanel()
 
 void PresetPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (lf.getThemeColour (panelBackgroundSlot));
-    g.setColour (lf.getThemeColour (borderSlot));
-    g.drawRect (getLocalBounds(), lf.borderThickness);
+    PageFrame::paint (g, *this, lf);
 }
 
 void PresetPanel::resized()
 {
-    if (getWidth() != 1230 || getHeight() != 620)
-    {
-        setSize (1230, 620);
+    if (PageFrame::restoreSize (*this))
         return;
-    }
 
     presetBox->setBounds (20, 20, 420, 545);
     themeBox->setBounds (460, 20, 420, 545);

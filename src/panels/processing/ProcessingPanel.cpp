@@ -1,6 +1,8 @@
 #include "panels/processing/ProcessingPanel.h"
 
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
+#include "app/RadioPageButton.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
@@ -22,14 +24,7 @@ ProcessingPanel::ProcessingPanel (juce::ValueTree appData, MasterLf& lf, std::sh
     };
 
     for (const auto& entry : modeButtons)
-    {
-        addAndMakeVisible (entry.button);
-        entry.button.setButtonText (entry.text);
-        entry.button.addListener (this);
-        entry.button.setClickingTogglesState (true);
-        entry.button.setRadioGroupId (1);
-        entry.button.setTooltip (entry.tooltip);
-    }
+        RadioPageButton::setUp (*this, entry.button, entry.text, entry.tooltip, *this);
 
     // Every start opens in create mode, whatever the settings held.
     modeValue = 1;
@@ -37,7 +32,7 @@ ProcessingPanel::ProcessingPanel (juce::ValueTree appData, MasterLf& lf, std::sh
     optionsTree.addListener (this);
 
     createPanel->setExternalVisibility();
-    setSize (1230, 620);
+    setSize (PageFrame::width, PageFrame::height);
 }
 
 ProcessingPanel::~ProcessingPanel()
@@ -96,18 +91,13 @@ void ProcessingPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 
 void ProcessingPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (masterLf.getThemeColour (1));
-    g.setColour (masterLf.getThemeColour (2));
-    g.drawRect (getLocalBounds(), masterLf.borderThickness);
+    PageFrame::paint (g, *this, masterLf);
 }
 
 void ProcessingPanel::resized()
 {
-    if (getWidth() != 1230 || getHeight() != 620)
-    {
-        setBounds (getX(), getY(), 1230, 620);
+    if (PageFrame::restoreSize (*this))
         return;
-    }
 
     createButton.setBounds (10, 40, 120, 20);
     editButton.setBounds (10, 70, 120, 20);

@@ -1,12 +1,7 @@
 #include "panels/processing/SettingsPanel.h"
 
 #include "app/MasterLf.h"
-
-namespace
-{
-    constexpr int panelBackgroundSlot = 1;
-    constexpr int borderSlot = 2;
-}
+#include "app/PageFrame.h"
 
 SettingsPanel::SettingsPanel (juce::ValueTree appData, MasterLf& masterLf)
     : appTree (appData),
@@ -27,18 +22,13 @@ SettingsPanel::~SettingsPanel()
 
 void SettingsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (lf.getThemeColour (panelBackgroundSlot));
-    g.setColour (lf.getThemeColour (borderSlot));
-    g.drawRect (getLocalBounds(), lf.borderThickness);
+    PageFrame::paint (g, *this, lf);
 }
 
 void SettingsPanel::resized()
 {
-    if (getWidth() != 1230 || getHeight() != 620)
-    {
-        setSize (1230, 620);
+    if (PageFrame::restoreSize (*this))
         return;
-    }
 
     templateImporter->setBounds (20, 20, 585, 580);
     exportFactors->setBounds (625, 20, 585, 580);

@@ -2,6 +2,7 @@
 
 #include "app/HeaderLabel.h"
 #include "app/MasterLf.h"
+#include "app/PageFrame.h"
 #include "model/SafeXml.h"
 #include "model/SettingsValue.h"
 #include "model/TemplateFormats.h"
@@ -14,8 +15,6 @@ const juce::String TemplateImporter::copyFailedText { "Template Import Failed: "
 
 namespace
 {
-    constexpr int panelBackgroundSlot = 1;
-    constexpr int borderSlot = 2;
     constexpr int liveTarget = 1;
     constexpr int targetGroup = 1;
     constexpr int numBranches = 16;
@@ -170,9 +169,7 @@ juce::File TemplateImporter::formatFolder (int target) const
 
 void TemplateImporter::paint (juce::Graphics& g)
 {
-    g.fillAll (lf.getThemeColour (panelBackgroundSlot));
-    g.setColour (lf.getThemeColour (borderSlot));
-    g.drawRect (getLocalBounds(), lf.borderThickness);
+    PageFrame::paint (g, *this, lf);
 }
 
 void TemplateImporter::resized()

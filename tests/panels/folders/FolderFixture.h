@@ -4,6 +4,7 @@
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
+#include "panels/SyntheticMouse.h"
 #include "support/TempFolder.h"
 #include "support/TempHome.h"
 
@@ -77,12 +78,6 @@ protected:
             result.add (slotText (slot, iDirName).isEmpty() ? "-" : slotText (slot, iDirName));
 
         return result.joinIntoString (" ");
-    }
-
-    static juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods = {})
-    {
-        return { juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &component, &component, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false };
     }
 
     // Delivers the asynchronous notifications queued so far.

@@ -6,6 +6,7 @@
 #include "model/staticIDs.h"
 #include "panels/folders/PadDisplay.h"
 #include "panels/folders/ParamSliders.h"
+#include "panels/SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -69,12 +70,6 @@ protected:
     static void flush()
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    }
-
-    juce::MouseEvent mouseOver (juce::Component& component)
-    {
-        return { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &component, &component, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false };
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -195,16 +190,16 @@ TEST_F (ParamSlidersTest, HoverLightsOnlyTheSlidersOwnPadAndShowsItsRange)
     padDisplay->padButtons[9]->setToggleState (true, juce::dontSendNotification);
 
     auto& pan3 = sliderFor (1, 3);
-    pan3.mouseEnter (mouseOver (pan3.slider));
+    pan3.mouseEnter (mouseEvent (pan3.slider));
     EXPECT_EQ (litPads(), std::vector<int> { 3 });
     EXPECT_EQ (message(), "PAN : 3 - Minimum: 0.250 - Maximum 1.000");
 
-    pan3.mouseExit (mouseOver (pan3.slider));
+    pan3.mouseExit (mouseEvent (pan3.slider));
     EXPECT_EQ (litPads(), std::vector<int> {});
     EXPECT_EQ (message(), "Ready");
 
     auto& vol16 = sliderFor (0, 16);
-    vol16.mouseEnter (mouseOver (vol16.slider));
+    vol16.mouseEnter (mouseEvent (vol16.slider));
     EXPECT_EQ (litPads(), std::vector<int> { 16 });
     EXPECT_EQ (message(), "VOLUME : 16 - Minimum: 0.000 - Maximum 1.000");
 }
@@ -247,10 +242,7 @@ TEST_F (ShellFixture, ParamsPageIsPageOneAndLightsTheSharedDisplay)
     EXPECT_EQ (main.paramSliders->getBounds(), juce::Rectangle<int> (10, 94, 1230, 620));
 
     auto& slider = *main.paramSliders->banks[1]->sliders[6];
-    juce::MouseEvent event { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &slider.slider, &slider.slider, juce::Time::getCurrentTime(), {},
-                             juce::Time::getCurrentTime(), 1, false };
-    slider.mouseEnter (event);
+    slider.mouseEnter (mouseEvent (slider.slider));
     EXPECT_TRUE (main.padDisplay->padButtons[6]->getToggleState());
 
     main.buttonClicked (&main.foldersButton);

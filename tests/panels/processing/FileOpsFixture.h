@@ -4,6 +4,7 @@
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
 #include "panels/processing/FileOps.h"
+#include "support/MessagePump.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,7 @@ protected:
         return file;
     }
 
-    // Delivers what is queued now (asynchronous value notifications).
-    static void flushMessages()
-    {
-        bool done = false;
-        juce::MessageManager::callAsync ([&done] { done = true; });
-
-        for (int i = 0; i < 1000 && ! done; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
+    static void flushMessages() { MessagePump::flush(); }
 
     TempHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
