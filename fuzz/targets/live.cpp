@@ -1,0 +1,10 @@
+#include "FuzzFile.h"
+#include "FuzzTarget.h"
+#include "WriterLoads.h"
+#include "writers/LiveData.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    loadInBothModes<LiveData> (FuzzFile::write ("kit.adg", data, size), [] (LiveData& writer) { writer.init(); writer.isValid(); });
+    return 0;
+}

@@ -1,0 +1,10 @@
+#include "FuzzFile.h"
+#include "FuzzTarget.h"
+#include "WriterLoads.h"
+#include "writers/SitalaData.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    loadInBothModes<SitalaData> (FuzzFile::write ("kit.sitala", data, size), [] (SitalaData& writer) { writer.init(); writer.isValid(); });
+    return 0;
+}
