@@ -7,9 +7,9 @@ import struct
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "regressions", "samples")
 
 
-def chunk(chunk_id, body, declared=None):
+def chunk(chunk_id, body, declared=None, pad=True):
     size = len(body) if declared is None else declared
-    return chunk_id + struct.pack("<I", size) + body + (b"\0" if len(body) % 2 else b"")
+    return chunk_id + struct.pack("<I", size) + body + (b"\0" if pad and len(body) % 2 else b"")
 
 
 def wave(*chunks):
@@ -28,7 +28,7 @@ inputs = {
     "wav-cue-declares-16mb.wav": wave(pcm, data, chunk(b"cue ", struct.pack("<I", 0x7FFFFFFF) + b"\0" * 32,
                                                        declared=16 << 20)),
     # 79 bytes: an INST chunk declaring 2.8 GB.
-    "wav-inst-declares-2.8gb.wav": wave(pcm, data, chunk(b"INST", b"\x3c" + b"\0" * 22, declared=0xA8000000)),
+    "wav-inst-declares-2.8gb.wav": wave(pcm, data, chunk(b"INST", b"\x3c" + b"\0" * 22, declared=0xA8000000, pad=False)),
     # Embedded XML that the framework's own parser never finishes.
     "wav-ixml-processing-instruction.wav": wave(pcm, chunk(b"iXML", b"<a><?b?>x</a>"), data),
 }

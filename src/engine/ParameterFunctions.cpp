@@ -2,6 +2,7 @@
 
 #include "engine/SampleFormats.h"
 #include "engine/TreeAccess.h"
+#include "model/RegularFile.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
@@ -103,7 +104,7 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
     genParams->sampleFile = sample;
 
     {
-        juce::FileInputStream in (sample);
+        juce::FileInputStream in (RegularFile::exists (sample) ? sample : juce::File());
         genParams->md5 = in.openedOk() ? juce::MD5 (in).toHexString()
                                        : juce::String::repeatedString ("0", 32);
     }

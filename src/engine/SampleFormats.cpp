@@ -2,6 +2,7 @@
 
 #include "engine/AudioChunkList.h"
 #include "engine/PlatformAudioFormat.h"
+#include "model/RegularFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -141,6 +142,9 @@ SampleFormats::SampleFormats()
 
 std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const juce::File& file) const
 {
+    if (! RegularFile::exists (file))
+        return {};
+
     std::vector<juce::int64> hidden;
 
     {

@@ -3,6 +3,7 @@
 #include "engine/TreeAccess.h"
 #include "model/FileSearch.h"
 #include "model/PathSafety.h"
+#include "model/RegularFile.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 #include "writers/LiveData.h"
@@ -131,7 +132,8 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
     logger = std::make_shared<NuLogger> (logFile);
 
     wordListFile = appDataFolder.getChildFile ("wordList.txt");
-    wordList = parseWordList (wordListFile.existsAsFile() ? wordListFile.loadFileAsString() : juce::String());
+    // Ten thousand times any real list; a longer one is read as missing.
+    wordList = parseWordList (RegularFile::readText (wordListFile, (juce::int64) 16 << 20));
 
     mpcOutputPathValue.referTo (optionsTree.getPropertyAsValue (iMpcOutputPath, nullptr));
     speedrumOutputPathValue.referTo (optionsTree.getPropertyAsValue (iSpeedrumOutputPath, nullptr));
@@ -199,11 +201,45 @@ void ScanThread::run()
         if (startRequested.exchange (false))
         {
             lastRunClosed = false;
-            createAllPresets();
+            runGuarded();
             ++runsFinished;
         }
 
         wait (10);
+    }
+}
+
+void ScanThread::runGuarded()
+{
+    // juce::Thread swallows what escapes run(): the worker would end silently and no
+    // start request would ever be served again.
+    juce::String failure;
+
+    try
+    {
+        createAllPresets();
+        return;
+    }
+    catch (const std::exception& e)
+    {
+        failure = e.what();
+    }
+    catch (...)
+    {
+        failure = "unknown error";
+    }
+
+    try
+    {
+        logger->write (">> The run was ended by an error: " + failure, true);
+        stopRequested = true;
+        closeRun (SettingsValue::toInt (readOption (iProcessingPanelID)) == 2 ? " PRESETS EDITED!"
+                                                                              : " PRESETS CREATED!");
+    }
+    catch (...)
+    {
+        stopRequested = false;
+        paramFunctions.reset();
     }
 }
 

@@ -36,7 +36,8 @@ public:
                       juce::Identifier folder, juce::Identifier ext);
     void setCurrentTemplate (TemplateParams& params);
     enum class KitResult { saved, savedWithoutSamples, abandoned };
-    KitResult createPreset (int);
+    // Virtual so that a test can make one kit fail the way an exhausted machine would.
+    virtual KitResult createPreset (int);
     int findNumberOfFiles (const juce::File& folder);
     void editLoop (juce::Array<juce::File>& files, int type);
     void editLoop (juce::File file, int& type);
@@ -87,6 +88,7 @@ private:
     juce::var readValue (juce::Value& value);
     juce::var readOption (const juce::Identifier& option);
     bool stopTest();
+    void runGuarded();
     void writeHeader();
     void setDefaultExportFolders();
     void scanFolders();

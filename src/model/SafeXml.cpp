@@ -1,41 +1,23 @@
 #include "SafeXml.h"
 
-namespace
+#include "ExpatReader.h"
+#include "RegularFile.h"
+
+std::unique_ptr<juce::XmlElement> SafeXml::parse (const juce::String& text, juce::int64 maxBytes)
 {
-    // Also matched inside comments or text: harmless there, and not worth a second parser.
-    // Templates are parsed for every kit, so only the rare "<!" is looked at closely.
-    bool hasDeclarations (const juce::String& text)
-    {
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            if (*p != '<' || *(p + 1) != '!')
-                continue;
+    // Up to the first NUL, as the framework's parser read it.
+    const auto numBytes = text.getNumBytesAsUTF8();
 
-            const auto rest = p + 2;
-
-            if (rest.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("DOCTYPE"), 7) == 0
-                 || rest.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("ENTITY"), 6) == 0)
-                return true;
-        }
-
-        return false;
-    }
-}
-
-std::unique_ptr<juce::XmlElement> SafeXml::parse (const juce::String& text)
-{
-    if (text.isEmpty() || hasDeclarations (text))
+    if (numBytes == 0 || (juce::int64) numBytes > maxBytes)
         return {};
 
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
+    ExpatReader::Limits limits;
+    limits.maxDepth = maxDepth;
+    return ExpatReader::parse (text.toRawUTF8(), numBytes, limits);
 }
 
-std::unique_ptr<juce::XmlElement> SafeXml::parseFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> SafeXml::parseFile (const juce::File& file, juce::int64 maxBytes)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    // Read as text first so that the check sees the same characters the parser would.
-    return parse (file.loadFileAsString());
+    // Read as text first: byte order marks and UTF-16 are handled as File::loadFileAsString does.
+    return parse (RegularFile::readText (file, maxBytes), maxBytes);
 }

@@ -4,7 +4,7 @@
 
 juce::ValueTree SettingsFile::load (const juce::File& settingsFile)
 {
-    if (auto xml = SafeXml::parseFile (settingsFile))
+    if (auto xml = SafeXml::parseFile (settingsFile, SafeXml::maxSettingsBytes))
         return juce::ValueTree::fromXml (*xml);
 
     return {};

@@ -7,7 +7,9 @@ class SettingsFile
 {
 public:
     /** Returns the tree held by the file, or an invalid tree when the file is
-        missing, empty, not XML or refused by SafeXml.
+        missing, not a regular file, empty, not XML or refused by SafeXml (which caps
+        its size at SafeXml::maxSettingsBytes and its depth, so that the tree and its
+        saved text stay small).
     */
     static juce::ValueTree load (const juce::File& settingsFile);
 

@@ -2,28 +2,53 @@
 
 #include "FileSearch.h"
 #include "PathSafety.h"
+#include "RegularFile.h"
 #include "SettingsValue.h"
 #include "staticIDs.h"
 #include "engine/GenParams.h"
 
 #include <set>
 
-juce::String utilities::ungzipToString (const juce::File& file)
+juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxBytes)
 {
+    if (! RegularFile::exists (file))
+        return {};
+
     juce::FileInputStream input (file);
 
     if (input.failedToOpen())
         return {};
 
     juce::GZIPDecompressorInputStream gzip (&input, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    return gzip.readEntireStreamAsString();
+    juce::MemoryOutputStream text;
+    return readCapped (gzip, maxBytes, text) ? text.toString() : juce::String();
+}
+
+bool utilities::readCapped (juce::InputStream& source, juce::int64 maxBytes, juce::MemoryOutputStream& destination)
+{
+    // readEntireStreamAsString would reserve the declared length up front: 4 GB for a
+    // ZIP entry that claims it, in a file of a few hundred bytes.
+    juce::HeapBlock<char> block (65536);
+
+    for (;;)
+    {
+        const auto numRead = source.read (block, 65536);
+
+        if (numRead <= 0)
+            return true;
+
+        if ((juce::int64) (destination.getDataSize() + (size_t) numRead) > maxBytes)
+            return false;
+
+        destination.write (block, (size_t) numRead);
+    }
 }
 
 bool utilities::gzipSavedFile (const juce::File& source, const juce::String& newExtension, bool deleteSource)
 {
     const auto destination = source.withFileExtension (newExtension);
 
-    if (source.isDirectory())
+    if (! RegularFile::exists (source))
         return false;
 
     bool written = false;
@@ -105,14 +130,25 @@ bool utilities::replaceWithData (const juce::File& destination, const void* data
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-juce::String utilities::getXmlStringFromZip (const juce::File& archive, const juce::String& entryName)
+juce::String utilities::getXmlStringFromZip (const juce::File& archive, const juce::String& entryName,
+                                             juce::int64 maxBytes)
 {
+    if (! RegularFile::exists (archive))
+        return "-1";
+
     juce::ZipFile zip (archive);
     const auto index = zip.getIndexOfFileName (entryName, false);
 
     if (index >= 0)
+    {
         if (std::unique_ptr<juce::InputStream> entry { zip.createStreamForEntry (index) })
-            return entry->readEntireStreamAsString();
+        {
+            juce::MemoryOutputStream text;
+
+            if (readCapped (*entry, maxBytes, text))
+                return text.toString();
+        }
+    }
 
     return "-1";
 }

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "SafeXml.h"
+
 #include <memory>
 
 struct GenParams;
@@ -12,8 +14,9 @@ struct GenParams;
 class utilities
 {
 public:
-    // The whole decompressed text of a gzip file; empty when it cannot be read or is not gzip.
-    static juce::String ungzipToString (const juce::File& file);
+    // The whole decompressed text of a gzip file; empty when it is not a regular file, cannot
+    // be read, is not gzip or inflates to more than maxBytes.
+    static juce::String ungzipToString (const juce::File& file, juce::int64 maxBytes = SafeXml::maxDocumentBytes);
 
     // Compresses the source into its sibling with the new extension, replacing that file
     // atomically, then deletes the source if asked. On failure the old destination is untouched
@@ -27,8 +30,10 @@ public:
     // so that a failed write leaves the old file as it was.
     static bool replaceWithData (const juce::File& destination, const void* data, size_t size);
 
-    // The text of the archive entry whose stored path equals entryName exactly, or "-1".
-    static juce::String getXmlStringFromZip (const juce::File& archive, const juce::String& entryName);
+    // The text of the archive entry whose stored path equals entryName exactly, or "-1" (also
+    // when the archive is not a regular file or the entry inflates to more than maxBytes).
+    static juce::String getXmlStringFromZip (const juce::File& archive, const juce::String& entryName,
+                                             juce::int64 maxBytes = SafeXml::maxDocumentBytes);
 
     // Sets genParams->outputName (no extension) for a new preset in kitFolder, from the count of
     // files of that extension already there and the numericName / randomName options.
@@ -41,5 +46,7 @@ public:
     static juce::String digitsToText (int value, int width);
 
 private:
+    // Reads the stream to its end in blocks, whatever length it declares; false past maxBytes.
+    static bool readCapped (juce::InputStream& source, juce::int64 maxBytes, juce::MemoryOutputStream& destination);
     static bool gzipStreamToFile (juce::InputStream& source, const juce::File& destination);
 };

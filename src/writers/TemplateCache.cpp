@@ -33,7 +33,7 @@ namespace
     struct Entry
     {
         Stamp stamp;
-        std::shared_ptr<const juce::XmlElement> parsed;
+        std::shared_ptr<const juce::XmlElement> parsed; // null: refused
     };
 
     std::mutex cacheLock;
@@ -56,15 +56,16 @@ std::unique_ptr<juce::XmlElement> TemplateCache::load (const juce::File& file, c
         const std::lock_guard<std::mutex> lock (cacheLock);
 
         if (const auto found = cache.find (key); found != cache.end() && found->second.stamp == stamp)
+        {
+            if (found->second.parsed == nullptr)
+                return {};
+
             return std::make_unique<juce::XmlElement> (*found->second.parsed);
+        }
     }
 
     auto parsed = parser (file);
-
-    if (parsed == nullptr)
-        return {};
-
-    auto copy = std::make_unique<juce::XmlElement> (*parsed);
+    auto copy = parsed != nullptr ? std::make_unique<juce::XmlElement> (*parsed) : nullptr;
 
     const std::lock_guard<std::mutex> lock (cacheLock);
 

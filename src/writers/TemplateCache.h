@@ -8,13 +8,14 @@
 // Parsing a template is the dearest step of a kit, and a run reads the same few templates
 // for every kit. Parsed templates are kept per file and handed out as fresh copies; a
 // template that changes on disk (size or modification time) is parsed again, so a run
-// still sees every edit the user makes.
+// still sees every edit the user makes. A template the parser refuses is remembered as
+// refused in the same way, so that a run does not inflate or parse it again for every kit.
 class TemplateCache
 {
 public:
     using Parser = std::function<std::unique_ptr<juce::XmlElement> (const juce::File&)>;
 
-    // A copy of the parsed file, or nullptr when the parser gives nothing.
+    // A copy of the parsed file, or nullptr when the parser gives (or gave) nothing.
     static std::unique_ptr<juce::XmlElement> load (const juce::File& file, const Parser& parser);
 
     static void clear();

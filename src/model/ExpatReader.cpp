@@ -1,0 +1,199 @@
+#include "ExpatReader.h"
+
+#include <expat.h>
+
+#include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+    class TreeBuilder
+    {
+    public:
+        TreeBuilder (XML_Parser parserToStop, const ExpatReader::Limits& limitsToUse)
+            : parser (parserToStop), limits (limitsToUse)
+        {
+        }
+
+        std::unique_ptr<juce::XmlElement> takeRoot()
+        {
+            return refused || ! rootClosed ? nullptr : std::move (root);
+        }
+
+        // After a stop, expat may still report what it had in hand.
+        bool isStopped() const  { return refused || rootClosed; }
+
+        void startElement (const XML_Char* name, const XML_Char** attributes)
+        {
+            if (isStopped())
+                return;
+
+            flushText();
+
+            if ((int) open.size() >= limits.maxDepth || ! noteName (name))
+                return refuse();
+
+            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+            int count = 0;
+
+            for (auto* a = attributes; *a != nullptr; a += 2)
+            {
+                if (++count > limits.maxAttributesPerElement || ! noteName (a[0]))
+                    return refuse();
+
+                element->setAttribute (juce::Identifier (a[0]), juce::String::fromUTF8 (a[1]));
+            }
+
+            auto* raw = element.get();
+
+            if (open.empty())
+                root = std::move (element);
+            else
+                open.back().children.push_back (std::move (element));
+
+            open.push_back ({ raw, {} });
+        }
+
+        void endElement()
+        {
+            if (isStopped())
+                return;
+
+            flushText();
+
+            // Prepending is the framework's only constant-time way to add a child.
+            auto frame = std::move (open.back());
+            open.pop_back();
+
+            for (auto child = frame.children.rbegin(); child != frame.children.rend(); ++child)
+                frame.element->prependChildElement (child->release());
+
+            if (open.empty())
+            {
+                // The framework's parser reads nothing after the document element either.
+                rootClosed = true;
+                XML_StopParser (parser, XML_FALSE);
+            }
+        }
+
+        void characters (const XML_Char* text, int length)
+        {
+            if (! isStopped())
+                pendingText.append (text, (size_t) length);
+        }
+
+        void startCdata()
+        {
+            if (isStopped())
+                return;
+
+            flushText();
+            inCdata = true;
+        }
+
+        void endCdata()
+        {
+            if (isStopped())
+                return;
+
+            // A CDATA section is kept even when it is empty or holds only whitespace.
+            addText();
+            inCdata = false;
+        }
+
+        void refuse()
+        {
+            refused = true;
+            XML_StopParser (parser, XML_FALSE);
+        }
+
+    private:
+        struct Frame
+        {
+            juce::XmlElement* element;
+            std::vector<std::unique_ptr<juce::XmlElement>> children;
+        };
+
+        bool noteName (const XML_Char* name)
+        {
+            if (names.size() < (size_t) limits.maxDistinctNames)
+            {
+                names.emplace (name);
+                return true;
+            }
+
+            return names.count (name) > 0;
+        }
+
+        void flushText()
+        {
+            if (inCdata)
+                return;
+
+            if (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()).containsNonWhitespaceChars())
+                addText();
+
+            pendingText.clear();
+        }
+
+        void addText()
+        {
+            if (! open.empty())
+                open.back().children.push_back (std::unique_ptr<juce::XmlElement> (
+                    juce::XmlElement::createTextElement (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()))));
+
+            pendingText.clear();
+        }
+
+        XML_Parser parser;
+        const ExpatReader::Limits& limits;
+        std::unique_ptr<juce::XmlElement> root;
+        std::vector<Frame> open;
+        std::string pendingText;
+        std::unordered_set<std::string> names;
+        bool inCdata = false, refused = false, rootClosed = false;
+    };
+
+    TreeBuilder& builderOf (void* userData)
+    {
+        return *static_cast<TreeBuilder*> (userData);
+    }
+
+    struct ParserDeleter
+    {
+        void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
+    };
+}
+
+std::unique_ptr<juce::XmlElement> ExpatReader::parse (const char* utf8, size_t numBytes, const Limits& limits)
+{
+    if (numBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    // The declared encoding is overridden: the framework's loader read every file as UTF-8.
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+
+    if (parser == nullptr)
+        return {};
+
+    TreeBuilder builder (parser.get(), limits);
+    auto* p = parser.get();
+
+    XML_SetUserData (p, &builder);
+    XML_SetElementHandler (p,
+        [] (void* b, const XML_Char* name, const XML_Char** atts) { builderOf (b).startElement (name, atts); },
+        [] (void* b, const XML_Char*) { builderOf (b).endElement(); });
+    XML_SetCharacterDataHandler (p, [] (void* b, const XML_Char* s, int len) { builderOf (b).characters (s, len); });
+    XML_SetCdataSectionHandler (p, [] (void* b) { builderOf (b).startCdata(); },
+                                   [] (void* b) { builderOf (b).endCdata(); });
+
+    // Refused as soon as it begins, before any declaration in it is read.
+    XML_SetStartDoctypeDeclHandler (p, [] (void* b, const XML_Char*, const XML_Char*, const XML_Char*, int)
+                                       { builderOf (b).refuse(); });
+    XML_SetParamEntityParsing (p, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    XML_Parse (p, utf8, (int) numBytes, XML_TRUE);
+    return builder.takeRoot();
+}
