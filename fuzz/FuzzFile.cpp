@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -39,9 +40,13 @@ namespace FuzzFile
     {
         static const ScratchFolder scratch;
         const auto file = scratch.file (name);
-        juce::FileOutputStream out (file);
 
-        if (! out.openedOk() || ! out.truncate().wasOk() || ! out.write (data, size))
+        // Not through FileOutputStream, whose flush syncs the disk: that would cost every run.
+        std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+        out.write (reinterpret_cast<const char*> (data), (std::streamsize) size);
+        out.close();
+
+        if (! out)
             std::abort();
 
         return file;

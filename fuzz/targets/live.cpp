@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    loadInBothModes<LiveData> (FuzzFile::write ("kit.adg", data, size), [] (LiveData& writer) { writer.init(); writer.isValid(); });
+    const auto file = FuzzFile::write ("kit.adg", data, size);
+    loadInBothModes<LiveData> (file, [] (LiveData& writer) { writer.init(); writer.isValid(); });
     return 0;
 }

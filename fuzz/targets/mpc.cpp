@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    loadInBothModes<MpcData> (FuzzFile::write ("kit.xpm", data, size), [] (MpcData& writer) { writer.init(); writer.isValid(); });
+    const auto file = FuzzFile::write ("kit.xpm", data, size);
+    loadInBothModes<MpcData> (file, [] (MpcData& writer) { writer.init(); writer.isValid(); });
     return 0;
 }

@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    loadInBothModes<SitalaData> (FuzzFile::write ("kit.sitala", data, size), [] (SitalaData& writer) { writer.init(); writer.isValid(); });
+    const auto file = FuzzFile::write ("kit.sitala", data, size);
+    loadInBothModes<SitalaData> (file, [] (SitalaData& writer) { writer.init(); writer.isValid(); });
     return 0;
 }

@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    loadInBothModes<SpeedrumData> (FuzzFile::write ("kit.speedkit", data, size), [] (SpeedrumData& writer) { writer.isValid(); });
+    const auto file = FuzzFile::write ("kit.speedkit", data, size);
+    loadInBothModes<SpeedrumData> (file, [] (SpeedrumData& writer) { writer.isValid(); });
     return 0;
 }

@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    loadInBothModes<TalDrumData> (FuzzFile::write ("kit.taldrum", data, size), [] (TalDrumData& writer) { writer.init(); writer.isValid(); });
+    const auto file = FuzzFile::write ("kit.taldrum", data, size);
+    loadInBothModes<TalDrumData> (file, [] (TalDrumData& writer) { writer.init(); writer.isValid(); });
     return 0;
 }
