@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "engine/ScanThread.h"
+#include "model/RegularFile.h"
 #include "model/SettingsFile.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
@@ -91,10 +92,10 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     windowTree = appTree;
 
     // Each placeholder takes the place, and the construction slot, of the page it stands for.
-    padDisplay = std::make_shared<PlaceholderPage> (masterLf, "PadDisplay", 77, 77);
+    padDisplay = std::make_shared<PadDisplay> (masterLf);
     foldersPanel = std::make_unique<PlaceholderPage> (masterLf, "FoldersPanel", 1230, 620);
-    paramSliders = std::make_unique<PlaceholderPage> (masterLf, "ParamSliders", 1230, 620);
-    presetPanel = std::make_shared<PlaceholderPage> (masterLf, "PresetPanel", 1230, 620);
+    paramSliders = std::make_unique<ParamSliders> (appTree, padDisplay, masterLf);
+    presetPanel = std::make_shared<PresetPanel> (appTree, masterLf);
 
     scanThread = std::make_shared<ScanThread>();
     scanThread->associateVT (appTree, appDataFolder);
@@ -233,10 +234,8 @@ bool MainComponent::installedVersionIsCurrent() const
 {
     const auto versionFile = appDataFolder.getChildFile ("Version.txt");
 
-    if (! versionFile.existsAsFile())
-        return false;
-
-    return leadingNumber (versionFile.loadFileAsString()) == versionNumber;
+    // A FIFO in its place would block the start: it reads as missing.
+    return leadingNumber (RegularFile::readText (versionFile, 4096)) == versionNumber;
 }
 
 bool MainComponent::installDefaultData()
@@ -308,9 +307,7 @@ bool MainComponent::loadSettings()
 
 void MainComponent::loadDefaultPreset()
 {
-    // Seam: loading "Default.blp" belongs to the preset file operations (the PRESETS/THEMES
-    // page's FileOps::loadPreset with the default preset file, mode 0). Until they exist,
-    // DEFAULT and the first-start load change nothing.
+    presetPanel->fileOps->loadPreset (presetPanel->fileOps->defaultPresetFile, 0);
 }
 
 void MainComponent::exportManual()
@@ -441,7 +438,7 @@ void MainComponent::setInfoDisplay2 (juce::String text)
 
 void MainComponent::runPanels()
 {
-    // Seam: the pad display turns all its pads off here (PadDisplay::resetDisplay) once it exists.
+    padDisplay->resetDisplay();
 
     for (auto& entry : pageButtons())
         entry.button.setToggleState (false, juce::dontSendNotification);
@@ -457,8 +454,13 @@ void MainComponent::runPanels()
 
         page->setVisible (true);
 
-        // Seams: showing PRESETS/THEMES (2) rescans its preset list, showing PROCESS (3)
-        // resets its create panel's log view; both arrive with those pages.
+        if (currentPanel == 2)
+        {
+            presetPanel->presetBox->scan (presetPanel->presetBox->folder);
+            presetPanel->presetBox->table.updateContent();
+        }
+
+        // Seam: showing PROCESS (3) resets its create panel's log view; it arrives with that page.
     }
 
     appTree.setProperty (iCurrentpanel, currentPanel, nullptr);

@@ -6,6 +6,9 @@
 #include "app/PlaceholderPage.h"
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
+#include "panels/folders/PadDisplay.h"
+#include "panels/folders/ParamSliders.h"
+#include "panels/processing/PresetPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,10 +62,10 @@ public:
     ToolTipControl toolTip;
     MasterLf masterLf;
     std::shared_ptr<ScanThread> scanThread;
-    std::unique_ptr<PlaceholderPage> paramSliders;
+    std::unique_ptr<ParamSliders> paramSliders;
     std::unique_ptr<PlaceholderPage> foldersPanel;
-    std::shared_ptr<PlaceholderPage> presetPanel;
-    std::shared_ptr<PlaceholderPage> padDisplay;
+    std::shared_ptr<PresetPanel> presetPanel;
+    std::shared_ptr<PadDisplay> padDisplay;
     std::unique_ptr<PlaceholderPage> processingPanel;
     std::unique_ptr<PlaceholderPage> padsPanel;
     std::unique_ptr<PlaceholderPage> settingsPanel;

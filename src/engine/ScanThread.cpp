@@ -415,26 +415,44 @@ void ScanThread::setDefaultExportFolders()
     const auto output = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
                             .getChildFile ("Beatloom Output");
 
-    const std::pair<const TemplateParams*, std::pair<const juce::Identifier*, const char*>> formats[] = {
-        { &mpcParams, { &iMpcOutputPath, "MPC Programs" } },
-        { &speedrumParams, { &iSpeedrumOutputPath, "Speedrum Kits" } },
-        { &talDrumParams, { &iTalDrumOutputPath, "Tal Drum Kits" } },
-        { &sitalaParams, { &iSitalaOutputPath, "Sitala Kits" } }
+    struct Format
+    {
+        const TemplateParams& params;
+        const juce::Identifier& option;
+        const char* defaultFolder;
     };
+
+    const Format formats[] = {
+        { mpcParams, iMpcOutputPath, "MPC Programs" },
+        { speedrumParams, iSpeedrumOutputPath, "Speedrum Kits" },
+        { talDrumParams, iTalDrumOutputPath, "Tal Drum Kits" },
+        { sitalaParams, iSitalaOutputPath, "Sitala Kits" }
+    };
+
+    juce::StringArray lines;
 
     TreeAccess::run ([&]
     {
-        for (const auto& [params, option] : formats)
+        for (const auto& format : formats)
         {
-            if (! params->enabled)
+            if (! format.params.enabled)
                 continue;
 
-            const auto current = fileFromSetting (optionsTree.getProperty (*option.first));
+            const auto current = fileFromSetting (optionsTree.getProperty (format.option));
 
-            if (current == juce::File() || ! current.exists())
-                optionsTree.setProperty (*option.first, output.getChildFile (option.second).getFullPathName(), nullptr);
+            if (current != juce::File() && current.exists())
+                continue;
+
+            const auto used = output.getChildFile (format.defaultFolder).getFullPathName();
+            optionsTree.setProperty (format.option, used, nullptr);
+            lines.add (formatName (format.params) + " Export Folder "
+                       + (current == juce::File() ? "not set" : "not found") + " - kits go to " + used);
         }
     });
+
+    // The header named the folder the user chose; the kits go elsewhere.
+    for (const auto& line : lines)
+        logger->write (line, true);
 }
 
 void ScanThread::scanFolders()
@@ -531,6 +549,7 @@ void ScanThread::createAllPresets()
     logger->divider (false);
     kitCount = 0;
     kitsStarted = 0;
+    kitsNotWritten.clear();
 
     juce::String closingWord (" PRESETS EDITED!");
     const auto panelId = SettingsValue::toInt (readOption (iProcessingPanelID));
@@ -566,7 +585,7 @@ void ScanThread::runCreateLoop()
         while (foldersUsedUp < slots)
         {
             const auto result = createPreset (0);
-            ++kitCount;
+            countKit();
 
             if (stopTest() || result == KitResult::savedWithoutSamples)
                 break;
@@ -588,11 +607,28 @@ void ScanThread::runCreateLoop()
             break;
 
         createPreset (0);
-        ++kitCount;
+        countKit();
 
         if (stopTest())
             break;
     }
+}
+
+void ScanThread::countKit()
+{
+    if (kitWritten)
+    {
+        ++kitCount;
+        return;
+    }
+
+    const auto known = std::find_if (kitsNotWritten.begin(), kitsNotWritten.end(),
+                                     [this] (const auto& entry) { return entry.first == kitFailure; });
+
+    if (known != kitsNotWritten.end())
+        ++known->second;
+    else
+        kitsNotWritten.emplace_back (kitFailure, 1);
 }
 
 void ScanThread::closeRun (const juce::String& closingWord)
@@ -614,6 +650,12 @@ void ScanThread::closeRun (const juce::String& closingWord)
         liveKitFolder = PathSafety::childOf (abletonFullInstrumentBase, collection);
         liveSampleFolder = copyLive ? PathSafety::childOf (abletonFullSampleBase, collection) : abletonFullSampleBase;
     }
+
+    // Kits that count toward the requested number but were not written are said so apart.
+    for (const auto& [reason, count] : kitsNotWritten)
+        logger->write ("\n" + juce::String (count) + (count == 1 ? " kit" : " kits") + " not written: " + reason, true);
+
+    kitsNotWritten.clear();
 
     if (stopRequested)
     {
@@ -687,9 +729,25 @@ bool ScanThread::prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams&
     return writer->isValid();
 }
 
+juce::String ScanThread::formatName (const TemplateParams& params) const
+{
+    if (&params == &mpcParams)       return "MPC";
+    if (&params == &liveParams)      return "Ableton Live";
+    if (&params == &speedrumParams)  return "Speedrum";
+    if (&params == &talDrumParams)   return "TAL-Drum";
+    return "Sitala";
+}
+
+ScanThread::KitResult ScanThread::abandonKit (const TemplateParams& params)
+{
+    kitFailure = "the " + formatName (params) + " template " + (params.current.existsAsFile() ? "is invalid" : "is missing");
+    return KitResult::abandoned;
+}
+
 ScanThread::KitResult ScanThread::createPreset (int)
 {
     ++kitsStarted;
+    kitWritten = false;
 
     // The writers read their options from a copy taken on the message thread, so a
     // kit is written from one consistent set of settings.
@@ -706,12 +764,11 @@ ScanThread::KitResult ScanThread::createPreset (int)
 
     // A template that fails its check drops the whole kit; the formats after it are not
     // prepared, so their template choice does not move.
-    if (! prepareWriter (mpc, mpcParams, settings, iMpcOutputPath)
-         || ! prepareWriter (live, liveParams, settings, {})
-         || ! prepareWriter (speedrum, speedrumParams, settings, iSpeedrumOutputPath)
-         || ! prepareWriter (talDrum, talDrumParams, settings, iTalDrumOutputPath)
-         || ! prepareWriter (sitala, sitalaParams, settings, iSitalaOutputPath))
-        return KitResult::abandoned;
+    if (! prepareWriter (mpc, mpcParams, settings, iMpcOutputPath))                  return abandonKit (mpcParams);
+    if (! prepareWriter (live, liveParams, settings, {}))                             return abandonKit (liveParams);
+    if (! prepareWriter (speedrum, speedrumParams, settings, iSpeedrumOutputPath))    return abandonKit (speedrumParams);
+    if (! prepareWriter (talDrum, talDrumParams, settings, iTalDrumOutputPath))       return abandonKit (talDrumParams);
+    if (! prepareWriter (sitala, sitalaParams, settings, iSitalaOutputPath))          return abandonKit (sitalaParams);
 
     bool anySample = false;
 
@@ -767,6 +824,11 @@ ScanThread::KitResult ScanThread::createPreset (int)
     if (speedrum != nullptr)  speedrum->save();
     if (talDrum != nullptr)   talDrum->save();
     if (sitala != nullptr)    sitala->save();
+
+    kitWritten = (mpc != nullptr && mpc->contract.saved) || (live != nullptr && live->contract.saved)
+              || (speedrum != nullptr && speedrum->contract.saved) || (talDrum != nullptr && talDrum->contract.saved)
+              || (sitala != nullptr && sitala->contract.saved);
+    kitFailure = "no file of the kit could be saved";
 
     logger->write ("Kit Processed Succesfully", false);
     logger->divider (false);

@@ -52,7 +52,7 @@ public:
     juce::ValueTree appDataTree;
     std::atomic<bool> startRequested { false };
     std::atomic<bool> stopRequested { false };
-    std::atomic<int> kitCount { 0 };
+    std::atomic<int> kitCount { 0 };       // kits written (create) or presets handled (edit)
     std::atomic<int> kitsStarted { 0 };     // kits or presets begun in the current run
     std::atomic<int> runsFinished { 0 };   // runs that have returned, however they ended
     std::atomic<bool> lastRunClosed { false }; // the latest run reached its closing line
@@ -94,6 +94,9 @@ private:
     void scanFolders();
     void runCreateLoop();
     void closeRun (const juce::String& closingWord);
+    void countKit();
+    juce::String formatName (const TemplateParams& params) const;
+    KitResult abandonKit (const TemplateParams& params);
     juce::String templateDescription (const TemplateParams& params) const;
     juce::String drawKitName() const;
     int templateRetryLimit();
@@ -105,6 +108,13 @@ private:
     template <typename Writer> bool prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
                                                    const juce::ValueTree& settings,
                                                    const juce::Identifier& exportOption);
+
+    // What the kit in hand came to: written (some preset of it saved), or why not.
+    bool kitWritten = false;
+    juce::String kitFailure;
+
+    // Kits of this run that were not written, counted per reason in the order first met.
+    std::vector<std::pair<juce::String, int>> kitsNotWritten;
 
     juce::CriticalSection kitFolderLock;
     juce::File mpcKitFolder, liveKitFolder, liveSampleFolder;

@@ -2,9 +2,10 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -32,18 +33,27 @@ namespace
 
             flushText();
 
-            if ((int) open.size() >= limits.maxDepth || ! noteName (name))
+            const auto* tag = pooledName (name);
+
+            if ((int) open.size() >= limits.maxDepth || ++elements > limits.maxElements || tag == nullptr)
                 return refuse();
 
-            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+            auto element = std::make_unique<juce::XmlElement> (*tag);
             int count = 0;
 
             for (auto* a = attributes; *a != nullptr; a += 2)
             {
-                if (++count > limits.maxAttributesPerElement || ! noteName (a[0]))
+                const auto* attributeName = pooledName (a[0]);
+
+                // setAttribute walks the attributes already there, so an element's cost grows
+                // with the square of their number.
+                attributeSteps += count;
+
+                if (++count > limits.maxAttributesPerElement || attributeSteps > limits.maxAttributeSteps
+                     || attributeName == nullptr)
                     return refuse();
 
-                element->setAttribute (juce::Identifier (a[0]), juce::String::fromUTF8 (a[1]));
+                element->setAttribute (*attributeName, juce::String::fromUTF8 (a[1]));
             }
 
             auto* raw = element.get();
@@ -116,15 +126,17 @@ namespace
             std::vector<std::unique_ptr<juce::XmlElement>> children;
         };
 
-        bool noteName (const XML_Char* name)
+        // Names are made once per document: the framework interns every one of them in a
+        // global pool, under a lock and by a search.
+        const juce::Identifier* pooledName (const XML_Char* name)
         {
-            if (names.size() < (size_t) limits.maxDistinctNames)
-            {
-                names.emplace (name);
-                return true;
-            }
+            if (const auto found = names.find (name); found != names.end())
+                return &found->second;
 
-            return names.count (name) > 0;
+            if (names.size() >= (size_t) limits.maxDistinctNames)
+                return nullptr;
+
+            return &names.emplace (name, juce::Identifier (name)).first->second;
         }
 
         void flushText()
@@ -132,7 +144,10 @@ namespace
             if (inCdata)
                 return;
 
-            if (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()).containsNonWhitespaceChars())
+            // The framework's parser drops text of whitespace only.
+            const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+
+            if (! std::all_of (pendingText.begin(), pendingText.end(), isSpace))
                 addText();
 
             pendingText.clear();
@@ -152,7 +167,9 @@ namespace
         std::unique_ptr<juce::XmlElement> root;
         std::vector<Frame> open;
         std::string pendingText;
-        std::unordered_set<std::string> names;
+        std::unordered_map<std::string, juce::Identifier> names;
+        juce::int64 attributeSteps = 0;
+        int elements = 0;
         bool inCdata = false, refused = false, rootClosed = false;
     };
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 /** Builds a juce::XmlElement tree from UTF-8 text with libexpat, which neither recurses
     nor expands entities without bound, so that outside XML never reaches the framework's
     own parser.
@@ -18,8 +20,10 @@ public:
     struct Limits
     {
         int maxDepth = 256;
-        int maxAttributesPerElement = 1024;   // each attribute is added by a walk of those before it
-        int maxDistinctNames = 16384;         // names are interned in a pool that is kept sorted
+        int maxElements = std::numeric_limits<int>::max();
+        int maxAttributesPerElement = 1024;
+        juce::int64 maxAttributeSteps = 64 << 20;   // the sum over elements of n (n - 1) / 2 for n attributes
+        int maxDistinctNames = 16384;               // the framework's name pool is a sorted array
     };
 
     /** The document element, or nullptr when the text is malformed, declares a document

@@ -47,7 +47,7 @@ namespace
 
                 if (kind == DT_DIR && recursive)
                     walk (prefix + name);
-                else if (kind == DT_REG && index >= 0)
+                else if (kind == DT_REG && index >= 0 && ! FileSearch::isMetadataFile (name))
                     callback (juce::File (prefix + name), index);
             }
         }
@@ -99,11 +99,20 @@ namespace
     }
 }
 
+bool FileSearch::isMetadataFile (const juce::String& fileName)
+{
+    return fileName.startsWith ("._");
+}
+
 int FileSearch::indexOfExtension (const juce::String& fileName, const juce::StringArray& extensions)
 {
     for (int i = 0; i < extensions.size(); ++i)
     {
         const auto& extension = extensions.getReference (i);
+
+        if (extension == "*")
+            return i;
+
         const auto stemLength = fileName.length() - extension.length() - 1;
 
         if (extension.isNotEmpty() && stemLength >= 0 && fileName[stemLength] == '.'

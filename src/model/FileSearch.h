@@ -11,14 +11,18 @@ public:
     // letter case ignored, grouped per extension in the order given; inside a group, in the
     // order of a depth-first walk. Extensions are given without the dot. A recursive search
     // follows links to folders but searches each folder once, so link cycles end.
-    // A missing folder gives nothing.
+    // A missing folder gives nothing. Metadata files (isMetadataFile) are never listed.
     static juce::Array<juce::File> findFiles (const juce::File& folder,
                                               const juce::StringArray& extensions,
                                               bool recursive);
 
+    // AppleDouble companions ("._Kick.wav") that copies from macOS disks leave beside every
+    // file: they carry the original's name and extension but hold no audio or preset.
+    static bool isMetadataFile (const juce::String& fileName);
+
     static int countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive);
 
     // The index of the first extension that the file name carries, or -1. A hidden file named
-    // ".wav" carries "wav", as it matches the wildcard "*.wav".
+    // ".wav" carries "wav", as it matches the wildcard "*.wav". The extension "*" takes any name.
     static int indexOfExtension (const juce::String& fileName, const juce::StringArray& extensions);
 };

@@ -5,19 +5,30 @@
 
 std::unique_ptr<juce::XmlElement> SafeXml::parse (const juce::String& text, juce::int64 maxBytes)
 {
+    return parse (text, Limits { maxBytes });
+}
+
+std::unique_ptr<juce::XmlElement> SafeXml::parse (const juce::String& text, const Limits& limits)
+{
     // Up to the first NUL, as the framework's parser read it.
     const auto numBytes = text.getNumBytesAsUTF8();
 
-    if (numBytes == 0 || (juce::int64) numBytes > maxBytes)
+    if (numBytes == 0 || (juce::int64) numBytes > limits.maxBytes)
         return {};
 
-    ExpatReader::Limits limits;
-    limits.maxDepth = maxDepth;
-    return ExpatReader::parse (text.toRawUTF8(), numBytes, limits);
+    ExpatReader::Limits readerLimits;
+    readerLimits.maxDepth = limits.maxDepth;
+    readerLimits.maxElements = limits.maxElements;
+    return ExpatReader::parse (text.toRawUTF8(), numBytes, readerLimits);
 }
 
 std::unique_ptr<juce::XmlElement> SafeXml::parseFile (const juce::File& file, juce::int64 maxBytes)
 {
+    return parseFile (file, Limits { maxBytes });
+}
+
+std::unique_ptr<juce::XmlElement> SafeXml::parseFile (const juce::File& file, const Limits& limits)
+{
     // Read as text first: byte order marks and UTF-16 are handled as File::loadFileAsString does.
-    return parse (RegularFile::readText (file, maxBytes), maxBytes);
+    return parse (RegularFile::readText (file, limits.maxBytes), limits);
 }

@@ -2,13 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 /** Parses XML that comes from outside the program (settings, presets, themes,
     pad labels, templates).
 
     The text goes through ExpatReader, never the framework's parser, which can loop,
     recurse without bound or take quadratic time on crafted input. A document carrying a
-    document type declaration is refused, and so is one nested deeper than any real file
-    or larger than the cap of its kind.
+    document type declaration is refused, and so is one past the limits of its kind: nested
+    deeper, larger or (for the settings) of more elements than any real file.
 */
 class SafeXml
 {
@@ -18,15 +20,29 @@ public:
     static constexpr juce::int64 maxSettingsBytes = (juce::int64) 16 << 20;
     static constexpr int maxDepth = 256;
 
+    struct Limits
+    {
+        juce::int64 maxBytes = maxDocumentBytes;
+        int maxDepth = SafeXml::maxDepth;
+        int maxElements = std::numeric_limits<int>::max();
+    };
+
+    // The settings are saved back indented by depth, keeping every node: a file of many
+    // small nodes deep down would come back many times its size. Real ones hold a few
+    // hundred nodes, five levels deep.
+    static constexpr Limits settingsLimits { maxSettingsBytes, 64, 100000 };
+
     /** Returns the document element, or nullptr when the text is refused or malformed. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text,
                                                     juce::int64 maxBytes = maxDocumentBytes);
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits);
 
     /** Returns the document element, or nullptr when the file is missing, not a regular
         file, unreadable, refused or malformed.
     */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file,
                                                         juce::int64 maxBytes = maxDocumentBytes);
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits);
 
     SafeXml() = delete;
 };

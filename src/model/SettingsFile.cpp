@@ -4,7 +4,7 @@
 
 juce::ValueTree SettingsFile::load (const juce::File& settingsFile)
 {
-    if (auto xml = SafeXml::parseFile (settingsFile, SafeXml::maxSettingsBytes))
+    if (auto xml = SafeXml::parseFile (settingsFile, SafeXml::settingsLimits))
         return juce::ValueTree::fromXml (*xml);
 
     return {};

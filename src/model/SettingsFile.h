@@ -7,9 +7,8 @@ class SettingsFile
 {
 public:
     /** Returns the tree held by the file, or an invalid tree when the file is
-        missing, not a regular file, empty, not XML or refused by SafeXml (which caps
-        its size at SafeXml::maxSettingsBytes and its depth, so that the tree and its
-        saved text stay small).
+        missing, not a regular file, empty, not XML or refused by SafeXml (past
+        SafeXml::settingsLimits, so that the tree and its saved text stay small).
     */
     static juce::ValueTree load (const juce::File& settingsFile);
 

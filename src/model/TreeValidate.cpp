@@ -99,40 +99,8 @@ namespace
     {
         auto options = getOrCreate (preset, iOptions);
 
-        const std::pair<juce::Identifier, const char*> defaults[] =
-        {
-            { iCurrentpanel,        "0" },
-            { iMpcOutputPath,       "" },
-            { iCollectionName,      "Beatloom" },
-            { iPadsTotal,           "16" },
-            { iExportTotal,         "5" },
-            { iMpcEnable,           "1" },
-            { iLiveEnable,          "1" },
-            { iVolEnable,           "1" },
-            { iPanEnable,           "1" },
-            { iRelEnable,           "1" },
-            { iCopyLiveSamples,     "0" },
-            { iCopySpeedrumSamples, "0" },
-            { iNumeric,             "1" },
-            { iRandomName,          "1" },
-            { iSourceDirectory,     "" },
-            { iSamEnable,           "1" },
-            { iProcessingPanelID,   "1" },
-            { iOutputOverwrite,     "0" },
-            { iOutputPrepend,       "_bl " },
-            { iSpeedrumEnable,      "0" },
-            { iSpeedrumOutputPath,  "" },
-            { iTalDrumEnable,       "0" },
-            { iTalDrumOutputPath,   "" },
-            { iCopyTalDrumSamples,  "0" },
-            { iSitalaEnable,        "0" },
-            { iSitalaOutputPath,    "" },
-            { iCopySitalaSamples,   "0" },
-            { iEmbedSitalaSamples,  "0" }
-        };
-
-        for (const auto& [name, value] : defaults)
-            setIfMissing (options, name, juce::String (value));
+        for (const auto& [name, value] : TreeValidate::optionDefaults())
+            setIfMissing (options, name, value);
     }
 
     void checkFolders (juce::ValueTree& preset)
@@ -220,6 +188,52 @@ void TreeValidate::checkAndBuildConfig (juce::ValueTree& tree, const juce::File&
     checkTemplate (templates, { defaultTemplateSpeedrum, 1 }, iSpeedrum);
     checkTemplate (templates, { defaultTemplateTalDrum, 1 },  iTalDrum);
     checkTemplate (templates, { defaultTemplateSitala, 1 },   iSitala);
+}
+
+const std::vector<std::pair<juce::Identifier, juce::String>>& TreeValidate::optionDefaults()
+{
+    static const std::vector<std::pair<juce::Identifier, juce::String>> defaults
+    {
+        { iCurrentpanel,        "0" },
+        { iMpcOutputPath,       "" },
+        { iCollectionName,      "Beatloom" },
+        { iPadsTotal,           "16" },
+        { iExportTotal,         "5" },
+        { iMpcEnable,           "1" },
+        { iLiveEnable,          "1" },
+        { iVolEnable,           "1" },
+        { iPanEnable,           "1" },
+        { iRelEnable,           "1" },
+        { iCopyLiveSamples,     "0" },
+        { iCopySpeedrumSamples, "0" },
+        { iNumeric,             "1" },
+        { iRandomName,          "1" },
+        { iSourceDirectory,     "" },
+        { iSamEnable,           "1" },
+        { iProcessingPanelID,   "1" },
+        { iOutputOverwrite,     "0" },
+        { iOutputPrepend,       "_bl " },
+        { iSpeedrumEnable,      "0" },
+        { iSpeedrumOutputPath,  "" },
+        { iTalDrumEnable,       "0" },
+        { iTalDrumOutputPath,   "" },
+        { iCopyTalDrumSamples,  "0" },
+        { iSitalaEnable,        "0" },
+        { iSitalaOutputPath,    "" },
+        { iCopySitalaSamples,   "0" },
+        { iEmbedSitalaSamples,  "0" }
+    };
+
+    return defaults;
+}
+
+juce::String TreeValidate::optionDefault (const juce::Identifier& option)
+{
+    for (const auto& [name, value] : optionDefaults())
+        if (name == option)
+            return value;
+
+    return {};
 }
 
 void TreeValidate::colourCheck (juce::ValueTree colours, const juce::String& name, juce::uint32 argb)

@@ -2,6 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <utility>
+#include <vector>
+
 /** Builds and repairs the settings tree at start-up, before anything binds to it.
 
     Missing nodes and properties get their defaults, appended at the end of their
@@ -33,6 +36,12 @@ public:
         file is kept beside it as "Settings.xml.bak" before the caller overwrites it.
     */
     static void checkAndBuildConfig (juce::ValueTree& tree, const juce::File& settingsFile);
+
+    /** The "OPTIONS" properties in the order they are created, each with its default text. */
+    static const std::vector<std::pair<juce::Identifier, juce::String>>& optionDefaults();
+
+    /** The default text of one "OPTIONS" property; empty for a name that is not an option. */
+    static juce::String optionDefault (const juce::Identifier& option);
 
     /** Adds the colour as lower-case ARGB hex without leading zeros, unless the property exists. */
     static void colourCheck (juce::ValueTree colours, const juce::String& name, juce::uint32 argb);

@@ -20,28 +20,35 @@ juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxB
         return {};
 
     juce::GZIPDecompressorInputStream gzip (&input, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    juce::MemoryOutputStream text;
-    return readCapped (gzip, maxBytes, text) ? text.toString() : juce::String();
+    return readCapped (gzip, maxBytes).value_or (juce::String());
 }
 
-bool utilities::readCapped (juce::InputStream& source, juce::int64 maxBytes, juce::MemoryOutputStream& destination)
+std::optional<juce::String> utilities::readCapped (juce::InputStream& source, juce::int64 maxBytes)
 {
-    // readEntireStreamAsString would reserve the declared length up front: 4 GB for a
-    // ZIP entry that claims it, in a file of a few hundred bytes.
-    juce::HeapBlock<char> block (65536);
+    // readEntireStreamAsString would reserve the declared length up front (4 GB for a ZIP
+    // entry that claims it, in a file of a few hundred bytes), and a MemoryOutputStream
+    // grows by at most a megabyte at a time. This grows by doubling what has arrived.
+    constexpr int blockSize = 65536;
+    juce::MemoryBlock data (blockSize);
+    size_t filled = 0;
 
     for (;;)
     {
-        const auto numRead = source.read (block, 65536);
+        if (data.getSize() - filled < (size_t) blockSize)
+            data.setSize (data.getSize() * 2);
+
+        const auto numRead = source.read (static_cast<char*> (data.getData()) + filled, blockSize);
 
         if (numRead <= 0)
-            return true;
+            break;
 
-        if ((juce::int64) (destination.getDataSize() + (size_t) numRead) > maxBytes)
-            return false;
+        filled += (size_t) numRead;
 
-        destination.write (block, (size_t) numRead);
+        if ((juce::int64) filled > maxBytes)
+            return std::nullopt;
     }
+
+    return juce::String::createStringFromData (data.getData(), (int) filled);
 }
 
 bool utilities::gzipSavedFile (const juce::File& source, const juce::String& newExtension, bool deleteSource)
@@ -140,15 +147,9 @@ juce::String utilities::getXmlStringFromZip (const juce::File& archive, const ju
     const auto index = zip.getIndexOfFileName (entryName, false);
 
     if (index >= 0)
-    {
         if (std::unique_ptr<juce::InputStream> entry { zip.createStreamForEntry (index) })
-        {
-            juce::MemoryOutputStream text;
-
-            if (readCapped (*entry, maxBytes, text))
-                return text.toString();
-        }
-    }
+            if (auto text = readCapped (*entry, maxBytes))
+                return *text;
 
     return "-1";
 }

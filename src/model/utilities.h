@@ -6,6 +6,7 @@
 #include "SafeXml.h"
 
 #include <memory>
+#include <optional>
 
 struct GenParams;
 
@@ -46,7 +47,7 @@ public:
     static juce::String digitsToText (int value, int width);
 
 private:
-    // Reads the stream to its end in blocks, whatever length it declares; false past maxBytes.
-    static bool readCapped (juce::InputStream& source, juce::int64 maxBytes, juce::MemoryOutputStream& destination);
+    // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.
+    static std::optional<juce::String> readCapped (juce::InputStream& source, juce::int64 maxBytes);
     static bool gzipStreamToFile (juce::InputStream& source, const juce::File& destination);
 };

@@ -438,9 +438,9 @@ void LiveData::saveCreated()
         contract.log (kitFolder.isDirectory() ? "Success" : ">> Failed");
     }
 
-    const auto written = utilities::gzipStringToFile (preset->toString(), target);
+    contract.saved = utilities::gzipStringToFile (preset->toString(), target) && target.existsAsFile();
 
-    if (written && target.existsAsFile())
+    if (contract.saved)
         contract.log ("Written Successfully");
     else
         contract.log (">> Writing Failed", true);

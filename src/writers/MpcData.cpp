@@ -95,36 +95,41 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
     contract.setElementText (triggerMode, juce::String (params.triggerMode), "Trigger Mode Success", ">> Trigger Mode Failed");
     contract.setElementText (sliceEnd, juce::String (params.lengthInSamples), "Sample Length Success", ">> Sample length Failed");
 
+    if (sampleName == nullptr)
+        contract.log (">> Sample Name 1 Failed");
+    else
+        contract.log ("Sample Name Success");
+
     // The MPC finds a sample as "<SampleName>.wav" beside the program, so the name must be
     // that of the copy; it is always replaced so name, length and file describe one sample.
-    const auto sampleExists = params.sampleFile.existsAsFile();
-    const auto kitFolder = contract.kitFolder();
-    const auto destination = sampleExists && kitFolder != juce::File() ? contract.sampleDestination (kitFolder)
-                                                                       : params.sampleFile;
+    auto setName = [sampleName] (const juce::File& file)
+    {
+        if (sampleName != nullptr)
+            WriterContract::setText (sampleName, file.getFileNameWithoutExtension());
+    };
 
-    if (sampleName == nullptr)
+    if (! params.sampleFile.existsAsFile())
     {
-        contract.log (">> Sample Name 1 Failed");
-    }
-    else
-    {
-        contract.log ("Sample Name Success");
-        WriterContract::setText (sampleName, destination.getFileNameWithoutExtension());
-    }
-
-    if (! sampleExists)
-    {
+        setName (params.sampleFile);
         contract.log ("No file to copy");
         return;
     }
 
+    const auto kitFolder = contract.kitFolder();
+
     if (kitFolder == juce::File())
     {
+        setName (params.sampleFile);
         contract.log ("Sample Copy Failed");
         return;
     }
 
-    contract.copySample (kitFolder, "Sample doesn't exist - Copied Succesfully for MPC");
+    const auto placed = contract.copySampleAsWav (kitFolder, "Sample doesn't exist - Copied Succesfully for MPC");
+    setName (placed.file);
+
+    if (placed.frames >= 0 && sliceEnd != nullptr)
+        WriterContract::setText (sliceEnd, juce::String (placed.frames));
+
     contract.log ("\nMPC Complete");
 }
 

@@ -14,10 +14,21 @@ namespace
     constexpr int compressionLevel = 9;
     constexpr double decibelFloor = -100.0;
 
-    // Every entry carries the same time, so the same kit gives the same archive bytes.
-    juce::Time entryTime()
+    // An entry's time in the form JUCE's builder stores correctly: it puts the seconds into
+    // the two-second field of a ZIP time without halving them (hh:mm:45 would read back as
+    // hh:mm+1:26), so they are halved here. ZIP times run from 1980 to 2107.
+    juce::Time entryTime (const juce::Time& time)
     {
-        return juce::Time (2020, 0, 1, 0, 0, 0, 0, true);
+        const auto year = time.getYear();
+
+        if (year < 1980)
+            return juce::Time (1980, 0, 1, 0, 0, 0, 0, true);
+
+        if (year > 2107)
+            return juce::Time (2107, 11, 31, 23, 59, 29, 0, true);
+
+        return juce::Time (year, time.getMonth(), time.getDayOfMonth(), time.getHours(), time.getMinutes(),
+                           time.getSeconds() / 2, 0, true);
     }
 
     // Sitala resolves "external" from the kit file's folder, with forward slashes.
@@ -193,13 +204,15 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
     sound->setAttribute ("name", embed ? entryName : sample.getFileName());
     sound->setAttribute ("origin", "file://" + sample.getFullPathName().replace (" ", "%20"));
 
+    // A sound names its sample by exactly one of the two references.
     if (embed)
     {
         sound->setAttribute ("internal", samplesPrefix + entryName);
+        sound->removeAttribute ("external");
     }
     else
     {
-        sound->setAttribute ("internal", juce::String());
+        sound->removeAttribute ("internal");
         sound->setAttribute ("external", referenceFrom (kitFolder, sample));
     }
 }
@@ -261,17 +274,19 @@ bool SitalaData::writeArchive (const juce::File& target) const
 
     const auto kitText = root->toString();
     builder.addEntry (new juce::MemoryInputStream (kitText.toRawUTF8(), kitText.getNumBytesAsUTF8(), true),
-                      compressionLevel, kitEntryName, entryTime());
+                      compressionLevel, kitEntryName, entryTime (juce::Time::getCurrentTime()));
 
     // Samples go in as streams: the builder would store a symbolic link as the link itself.
     for (int i = 0; i < embeddedSamples.size(); ++i)
     {
-        auto stream = embeddedSamples.getReference (i).createInputStream();
+        const auto& sample = embeddedSamples.getReference (i);
+        auto stream = sample.createInputStream();
 
         if (stream == nullptr)
             return false;
 
-        builder.addEntry (stream.release(), compressionLevel, samplesPrefix + embeddedNames[i], entryTime());
+        builder.addEntry (stream.release(), compressionLevel, samplesPrefix + embeddedNames[i],
+                          entryTime (sample.getLastModificationTime()));
     }
 
     juce::TemporaryFile temporary (target);

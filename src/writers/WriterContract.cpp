@@ -6,6 +6,7 @@
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
+#include "writers/WavConversion.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -75,25 +76,39 @@ bool WriterContract::sameContent (const juce::File& a, const juce::File& b, cons
     return in.openedOk() && juce::MD5 (in).toHexString() == md5OfB;
 }
 
-juce::File WriterContract::sampleDestination (const juce::File& destinationFolder)
+juce::File WriterContract::freeDestination (const juce::File& folder, const juce::String& fileName,
+                                            const juce::File& content, const juce::String& md5OfContent)
 {
-    const auto& sample = params->sampleFile;
-    const auto key = sample.getFullPathName() + "\n" + destinationFolder.getFullPathName();
-
-    if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
-        return found->second;
-
     // getChildFile reads a name that starts with '~' as a path in a home folder, which would
     // put the copy outside the kit; such a name loses its leading '~' instead.
-    auto candidate = destinationFolder.getChildFile (PathSafety::safeComponent (params->sampleFileName));
-    const auto stem = PathSafety::safeComponent (sample.getFileNameWithoutExtension());
+    const auto name = PathSafety::safeComponent (fileName);
+    auto candidate = folder.getChildFile (name);
+    const auto dot = name.lastIndexOfChar ('.');
+    const auto stem = dot >= 0 ? name.substring (0, dot) : name;
+    const auto dotExtension = dot >= 0 ? name.substring (dot) : juce::String();
 
     // Two different samples must never end up as one file: a name that is taken by
     // other content moves on to "Name (2).ext", "Name (3).ext", ...
-    for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, sample, params->md5); ++n)
-        candidate = destinationFolder.getChildFile (stem + " (" + juce::String (n) + ")" + sample.getFileExtension());
+    for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, content, md5OfContent); ++n)
+        candidate = folder.getChildFile (PathSafety::safeComponent (stem + " (" + juce::String (n) + ")" + dotExtension));
 
-    copiedThisKit[key] = candidate;
+    return candidate;
+}
+
+juce::String WriterContract::placedKey (const juce::File& destinationFolder) const
+{
+    return params->sampleFile.getFullPathName() + "\n" + destinationFolder.getFullPathName();
+}
+
+juce::File WriterContract::sampleDestination (const juce::File& destinationFolder)
+{
+    const auto key = placedKey (destinationFolder);
+
+    if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
+        return found->second.file;
+
+    const auto candidate = freeDestination (destinationFolder, params->sampleFileName, params->sampleFile, params->md5);
+    copiedThisKit[key] = { candidate };
     return candidate;
 }
 
@@ -124,6 +139,61 @@ juce::File WriterContract::copySample (const juce::File& destinationFolder, cons
     return destination;
 }
 
+WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& destinationFolder,
+                                                              const juce::String& copiedLine)
+{
+    const auto& sample = params->sampleFile;
+
+    if (WavConversion::isWav (sample))
+        return { copySample (destinationFolder, copiedLine) };
+
+    const auto key = placedKey (destinationFolder);
+    const auto found = copiedThisKit.find (key);
+    auto placed = found != copiedThisKit.end() ? found->second : PlacedSample();
+
+    if (placed.file == juce::File())
+    {
+        destinationFolder.createDirectory();
+        const auto wavName = sample.getFileNameWithoutExtension() + ".wav";
+        const juce::TemporaryFile converted (destinationFolder.getChildFile (PathSafety::safeComponent (wavName)));
+        placed.frames = WavConversion::convert (sample, converted.getFile());
+
+        if (placed.frames < 0)
+        {
+            log (">> Sample could not be converted to WAV, copied as it is: " + sample.getFullPathName());
+            return { copySample (destinationFolder, copiedLine) };
+        }
+
+        placed.file = freeDestination (destinationFolder, wavName, converted.getFile(),
+                                       juce::MD5 (converted.getFile()).toHexString());
+        copiedThisKit[key] = placed;
+        log ("Sample converted to WAV: " + sample.getFullPathName());
+        log ("Sample Destination path: " + placed.file.getFullPathName());
+
+        if (! placed.file.existsAsFile())
+        {
+            if (converted.getFile().moveFileTo (placed.file))
+            {
+                if (copiedLine.isNotEmpty())
+                    log (copiedLine);
+            }
+            else
+            {
+                log ("Sample Copy Failed");
+            }
+
+            return placed;
+        }
+    }
+    else
+    {
+        log ("Sample Destination path: " + placed.file.getFullPathName());
+    }
+
+    log ("Sample already exists no need for copy");
+    return placed;
+}
+
 juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
 {
     log (savingLine);
@@ -152,11 +222,12 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
     return target;
 }
 
-void WriterContract::reportExport (const juce::File& target) const
+void WriterContract::reportExport (const juce::File& target)
 {
     log ("Exported: " + params->outputName + "." + extension, true);
+    saved = target != juce::File() && target.existsAsFile();
 
-    if (target != juce::File() && target.existsAsFile())
+    if (saved)
         log ("Written Successfully");
     else
         log (">> Writing Failed", true);

@@ -54,12 +54,25 @@ public:
     // destination the preset must refer to. copiedLine is the format's success line, if any.
     juce::File copySample (const juce::File& destinationFolder, const juce::String& copiedLine);
 
+    struct PlacedSample
+    {
+        juce::File file;
+        juce::int64 frames = -1; // of a converted sample; -1 when the sample was copied as it is
+    };
+
+    // Like copySample for a reader that only opens WAV files: any other sample goes to
+    // destinationFolder as a WAV of the same audio, "Kick.aif" as "Kick.wav", under the same
+    // rule for taken names. A sample no reader decodes is copied as it is.
+    PlacedSample copySampleAsWav (const juce::File& destinationFolder, const juce::String& copiedLine);
+
     // Create-mode save, first half: logs savingLine, names the preset through the output
     // namer and makes sure its folder exists. Returns the file to write, or an empty file.
     juce::File prepareCreateTarget (const juce::String& savingLine);
 
-    // Create-mode save, second half: the "Exported: " line and the outcome.
-    void reportExport (const juce::File& target) const;
+    // Create-mode save, second half: the "Exported: " line and the outcome, kept in saved.
+    void reportExport (const juce::File& target);
+
+    bool saved = false; // a create-mode save wrote the preset
 
     // Edit-mode target: the source itself, or a prefixed copy beside it. Empty when the
     // copy would replace the original (no prefix), after saying so in the log.
@@ -84,7 +97,13 @@ public:
 private:
     static bool sameContent (const juce::File& a, const juce::File& b, const juce::String& md5OfB);
 
-    std::map<juce::String, juce::File> copiedThisKit;
+    // The file of that name in the folder, or the first free or same-content "Name (n).ext".
+    static juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
+                                       const juce::File& content, const juce::String& md5OfContent);
+
+    juce::String placedKey (const juce::File& destinationFolder) const;
+
+    std::map<juce::String, PlacedSample> copiedThisKit;
 
     JUCE_DECLARE_NON_COPYABLE (WriterContract)
 };

@@ -135,26 +135,6 @@ start_x ()
     log "Xvfb on $DISPLAY (pid $xvfb_pid), openbox (pid $openbox_pid)"
 }
 
-# Display numbers from a spread-out start, clear of the low ones other tools pick by habit;
-# one taken meanwhile only costs an attempt.
-number=$(( 100 + $$ % 800 ))
-started=""
-
-for attempt in 1 2 3 4 5 6; do
-    while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-        number=$((number + 1))
-    done
-
-    if start_x "$number"; then
-        started=yes
-        break
-    fi
-
-    number=$((number + 1))
-done
-
-[ -n "$started" ] || die "could not start Xvfb and openbox after $attempt attempts"
-
 # e2e_setup <name> <Beatloom executable> <artifact folder>: a work folder with a HOME of
 # its own, the tools checked, and Xvfb with openbox running on a free display.
 e2e_setup ()

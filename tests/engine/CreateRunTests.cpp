@@ -12,6 +12,8 @@
 #include <regex>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace
 {
     // What the log records for one pad of one kit.
@@ -136,37 +138,48 @@ namespace
         EXPECT_TRUE (AudioFixtures::writeWav (file, 44100.0, 1, numFrames)) << file.getFullPathName();
         return file;
     }
-
-    // The number announced by the closing line, or -1 when there is none.
-    int closingCount (const juce::String& output)
-    {
-        const auto at = output.lastIndexOf (" PRESETS CREATED!");
-
-        if (at < 0)
-            return -1;
-
-        auto start = at;
-
-        while (start > 0 && juce::CharacterFunctions::isDigit (output[start - 1]))
-            --start;
-
-        return output.substring (start, at).getIntValue();
-    }
 }
 
 TEST (CreateRun, writesRequestedKitsWithSamplesBesideThem)
 {
     RunFixture fixture;
-    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 20, "Kick"));
+    const auto folder = fixture.makeSampleFolder ("kicks", 20, "Kick");
+    ASSERT_TRUE (AudioFixtures::writeAiff (folder.getChildFile ("Snare.aif"), 44100.0, 2, 300));
+    ASSERT_TRUE (AudioFixtures::writeAiff (folder.getChildFile ("Tom.AIFF"), 48000.0, 1, 310));
+    folder.getChildFile ("._Kick 1.wav").replaceWithText ("macOS metadata");
+    fixture.setSlotForAllPads (0, folder);
     fixture.options().setProperty (iExportTotal, "3", nullptr);
 
     const auto result = fixture.run();
     EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("found 22 Audio Files")) << result.output;
     EXPECT_TRUE (result.output.contains ("\n3 PRESETS CREATED!\n")) << result.output;
 
+    // Every sample sits beside the programs as a WAV (the MPC reads no other format) whose
+    // frames the pad's slice ends on.
     const auto kitFolder = fixture.mpcOut.getChildFile ("Beatloom");
     EXPECT_EQ (kitFolder.findChildFiles (juce::File::findFiles, false, "*.xpm").size(), 3);
-    EXPECT_EQ (kitFolder.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 20);
+    EXPECT_EQ (kitFolder.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 22);
+    EXPECT_EQ (kitFolder.getNumberOfChildFiles (juce::File::findFiles), 25);
+
+    juce::WavAudioFormat wav;
+
+    for (const auto& program : fixture.programs())
+    {
+        auto xml = readXml (program);
+        ASSERT_NE (xml, nullptr);
+
+        const auto instruments = instrumentsOf (*xml);
+        ASSERT_GE (instruments.size(), 16u);
+
+        for (auto* instrument : std::vector<juce::XmlElement*> (instruments.begin(), instruments.begin() + 16))
+        {
+            const auto copy = kitFolder.getChildFile (sampleNameOf (instrument) + ".wav");
+            const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (copy.createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr) << copy.getFullPathName();
+            EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), juce::String (reader->lengthInSamples));
+        }
+    }
 }
 
 TEST (CreateRun, showsHeaderScanExportsAndClosingLineInOrder)
@@ -222,22 +235,22 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
     {
         const char* name;
         std::function<juce::String (RunFixture&)> path;
-        bool replaced;
+        const char* replacedBecause; // nullptr: the setting is kept
     };
 
     const Case cases[] = {
-        { "unset", [] (RunFixture&) { return juce::String(); }, true },
-        { "relative", [] (RunFixture&) { return juce::String ("relative/out"); }, true },
+        { "unset", [] (RunFixture&) { return juce::String(); }, "not set" },
+        { "relative", [] (RunFixture&) { return juce::String ("relative/out"); }, "not set" },
         { "missing", [] (RunFixture& f)
           {
               return f.home.getHome().getChildFile ("nowhere/mpc").getFullPathName();
-          }, true },
+          }, "not found" },
         { "a file", [] (RunFixture& f)
           {
               const auto file = f.home.getHome().getChildFile ("not a folder");
               file.replaceWithText ("text");
               return file.getFullPathName();
-          }, false }
+          }, nullptr }
     };
 
     for (const auto& c : cases)
@@ -259,16 +272,23 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
         const auto programs = defaultFolder.getChildFile ("Beatloom")
                                   .findChildFiles (juce::File::findFiles, false, "*.xpm");
 
-        if (c.replaced)
+        if (c.replacedBecause != nullptr)
         {
             EXPECT_EQ (stored, defaultFolder.getFullPathName());
             EXPECT_EQ (programs.size(), 1);
+            EXPECT_TRUE (result.output.contains ("\nMPC Export Folder " + juce::String (c.replacedBecause)
+                                                 + " - kits go to " + defaultFolder.getFullPathName() + "\n"))
+                << result.output;
+            EXPECT_TRUE (result.output.endsWith ("\n1 PRESETS CREATED!\n\n\n")) << result.output;
         }
         else
         {
             EXPECT_EQ (stored, path);
             EXPECT_TRUE (programs.isEmpty());
+            EXPECT_FALSE (result.output.contains ("kits go to")) << result.output;
             EXPECT_TRUE (result.output.contains ("\n>> Writing Failed\n")) << result.output;
+            EXPECT_TRUE (result.output.endsWith ("\n1 kit not written: no file of the kit could be saved\n"
+                                                 "\n0 PRESETS CREATED!\n\n\n")) << result.output;
         }
     }
 }
@@ -486,15 +506,32 @@ TEST (CreateRun, randomModeDrawsOnlyTemplatesOfTheFolder)
     EXPECT_GT (std::set<juce::String> (markers.begin(), markers.end()).size(), 1u) << markers.joinIntoString (",");
 }
 
-TEST (CreateRun, missingSingleTemplateDropsEveryKitButCountsIt)
+TEST (CreateRun, kitsOfAFailingTemplateAreNotCountedButSaidSo)
 {
-    for (const auto* exportTotal : { "3", "-1" })
+    struct Case
     {
-        SCOPED_TRACE (juce::String ("export total ") + exportTotal);
+        const char* exportTotal;
+        const char* templateText; // nullptr: the template file is missing
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "3", nullptr, "the MPC template is missing" },
+        { "-1", nullptr, "the MPC template is missing" },
+        { "3", "<MPCVObject><Program/></MPCVObject>", "the MPC template is invalid" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.exportTotal) + " " + c.reason);
         RunFixture fixture;
-        fixture.setMpcTemplateMode (1, "Missing.xpm");
+        fixture.setMpcTemplateMode (1, "Chosen.xpm");
+
+        if (c.templateText != nullptr)
+            fixture.mpcTemplateFolder().getChildFile ("Chosen.xpm").replaceWithText (c.templateText);
+
         fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 4, "Kick"));
-        fixture.options().setProperty (iExportTotal, exportTotal, nullptr);
+        fixture.options().setProperty (iExportTotal, c.exportTotal, nullptr);
 
         const auto result = fixture.run();
         EXPECT_EQ (result.exitCode, 0);
@@ -503,18 +540,63 @@ TEST (CreateRun, missingSingleTemplateDropsEveryKitButCountsIt)
         EXPECT_TRUE (fixture.programs().isEmpty());
         EXPECT_FALSE (fixture.log().contains ("source path: ")) << "a dropped kit draws no sample";
 
-        const auto kits = closingCount (result.output);
-        EXPECT_EQ (occurrences (fixture.log(), "\nINVALID MPC DATA\n"), kits);
-
-        if (juce::String (exportTotal) == "3")
-        {
-            EXPECT_TRUE (result.output.endsWith ("\n3 PRESETS CREATED!\n\n\n")) << result.output;
-        }
-        else
-        {
-            EXPECT_GT (kits, 0);
-        }
+        // Every dropped kit still counts toward the requested number, so a fixed run ends.
+        const auto dropped = occurrences (fixture.log(), "\nINVALID MPC DATA\n");
+        EXPECT_EQ (dropped, juce::String (c.exportTotal) == "3" ? 3 : 1);
+        EXPECT_TRUE (result.output.endsWith ("\n" + juce::String (dropped) + (dropped == 1 ? " kit" : " kits")
+                                             + " not written: " + c.reason + "\n\n0 PRESETS CREATED!\n\n\n"))
+            << result.output;
     }
+}
+
+// Opening a FIFO blocks until something writes to it: the run and the start-up must read
+// one as a missing file. RunFixture's time-out turns a hang into a failure.
+TEST (CreateRun, fifosInPlaceOfTheUsersFilesAreReadAsMissing)
+{
+    RunFixture fixture;
+    const auto makeFifo = [] (const juce::File& file)
+    {
+        file.deleteFile();
+        return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+    };
+
+    ASSERT_TRUE (makeFifo (fixture.mpcTemplateFolder().getChildFile ("Fifo.xpm")));
+    ASSERT_TRUE (makeFifo (fixture.appData.getChildFile ("wordList.txt")));
+    fixture.setMpcTemplateMode (1, "Fifo.xpm");
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 2, "Kick"));
+    fixture.options().setProperty (iExportTotal, "2", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.endsWith ("\n2 kits not written: the MPC template is invalid\n"
+                                         "\n0 PRESETS CREATED!\n\n\n")) << result.output;
+    EXPECT_EQ (occurrences (fixture.log(), "\nINVALID MPC DATA\n"), 2);
+    EXPECT_TRUE (fixture.programs().isEmpty());
+
+    // An unreadable "Settings.xml" is kept as the backup and replaced by the defaults.
+    const auto settingsFile = fixture.readSettingsFile();
+    ASSERT_TRUE (makeFifo (settingsFile));
+    RunFixture::runProgram ({ BEATLOOM_RUNNER, "--app-data", fixture.appData.getFullPathName() });
+
+    EXPECT_TRUE (settingsFile.existsAsFile());
+    EXPECT_TRUE (fixture.savedSettings().isValid());
+    EXPECT_TRUE (fixture.appData.getChildFile ("Settings.xml.bak").exists());
+}
+
+TEST (CreateRun, closingCountHoldsOnlyTheKitsWritten)
+{
+    // Cycle mode over a good and a broken template: every other kit is dropped.
+    RunFixture fixture;
+    fixture.mpcTemplateFolder().getChildFile ("B Broken.xpm").replaceWithText ("<MPCVObject/>");
+    fixture.setMpcTemplateMode (2);
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 40, "Kick"));
+    fixture.options().setProperty (iExportTotal, "4", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (fixture.programs().size(), 2);
+    EXPECT_TRUE (result.output.endsWith ("\n2 kits not written: the MPC template is invalid\n"
+                                         "\n2 PRESETS CREATED!\n\n\n")) << result.output;
 }
 
 TEST (CreateRun, scanFindsAudioFilesByExtensionInAnyLetterCase)
@@ -527,6 +609,8 @@ TEST (CreateRun, scanFindsAudioFilesByExtensionInAnyLetterCase)
     writeSample (folder.getChildFile ("deep/er/Snare.Wav"), 200);
     folder.getChildFile ("notes.txt").replaceWithText ("not audio");
     folder.getChildFile ("Kick.wav.asd").replaceWithText ("not audio");
+    folder.getChildFile ("._KICK.WAV").replaceWithText ("macOS metadata");
+    folder.getChildFile ("deep/._Snare.aif").replaceWithText ("macOS metadata");
     ASSERT_TRUE (folder.getChildFile ("wav").createDirectory());
 
     fixture.setSlot (0, folder, { 0 });
@@ -817,9 +901,10 @@ namespace
             MessageThread::TearDown();
         }
 
+        template <typename Worker = ScanThread>
         void startWorker()
         {
-            worker = std::make_unique<ScanThread>();
+            worker = std::make_unique<Worker>();
             worker->associateVT (fixture->settings, fixture->appData);
             worker->genParams = std::make_shared<GenParams>();
             worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
@@ -888,4 +973,44 @@ TEST_F (CreateRunInProcess, stopRequestLastsOnlyUntilTheRunItEnds)
     EXPECT_EQ (worker->kitCount.load(), 1);
     EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n"));
     EXPECT_EQ (occurrences (fixture->log(), "Process Kits Started"), 1);
+}
+
+namespace
+{
+    // The second kit fails as it would on a machine out of memory.
+    class WorkerWithAFailingKit : public ScanThread
+    {
+    public:
+        KitResult createPreset (int n) override
+        {
+            if (++calls == 2)
+                throw std::bad_alloc();
+
+            return ScanThread::createPreset (n);
+        }
+
+    private:
+        int calls = 0;
+    };
+}
+
+TEST_F (CreateRunInProcess, anExceptionEndsTheRunAsStoppedAndTheNextRunWorks)
+{
+    fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 4, "Kick"), { 0 });
+    fixture->options().setProperty (iExportTotal, "5", nullptr);
+    startWorker<WorkerWithAFailingKit>();
+
+    runOnce();
+
+    EXPECT_TRUE (worker->lastRunClosed.load());
+    EXPECT_FALSE (worker->stopRequested.load());
+    EXPECT_TRUE (fixture->log().endsWith ("\n>> The run was ended by an error: std::bad_alloc\n"
+                                          "\nManually Stopped. 1 PRESETS CREATED!\n"))
+        << fixture->log().getLastCharacters (300);
+
+    fixture->options().setProperty (iExportTotal, "1", nullptr);
+    runOnce();
+
+    EXPECT_EQ (worker->runsFinished.load(), 2);
+    EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n"));
 }

@@ -181,14 +181,20 @@ TEST (EditRun, invalidPresetIsLeftAloneButCounted)
 {
     EditFixture fixture;
     fixture.addPreset ("good.xpm");
+    const auto broken = fixture.source.getChildFile ("broken.xpm");
+    broken.replaceWithText ("not a program");
+
+    // macOS metadata beside a preset is neither counted nor edited.
     const auto resourceFork = fixture.source.getChildFile ("._good.xpm");
-    resourceFork.replaceWithText ("not a program");
+    resourceFork.replaceWithText ("metadata");
 
     const auto result = fixture.run();
     EXPECT_TRUE (result.output.contains ("Found 2 XPM Files to edit\n"));
     EXPECT_TRUE (result.output.contains ("\n2 PRESETS EDITED!\n\n"));
     EXPECT_TRUE (fixture.log().contains ("INVALID MPC DATA"));
-    EXPECT_EQ (resourceFork.loadFileAsString(), "not a program");
+    EXPECT_EQ (broken.loadFileAsString(), "not a program");
+    EXPECT_FALSE (fixture.source.getChildFile ("_bl broken.xpm").exists());
+    EXPECT_EQ (resourceFork.loadFileAsString(), "metadata");
     EXPECT_FALSE (fixture.source.getChildFile ("_bl ._good.xpm").exists());
 }
 

@@ -443,6 +443,7 @@ TEST_F (ShellFixture, PaintFollowsTheTheme)
 
 TEST_F (ShellFixture, PageButtonsSwitchPages)
 {
+    ASSERT_TRUE (writeSettings (defaultSettings(), settingsFile()));
     auto& mc = start();
 
     struct Row
@@ -589,6 +590,8 @@ TEST_F (ShellFixture, WelcomeTextAtEveryStart)
 
 TEST_F (ShellFixture, DeferredSaveWritesOnTheHundredAndSecondTick)
 {
+    // Not a first start, whose default-preset load asks for a save of its own.
+    ASSERT_TRUE (writeSettings (defaultSettings(), settingsFile()));
     auto& mc = start();
     mc.stopSaveTimer();
     flushMessages();
@@ -670,6 +673,7 @@ TEST_F (ShellFixture, AFailedSaveSaysSoAndStaysPending)
 
 TEST_F (ShellFixture, TooltipToggleSwitchesTipsAndAsksForASaveDirectly)
 {
+    ASSERT_TRUE (writeSettings (defaultSettings(), settingsFile()));
     auto& mc = start();
     mc.stopSaveTimer();
     ASSERT_TRUE (mc.toolTip.tipsEnabled);

@@ -71,7 +71,7 @@ namespace
 TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
 {
     createFiles ({ "a.wav", "KICK.WAV", ".hidden.wav", ".wav", "x.AIF", "y.aiff", "wav", "notes.txt", "a.wav.bak",
-                   "sub/deep/snare.Wav", "sub/z.aif", "folder.wav/in.wav" });
+                   "sub/deep/snare.Wav", "sub/z.aif", "folder.wav/in.wav", "._a.wav", "sub/._z.AIF", "._dir/c.wav" });
 
     struct Case
     {
@@ -81,12 +81,13 @@ TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
         std::vector<juce::StringArray> expected;
     };
 
-    // ".wav" matches as the wildcard "*.wav" would: a hidden file with an empty stem.
+    // ".wav" matches as the wildcard "*.wav" would: a hidden file with an empty stem. macOS
+    // metadata files ("._a.wav") are never listed; a folder of such a name is searched.
     const Case cases[] = {
         { "flat", { "wav", "aif", "aiff" }, false,
           { { ".hidden.wav", ".wav", "KICK.WAV", "a.wav" }, { "x.AIF" }, { "y.aiff" } } },
         { "recursive", { "wav", "aif", "aiff" }, true,
-          { { ".hidden.wav", ".wav", "KICK.WAV", "a.wav", "folder.wav/in.wav", "sub/deep/snare.Wav" },
+          { { "._dir/c.wav", ".hidden.wav", ".wav", "KICK.WAV", "a.wav", "folder.wav/in.wav", "sub/deep/snare.Wav" },
             { "x.AIF", "sub/z.aif" }, { "y.aiff" } } },
         { "order of the extensions", { "aiff", "AIF" }, true, { { "y.aiff" }, { "x.AIF", "sub/z.aif" } } },
     };

@@ -2,6 +2,9 @@
 
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
+#include "support/LimitedChild.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -115,4 +118,46 @@ TEST_F (SettingsFileTest, reportsWhatCouldNotBeSaved)
     EXPECT_FALSE (settingsFile.exists());
 
     EXPECT_FALSE (SettingsFile::save (juce::ValueTree ("APPDATA"), folder.getChildFile ("missing/Settings.xml")));
+}
+
+// The repair keeps unknown nodes, and the saved text indents each level: a deep file, or one
+// of many nodes deep down, would come back hundreds of times larger, and a deep tree's walks
+// would overflow the stack.
+TEST_F (SettingsFileTest, aFilePastTheLimitsIsKeptAsTheBackupAndReplacedByDefaults)
+{
+    const auto nested = [] (int depth, const juce::String& inside)
+    {
+        return "<APPDATA name=\"Beatloom\"><PRESET/>" + juce::String::repeatedString ("<X>", depth) + inside
+             + juce::String::repeatedString ("</X>", depth) + "</APPDATA>";
+    };
+
+    const std::pair<const char*, juce::String> cases[] =
+    {
+        { "10,000 levels deep", nested (10000, {}) },
+        { "200,000 nodes 60 levels down", nested (60, juce::String::repeatedString ("<b/>", 200000)) }
+    };
+
+    const auto backupFile = settingsFile.getSiblingFile ("Settings.xml.bak");
+
+    for (const auto& [description, text] : cases)
+    {
+        ASSERT_TRUE (settingsFile.replaceWithText (text));
+
+        const auto outcome = LimitedChild::run ([&, &text = text]
+        {
+            const auto tree = loadAndValidate();
+            return SettingsFile::save (tree, settingsFile) && tree.getChildWithName ("X") == juce::ValueTree()
+                && settingsFile.getSize() < 100000 && readBytes (backupFile) == text;
+        });
+
+        EXPECT_TRUE (outcome.passed) << description << ": " << outcome.description;
+    }
+}
+
+TEST_F (SettingsFileTest, aFifoInPlaceOfTheFileLoadsAsMissing)
+{
+    ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto outcome = LimitedChild::run ([&] { return ! SettingsFile::load (settingsFile).isValid(); }, 512, 10);
+    EXPECT_TRUE (outcome.passed) << outcome.description;
 }

@@ -4,7 +4,10 @@
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 #include "support/FileSizeLimit.h"
+#include "support/LimitedChild.h"
 #include "support/TempFolder.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -179,6 +182,114 @@ TEST_F (UtilitiesTest, getXmlStringFromZipReadsOnlyTheExactTopLevelEntry)
 
     for (const auto& c : cases)
         EXPECT_EQ (utilities::getXmlStringFromZip (c.archive, "kit1.xml"), c.expected) << c.name;
+}
+
+namespace
+{
+    // One entry "kit1.xml"; compression level 0 stores it.
+    juce::MemoryBlock zipOf (const char* text, int compressionLevel)
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (text, strlen (text), true), compressionLevel, "kit1.xml",
+                          juce::Time (2024, 0, 1, 12, 0));
+
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        return out.getMemoryBlock();
+    }
+
+    // Makes the archive's directory claim an entry of about 4 GB, packed and unpacked.
+    void claimFourGigabytes (juce::MemoryBlock& zip)
+    {
+        auto* bytes = static_cast<juce::uint8*> (zip.getData());
+
+        for (size_t i = 0; i + 46 <= zip.getSize(); ++i)
+        {
+            if (juce::ByteOrder::littleEndianInt (bytes + i) == 0x02014b50)
+            {
+                for (auto field : { 20, 24 })
+                    for (int b = 0; b < 4; ++b)
+                        bytes[i + (size_t) field + (size_t) b] = b == 0 ? 0xf0 : 0xff;
+
+                return;
+            }
+        }
+
+        ADD_FAILURE() << "no central directory";
+    }
+}
+
+// A few hundred bytes must not cost gigabytes: declared sizes are never used for an
+// allocation, and what an archive inflates to is capped.
+TEST_F (UtilitiesTest, archivesAreInflatedWithinACapWhateverTheyDeclare)
+{
+    const auto stored = folder.getChildFile ("stored.sitala");
+    const auto packed = folder.getChildFile ("packed.sitala");
+
+    for (const auto& [file, level] : { std::pair { stored, 0 }, std::pair { packed, 9 } })
+    {
+        auto zip = zipOf ("<sitala><sounds/></sitala>", level);
+        claimFourGigabytes (zip);
+        ASSERT_TRUE (file.replaceWithData (zip.getData(), zip.getSize()));
+    }
+
+    EXPECT_LT (stored.getSize(), 600);
+
+    // Inflates to 256 MB from a few hundred kilobytes.
+    const auto bomb = folder.getChildFile ("bomb.adg");
+
+    {
+        juce::FileOutputStream out (bomb);
+        juce::GZIPCompressorOutputStream gzip (out, 1, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        juce::HeapBlock<char> zeros (1 << 20, true);
+
+        for (int i = 0; i < 256; ++i)
+            ASSERT_TRUE (gzip.write (zeros, 1 << 20));
+    }
+
+    const auto outcome = LimitedChild::run ([&]
+    {
+        return utilities::getXmlStringFromZip (stored, "kit1.xml").startsWith ("<sitala><sounds/></sitala>")
+            && utilities::getXmlStringFromZip (packed, "kit1.xml") == "<sitala><sounds/></sitala>"
+            && utilities::ungzipToString (bomb).isEmpty();
+    }, 384);
+
+    EXPECT_TRUE (outcome.passed) << outcome.description;
+}
+
+TEST_F (UtilitiesTest, archiveTextPastTheCapIsRefused)
+{
+    const auto text = "<Ableton>" + juce::String::repeatedString ("x", 1000) + "</Ableton>";
+    const auto adg = folder.getChildFile ("kit.adg");
+    ASSERT_TRUE (utilities::gzipStringToFile (text, adg));
+
+    EXPECT_EQ (utilities::ungzipToString (adg, text.length()), text);
+    EXPECT_EQ (utilities::ungzipToString (adg, text.length() - 1), "");
+
+    const auto zip = zipOf (text.toRawUTF8(), 9);
+    const auto sitala = folder.getChildFile ("kit.sitala");
+    ASSERT_TRUE (sitala.replaceWithData (zip.getData(), zip.getSize()));
+
+    EXPECT_EQ (utilities::getXmlStringFromZip (sitala, "kit1.xml", text.length()), text);
+    EXPECT_EQ (utilities::getXmlStringFromZip (sitala, "kit1.xml", text.length() - 1), "-1");
+}
+
+TEST_F (UtilitiesTest, aFifoInPlaceOfAnArchiveIsReadAsMissing)
+{
+    const auto adg = folder.getChildFile ("kit.adg");
+    const auto sitala = folder.getChildFile ("kit.sitala");
+
+    for (const auto& fifo : { adg, sitala })
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto outcome = LimitedChild::run ([&]
+    {
+        return utilities::ungzipToString (adg).isEmpty()
+            && utilities::getXmlStringFromZip (sitala, "kit1.xml") == "-1"
+            && ! utilities::gzipSavedFile (adg, "xml", false);
+    }, 512, 10);
+
+    EXPECT_TRUE (outcome.passed) << outcome.description;
 }
 
 TEST_F (UtilitiesTest, processFileNameGivesTheNextFreeName)

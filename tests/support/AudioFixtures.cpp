@@ -2,7 +2,7 @@
 
 namespace AudioFixtures
 {
-    bool write (const juce::File& file, Kind kind, double sampleRate, int numChannels, int numFrames)
+    bool write (const juce::File& file, Kind kind, double sampleRate, int numChannels, int numFrames, int bitsPerSample)
     {
         file.getParentDirectory().createDirectory();
         file.deleteFile();
@@ -21,7 +21,7 @@ namespace AudioFixtures
 
         std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
                                                                                   (unsigned int) numChannels,
-                                                                                  16, {}, 0));
+                                                                                  bitsPerSample, {}, 0));
         if (writer == nullptr)
             return false;
 

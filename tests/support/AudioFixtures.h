@@ -8,7 +8,8 @@ namespace AudioFixtures
     enum class Kind { wav, aiff };
 
     // Writes a short sine burst; returns false when the file could not be written.
-    bool write (const juce::File& file, Kind kind, double sampleRate, int numChannels, int numFrames);
+    bool write (const juce::File& file, Kind kind, double sampleRate, int numChannels, int numFrames,
+                int bitsPerSample = 16);
 
     inline bool writeWav (const juce::File& file, double sampleRate = 44100.0, int numChannels = 1, int numFrames = 441)
     {

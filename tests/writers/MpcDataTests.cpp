@@ -442,6 +442,88 @@ TEST_F (MpcDataTest, sampleNameLikeAHomePathIsCopiedIntoTheKitFolder)
     EXPECT_TRUE (copies[0].hasIdenticalContentTo (source));
 }
 
+TEST_F (MpcDataTest, otherFormatsGoBesideTheProgramAsWavOfTheSameAudio)
+{
+    // Rate, channels, frames, bit depth and every sample value of a file against another.
+    const auto sameAudio = [] (const juce::File& wav, const juce::File& source) -> ::testing::AssertionResult
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> a (formats.createReaderFor (wav));
+        const std::unique_ptr<juce::AudioFormatReader> b (formats.createReaderFor (source));
+
+        if (a == nullptr || b == nullptr || a->getFormatName() != "WAV file")
+            return ::testing::AssertionFailure() << wav.getFileName() << " is not a readable WAV";
+
+        if (a->sampleRate != b->sampleRate || a->numChannels != b->numChannels
+            || a->lengthInSamples != b->lengthInSamples || a->bitsPerSample != b->bitsPerSample)
+            return ::testing::AssertionFailure() << "layout differs";
+
+        const auto frames = (int) a->lengthInSamples;
+        juce::AudioBuffer<float> x ((int) a->numChannels, frames), y ((int) b->numChannels, frames);
+        a->read (&x, 0, frames, 0, true, true);
+        b->read (&y, 0, frames, 0, true, true);
+
+        for (int channel = 0; channel < x.getNumChannels(); ++channel)
+            for (int i = 0; i < frames; ++i)
+                if (x.getSample (channel, i) != y.getSample (channel, i))
+                    return ::testing::AssertionFailure() << "audio differs at " << i;
+
+        return ::testing::AssertionSuccess();
+    };
+
+    const auto kick = samples.getChildFile ("Kicks/Kick.aif");
+    const auto otherKick = samples.getChildFile ("More/Kick.aiff");
+    ASSERT_TRUE (AudioFixtures::write (kick, AudioFixtures::Kind::aiff, 48000.0, 2, 1234, 24));
+    ASSERT_TRUE (AudioFixtures::writeAiff (otherKick, 22050.0, 1, 500));
+
+    for (const auto mode : { WriterContract::createMode, WriterContract::editMode })
+    {
+        SCOPED_TRACE (mode == WriterContract::createMode ? "create" : "edit");
+        const auto folder = mode == WriterContract::createMode ? kitFolder() : root;
+
+        // The pad's name and length as a fresh program's first pad gets them.
+        const auto place = [&] (const juce::File& source, int frames)
+        {
+            drawSample (source);
+            params->lengthInSamples = frames;
+            auto writer = writeFirstPad (*makeProgram (16), mode);
+            auto* instrument = firstInstrument (*writer->program);
+            return text (instrument, "Layers/Layer/SampleName") + " " + text (instrument, "Layers/Layer/SliceEnd");
+        };
+
+        EXPECT_EQ (place (kick, 1234), "Kick 1234");
+        EXPECT_TRUE (sameAudio (folder.getChildFile ("Kick.wav"), kick));
+
+        // Another sample of the same name keeps apart; the same one again is found as it is.
+        EXPECT_EQ (place (otherKick, 500), "Kick (2) 500");
+        EXPECT_TRUE (sameAudio (folder.getChildFile ("Kick (2).wav"), otherKick));
+
+        logger->clear();
+        EXPECT_EQ (place (kick, 1234), "Kick 1234");
+        EXPECT_TRUE (logText().contains ("\nSample already exists no need for copy\n")) << logText();
+
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "Kick*").size(), 2);
+        EXPECT_TRUE (sameAudio (folder.getChildFile ("Kick.wav"), kick));
+    }
+}
+
+TEST_F (MpcDataTest, sampleNoReaderDecodesIsCopiedAsItIs)
+{
+    const auto broken = samples.getChildFile ("Broken.aif");
+    ASSERT_TRUE (broken.replaceWithText ("FORM and nothing after it"));
+    drawSample (broken);
+
+    auto writer = writeFirstPad (*makeProgram (16));
+
+    EXPECT_EQ (text (firstInstrument (*writer->program), "Layers/Layer/SampleName"), "Broken");
+    EXPECT_TRUE (kitFolder().getChildFile ("Broken.aif").hasIdenticalContentTo (broken));
+    EXPECT_FALSE (kitFolder().getChildFile ("Broken.wav").exists());
+    EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles), 1) << "no conversion left behind";
+    EXPECT_TRUE (logText().contains ("\n>> Sample could not be converted to WAV, copied as it is: "
+                                     + broken.getFullPathName() + "\n")) << logText();
+}
+
 TEST_F (MpcDataTest, missingSampleIsNamedButNotCopied)
 {
     ASSERT_TRUE (sample.deleteFile());

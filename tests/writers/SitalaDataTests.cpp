@@ -9,6 +9,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -252,7 +253,8 @@ TEST_F (SitalaDataTest, SwitchedOffLevelsKeepTheTemplateButTheSampleIsWritten)
     EXPECT_EQ (sound->getStringAttribute ("md5"), md5Of (sample));
     EXPECT_EQ (sound->getStringAttribute ("name"), "Kick.wav");
     EXPECT_TRUE (sound->getStringAttribute ("origin").endsWith ("/samples/Kicks/Kick.wav"));
-    EXPECT_TRUE (sound->hasAttribute ("internal"));
+    EXPECT_FALSE (sound->hasAttribute ("internal")) << "a sound names its sample one way only";
+    EXPECT_TRUE (sound->hasAttribute ("external"));
 }
 
 TEST_F (SitalaDataTest, ExternalSampleIsFoundFromTheKitFolder)
@@ -274,7 +276,7 @@ TEST_F (SitalaDataTest, ExternalSampleIsFoundFromTheKitFolder)
         EXPECT_EQ (kitFolder().getChildFile (external), used);
         EXPECT_EQ (md5Of (used), md5Of (sample));
         EXPECT_EQ (sound->getStringAttribute ("name"), "Kick 01.wav");
-        EXPECT_EQ (sound->getStringAttribute ("internal"), "");
+        EXPECT_FALSE (sound->hasAttribute ("internal"));
         EXPECT_EQ (sound->getStringAttribute ("origin"), "file://" + used.getFullPathName().replace (" ", "%20"));
         EXPECT_EQ (kitFolder().getChildFile ("Samples").isDirectory(), copy);
     }
@@ -332,7 +334,7 @@ TEST_F (SitalaDataTest, EmbeddedSamplesAreStoredOnceEachUnderTheirOwnEntry)
         EXPECT_EQ ("Samples/" + sound->getStringAttribute ("name"), internal);
         EXPECT_EQ (entryMd5 (archive, internal), md5Of (expected[pad].second));
         EXPECT_EQ (sound->getStringAttribute ("md5"), md5Of (expected[pad].second));
-        EXPECT_EQ (sound->getStringAttribute ("external"), "");
+        EXPECT_FALSE (sound->hasAttribute ("external"));
     }
 
     EXPECT_EQ (soundAt (*kit, 4)->getStringAttribute ("internal"), "");
@@ -378,7 +380,7 @@ TEST_F (SitalaDataTest, KitNameKeepsDotsSpacesAndUnicode)
         ASSERT_NE (kit, nullptr);
         EXPECT_EQ (kit->getChildByName ("kit")->getStringAttribute ("label"), name);
         EXPECT_EQ (kit->getStringAttribute ("creator"), "Beatloom");
-        EXPECT_EQ (kit->getStringAttribute ("version"), "1.0");
+        EXPECT_EQ (kit->getStringAttribute ("version"), "4");
         EXPECT_TRUE (logText().contains ("Exported: " + name + ".sitala\nWritten Successfully"));
     }
 }
@@ -392,20 +394,77 @@ TEST_F (SitalaDataTest, UnwritableKitFolderIsReportedAndLeavesNoFile)
     EXPECT_TRUE (logText().contains ("Exported: 001.sitala\n>> Writing Failed"));
 }
 
-TEST_F (SitalaDataTest, SameKitGivesTheSameArchiveBytes)
+TEST_F (SitalaDataTest, ArchiveEntriesCarryTheirSourcesModificationTimes)
 {
     options.setProperty (iEmbedSitalaSamples, "1", nullptr);
-    const auto sample = makeSample ("Kicks/Kick.wav");
+    const auto early = makeSample ("Kicks/Kick.wav");
+    const auto late = makeSample ("Snares/Snare.wav");
 
-    const auto first = writeKit ({ { sample } });
-    ASSERT_TRUE (sample.setLastModificationTime (juce::Time (2011, 5, 5, 5, 5)));
-    ASSERT_TRUE (first.moveFileTo (root.getChildFile ("first.sitala")));
-    const auto second = writeKit ({ { sample } });
+    // ZIP keeps even seconds; an odd second past the half minute is where a time goes wrong.
+    ASSERT_TRUE (early.setLastModificationTime (juce::Time (2011, 4, 5, 6, 7, 8)));
+    ASSERT_TRUE (late.setLastModificationTime (juce::Time (2024, 10, 30, 23, 58, 59)));
 
-    juce::MemoryBlock a, b;
-    ASSERT_TRUE (root.getChildFile ("first.sitala").loadFileAsData (a));
-    ASSERT_TRUE (second.loadFileAsData (b));
-    EXPECT_TRUE (a == b);
+    const auto before = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (2.0);
+    const auto archive = writeKit ({ { early }, { late } });
+    const auto after = juce::Time::getCurrentTime();
+
+    juce::ZipFile zip (archive);
+    ASSERT_EQ (zip.getNumEntries(), 3);
+
+    const auto kitTime = zip.getEntry (0)->fileTime;
+    EXPECT_TRUE (kitTime >= before && kitTime <= after) << kitTime.toString (true, true, true, true);
+    EXPECT_EQ (zip.getEntry (1)->fileTime, juce::Time (2011, 4, 5, 6, 7, 8));
+    EXPECT_EQ (zip.getEntry (2)->fileTime, juce::Time (2024, 10, 30, 23, 58, 58));
+}
+
+TEST_F (SitalaDataTest, WrittenKitHasTheFormatsTree)
+{
+    // Element names with their attribute names, children indented: what the sampler reads.
+    std::function<juce::String (const juce::XmlElement&, int)> shape = [&shape] (const juce::XmlElement& e, int depth)
+    {
+        juce::StringArray attributes;
+
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            attributes.add (e.getAttributeName (i));
+
+        auto text = juce::String::repeatedString ("  ", depth) + e.getTagName() + " " + attributes.joinIntoString (",") + "\n";
+
+        for (auto* child : e.getChildIterator())
+            text << shape (*child, depth + 1);
+
+        return text;
+    };
+
+    const auto kit = readKit (writeKit ({ { makeSample ("Kicks/Kick.wav"), 0.5, 0.5, 0.5 } }));
+    ASSERT_NE (kit, nullptr);
+    EXPECT_EQ (kit->getStringAttribute ("version"), "4");
+
+    const juce::String parameters =
+        "parameters \n"
+        "  volume db\n"
+        "  shape macro\n"
+        "    attack ms\n"
+        "    hold ms\n"
+        "    decay ms\n"
+        "    makeup db\n"
+        "  compression macro\n"
+        "    bypassed \n"
+        "  tuning ct\n"
+        "  pan position\n"
+        "  tone macro\n"
+        "    lowPass hz,q\n"
+        "    notch hz,q,gainDb\n"
+        "    highPass hz,q\n";
+
+    EXPECT_EQ (shape (*soundAt (*kit, 0)->getChildByName ("parameters"), 0), parameters);
+    EXPECT_EQ (shape (*soundAt (*kit, 1)->getChildByName ("parameters"), 0), parameters);
+    EXPECT_FALSE (soundAt (*kit, 0)->getChildByName ("parameters")->getChildByName ("compression")
+                      ->getChildByName ("bypassed")->getFirstChildElement());
+
+    auto* filters = parameter (soundAt (*kit, 1), "tone");
+    EXPECT_EQ (filters->getChildByName ("lowPass")->getStringAttribute ("hz"), "22000");
+    EXPECT_EQ (filters->getChildByName ("notch")->getStringAttribute ("hz"), "400");
+    EXPECT_EQ (filters->getChildByName ("highPass")->getStringAttribute ("hz"), "1");
 }
 
 TEST_F (SitalaDataTest, DefaultTemplateKitMatchesTheReviewedFile)

@@ -175,15 +175,21 @@ TEST_F (TalDrumDataTest, defaultTemplateHoldsWhatTheWriterTouches)
         const auto colour = pad.getStringAttribute ("colour");
         EXPECT_TRUE (colour.containsOnly ("-0123456789") && (colour.getLargeIntValue() >> 24) == -1) << colour;
 
-        for (const auto* attribute : { "version", "activemappings", "oneshot" })
+        EXPECT_EQ (pad.getStringAttribute ("version"), "13");
+
+        for (const auto* attribute : { "activemappings", "oneshot" })
             EXPECT_TRUE (pad.hasAttribute (attribute)) << attribute;
 
         const auto* mapping = firstMapping (&pad);
         ASSERT_NE (mapping, nullptr);
+        EXPECT_EQ (mapping->getNextElement(), nullptr);
 
-        for (const auto* attribute : { "path", "pathrelative", "velocitystart", "velocityend", "volume", "pan",
-                                       "tune", "finetune", "end", "amprelease" })
+        for (const auto* attribute : { "path", "pathrelative", "volume", "pan", "tune", "finetune", "end", "amprelease" })
             EXPECT_TRUE (mapping->hasAttribute (attribute)) << attribute;
+
+        // A single layer plays over the whole velocity range only without limits of its own.
+        for (const auto* attribute : { "velocitystart", "velocityend" })
+            EXPECT_FALSE (mapping->hasAttribute (attribute)) << attribute;
     }
 }
 
