@@ -11,6 +11,10 @@ namespace
 {
     using Chunk = AudioChunkList::Chunk;
 
+    // Above what any codec packs into a byte, even of silence (FLAC's largest constant
+    // blocks come to about 3,000 frames a byte).
+    constexpr juce::int64 maxFramesPerByte = 8192;
+
     // The chunks the readers need to measure a sample.
     bool measuresSample (const AudioChunkList& list, const Chunk& chunk)
     {
@@ -146,12 +150,15 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
         return {};
 
     std::vector<juce::int64> hidden;
+    juce::int64 fileSize = 0;
 
     {
         juce::FileInputStream in (file);
 
         if (! in.openedOk())
             return {};
+
+        fileSize = in.getTotalLength();
 
         if (const auto list = AudioChunkList::read (in))
         {
@@ -175,7 +182,13 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
         if (auto* reader = format->createReaderFor (stream.get(), false))
         {
             stream.release(); // the reader owns it now
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
+            std::unique_ptr<juce::AudioFormatReader> owned (reader);
+
+            // A FLAC or Ogg header may claim any length, and the pad would be decoded to it.
+            if (owned->lengthInSamples > fileSize * maxFramesPerByte)
+                return {};
+
+            return owned;
         }
     }
 

@@ -11,7 +11,8 @@
 // A WAV or AIFF file is checked before any reader sees it: a chunk that runs past the
 // end of the file, or a loop, cue or marker list longer than its chunk, makes it
 // unreadable. The readers then see only the chunks that measure a sample; the others
-// (metadata, embedded XML) are shown to them as padding, so that no file costs more
+// (metadata, embedded XML) are shown to them as padding. A reader that claims more frames
+// than any codec packs into the file's bytes is refused too, so that no file costs more
 // than reading a real sample of its size.
 class SampleFormats
 {

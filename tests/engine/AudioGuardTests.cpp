@@ -74,6 +74,29 @@ namespace
         return metadata;
     }
 
+    // A short FLAC whose stream header claims 2^31 - 1 frames.
+    juce::MemoryBlock flacClaimingTwoBillionFrames()
+    {
+        juce::MemoryBlock bytes;
+        juce::FlacAudioFormat flac;
+
+        {
+            // The writer owns and deletes the stream; the block outlives both.
+            std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::MemoryOutputStream (bytes, false),
+                                                                                   44100.0, 1, 16, {}, 0));
+            juce::AudioBuffer<float> buffer (1, 64);
+            buffer.clear();
+            writer->writeFromAudioSampleBuffer (buffer, 0, 64);
+        }
+
+        // STREAMINFO follows "fLaC" and its block header; its frame count is the low 32 of the
+        // 36 bits that end at byte 18.
+        auto* frames = static_cast<juce::uint8*> (bytes.getData()) + 8 + 14;
+        const juce::uint8 lying[] = { 0x7f, 0xff, 0xff, 0xff };
+        std::copy (std::begin (lying), std::end (lying), frames);
+        return bytes;
+    }
+
     juce::StringArray chunkIds (const juce::File& file)
     {
         juce::FileInputStream in (file);
@@ -101,6 +124,7 @@ TEST_F (SampleFormatsGuard, filesWithLyingChunksAreUnreadable)
 {
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases
     {
+        { "FLAC claiming 2^31 - 1 frames", flacClaimingTwoBillionFrames() },
         { "smpl declaring 16 MB", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) },
                                           { "smpl", zeros (28), 16u << 20 } }) },
         { "cue declaring 16 MB", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) },
@@ -123,8 +147,9 @@ TEST_F (SampleFormatsGuard, filesWithLyingChunksAreUnreadable)
 
     for (const auto& [name, bytes] : cases)
     {
-        const bool isAiff = bytes.begin()[0] == 'F';
-        const auto file = writeFile (folder, juce::String ("lying") + (isAiff ? ".aif" : ".wav"), bytes);
+        const auto magic = juce::String (static_cast<const char*> (bytes.getData()), 4);
+        const auto extension = magic == "fLaC" ? ".flac" : magic == "FORM" ? ".aif" : ".wav";
+        const auto file = writeFile (folder, juce::String ("lying") + extension, bytes);
         EXPECT_TRUE (formats.createReaderFor (file) == nullptr) << name;
     }
 }
