@@ -15,6 +15,11 @@ namespace
     // blocks come to about 3,000 frames a byte).
     constexpr juce::int64 maxFramesPerByte = 8192;
 
+    // The framework's readers decode in blocks of 5,760 bytes and never get through a larger
+    // frame; this is more channels than any sampler plays, and 256 of 64-bit samples still fit.
+    constexpr unsigned int maxChannels = 256;
+    constexpr unsigned int maxBitsPerSample = 64;
+
     // The chunks the readers need to measure a sample.
     bool measuresSample (const AudioChunkList& list, const Chunk& chunk)
     {
@@ -185,7 +190,8 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
             std::unique_ptr<juce::AudioFormatReader> owned (reader);
 
             // A FLAC or Ogg header may claim any length, and the pad would be decoded to it.
-            if (owned->lengthInSamples > fileSize * maxFramesPerByte)
+            if (owned->lengthInSamples > fileSize * maxFramesPerByte
+                 || owned->numChannels > maxChannels || owned->bitsPerSample > maxBitsPerSample)
                 return {};
 
             return owned;

@@ -12,8 +12,8 @@
 // end of the file, or a loop, cue or marker list longer than its chunk, makes it
 // unreadable. The readers then see only the chunks that measure a sample; the others
 // (metadata, embedded XML) are shown to them as padding. A reader that claims more frames
-// than any codec packs into the file's bytes is refused too, so that no file costs more
-// than reading a real sample of its size.
+// than any codec packs into the file's bytes, or frames too wide to decode, is refused too,
+// so that no file costs more than reading a real sample of its size.
 class SampleFormats
 {
 public:

@@ -140,6 +140,8 @@ TEST_F (SampleFormatsGuard, filesWithLyingChunksAreUnreadable)
                                                    { "smpl", zeros (20) } }) },
         { "AIFF chunk running past the end", aiff ({ { "COMM", comm (1, 2, 16, rate44100) },
                                                      { "SSND", zeros (12) }, { "APPL", zeros (4), 1u << 30 } }) },
+        { "AIFF frames too wide to decode", aiff ({ { "COMM", comm (2000, 64, 32, rate44100) },
+                                                    { "SSND", zeros (8 + 64 * 8000) } }) },
         { "more AIFF markers than MARK holds", aiff ({ { "COMM", comm (1, 2, 16, rate44100) },
                                                        { "SSND", zeros (12) }, { "MARK", be32 (0x01000000) } }) },
     };
