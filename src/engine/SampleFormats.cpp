@@ -15,10 +15,18 @@ namespace
     // blocks come to about 3,000 frames a byte).
     constexpr juce::int64 maxFramesPerByte = 8192;
 
-    // The framework's readers decode in blocks of 5,760 bytes and never get through a larger
-    // frame; this is more channels than any sampler plays, and 256 of 64-bit samples still fit.
+    // The framework's readers decode in blocks of 5,760 bytes, never getting through a larger
+    // frame, and divide by the bytes of a frame. 256 channels is more than any sampler plays,
+    // and 256 of 64-bit samples still fit.
     constexpr unsigned int maxChannels = 256;
     constexpr unsigned int maxBitsPerSample = 64;
+
+    bool hasDecodableFrames (const juce::AudioFormatReader& reader)
+    {
+        return reader.numChannels >= 1 && reader.numChannels <= maxChannels
+                && reader.bitsPerSample <= maxBitsPerSample
+                && reader.numChannels * reader.bitsPerSample >= 8;
+    }
 
     // The chunks the readers need to measure a sample.
     bool measuresSample (const AudioChunkList& list, const Chunk& chunk)
@@ -190,8 +198,7 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
             std::unique_ptr<juce::AudioFormatReader> owned (reader);
 
             // A FLAC or Ogg header may claim any length, and the pad would be decoded to it.
-            if (owned->lengthInSamples > fileSize * maxFramesPerByte
-                 || owned->numChannels > maxChannels || owned->bitsPerSample > maxBitsPerSample)
+            if (owned->lengthInSamples > fileSize * maxFramesPerByte || ! hasDecodableFrames (*owned))
                 return {};
 
             return owned;

@@ -142,6 +142,7 @@ TEST_F (SampleFormatsGuard, filesWithLyingChunksAreUnreadable)
                                                      { "SSND", zeros (12) }, { "APPL", zeros (4), 1u << 30 } }) },
         { "AIFF frames too wide to decode", aiff ({ { "COMM", comm (2000, 64, 32, rate44100) },
                                                     { "SSND", zeros (8 + 64 * 8000) } }) },
+        { "AIFF frames of no bytes", aiff ({ { "COMM", comm (1, 64, 0, rate44100) } }) },
         { "more AIFF markers than MARK holds", aiff ({ { "COMM", comm (1, 2, 16, rate44100) },
                                                        { "SSND", zeros (12) }, { "MARK", be32 (0x01000000) } }) },
     };
