@@ -3,7 +3,8 @@
 
 The mark is a small loom: four upright warp threads with two waveform weft
 threads woven through them, over one, under the next. The word "Beatloom" is a
-monoline geometric lettering. Every stroke is turned into a filled outline, so
+monoline geometric lettering in the upper part, leaving the lower right corner
+to the version text that the program draws there. Every stroke is turned into a filled outline, so
 the file holds nothing but filled paths. Everything is opaque black: the
 program recolours black to the theme's label colour.
 
@@ -140,8 +141,8 @@ WORD = [letter_B, letter_e, letter_a, letter_t, letter_l, letter_o, letter_o, le
 GAPS = [4.6, 4.6, 4.0, 4.2, 4.6, 3.8, 4.6]     # space between letters (edge to edge)
 
 
-def wordmark(left, right, middle):
-    """The lettering, scaled to run from left to right, centred on middle."""
+def wordmark(left, top, bottom):
+    """The lettering from left onwards, scaled to run from top to bottom."""
     shapes, x = [], 0.0
     for i, make in enumerate(WORD):
         parts, width = make(x)
@@ -149,9 +150,9 @@ def wordmark(left, right, middle):
         x += width + (SW + GAPS[i] if i < len(GAPS) else 0)
     word = unary_union(shapes)
     minx, miny, maxx, maxy = word.bounds
-    k = (right - left) / (maxx - minx)
+    k = (bottom - top) / (maxy - miny)
     word = affinity.scale(word, k, k, origin=(minx, miny))
-    return affinity.translate(word, left - minx, middle - (miny + (maxy - miny) * k / 2) + 0.0)
+    return affinity.translate(word, left - minx, top - miny)
 
 
 # -------------------------------------------------------------------- output
@@ -176,9 +177,17 @@ def path_data(geom):
     return "".join(out)
 
 
+# The program draws its version text ("v0.992", right-aligned, 12 px) over the
+# lower right of the logo; the picture leaves that corner empty.
+VERSION_CORNER = Polygon([(168, 36), (220, 36), (220, 60), (168, 60)])
+
+
 def main():
     mark_geom = unary_union(mark()).simplify(0.05)
-    word_geom = wordmark(61.0, 216.0, 30.5).simplify(0.05)
+    word_geom = wordmark(61.0, 8.0, 33.0).simplify(0.05)
+    for name, geom in (("mark", mark_geom), ("word", word_geom)):
+        if geom.intersects(VERSION_CORNER) or geom.bounds[2] > 218:
+            raise SystemExit("the %s reaches into the version corner or past the edge" % name)
     svg = (
         '<?xml version="1.0" encoding="UTF-8"?>\n'
         '<svg xmlns="http://www.w3.org/2000/svg" version="1.1" '

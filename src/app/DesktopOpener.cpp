@@ -1,12 +1,48 @@
 #include "app/DesktopOpener.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
-DesktopOpener::~DesktopOpener()
+namespace
 {
-    reapFinished();
+    // Starts the program detached (see the class comment); true when it was started.
+    bool startDetached (const juce::File& program, const juce::String& argument)
+    {
+        // Everything the child needs is made before the fork: after it, only exec and _exit.
+        const auto programPath = program.getFullPathName();
+        char* const argv[] = { const_cast<char*> (programPath.toRawUTF8()),
+                               const_cast<char*> (argument.toRawUTF8()),
+                               nullptr };
+
+        const auto intermediate = ::fork();
+
+        if (intermediate < 0)
+            return false;
+
+        if (intermediate == 0)
+        {
+            const auto opener = ::fork();
+
+            if (opener == 0)
+            {
+                ::execv (argv[0], argv);
+                ::_exit (127);
+            }
+
+            ::_exit (opener > 0 ? 0 : 1);
+        }
+
+        int status = 0;
+
+        while (::waitpid (intermediate, &status, 0) < 0)
+            if (errno != EINTR)
+                return false;
+
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
 }
 
 juce::File DesktopOpener::findOpener()
@@ -32,8 +68,6 @@ juce::File DesktopOpener::findOpener()
 
 bool DesktopOpener::open (const juce::File& fileOrFolder)
 {
-    reapFinished();
-
     if (fileOrFolder == juce::File() || ! fileOrFolder.exists())
         return false;
 
@@ -42,25 +76,11 @@ bool DesktopOpener::open (const juce::File& fileOrFolder)
     if (opener == juce::File())
         return false;
 
-    auto process = std::make_unique<juce::ChildProcess>();
-
     // A full path always starts with "/", so the opener can never take it for an option.
-    if (! process->start (juce::StringArray { opener.getFullPathName(), fileOrFolder.getFullPathName() }, 0))
-        return false;
-
-    launched.push_back (std::move (process));
-    return true;
+    return startDetached (opener, fileOrFolder.getFullPathName());
 }
 
 bool DesktopOpener::reveal (const juce::File& fileOrFolder)
 {
     return open (fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory());
-}
-
-void DesktopOpener::reapFinished()
-{
-    // isRunning() collects the exit status of a process that has ended.
-    launched.erase (std::remove_if (launched.begin(), launched.end(),
-                                    [] (const auto& p) { return ! p->isRunning(); }),
-                    launched.end());
 }

@@ -2,18 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
-#include <vector>
 
 // Opens files and folders with the desktop's default application through xdg-open,
 // started with an argument list and no shell, so no character of a path is ever
 // interpreted. (juce::Process::openDocument and File::revealToUser go through /bin/sh.)
 // Without xdg-open nothing happens.
+//
+// The opener is started by a short-lived intermediate process, so it belongs to the
+// system's init from the start: it is reaped as soon as it ends and never waits for
+// this program as a zombie; it is never killed either, since the viewer may still run
+// under it.
 class DesktopOpener
 {
 public:
     DesktopOpener() = default;
-    ~DesktopOpener();
 
     // Opens an existing file or folder with its default application; false when it
     // does not exist or no opener could be started.
@@ -26,11 +28,5 @@ public:
     static juce::File findOpener();
 
 private:
-    void reapFinished();
-
-    // Kept until they end so that they can be waited for and leave no zombie behind;
-    // they are never killed, since the viewer may still be running under them.
-    std::vector<std::unique_ptr<juce::ChildProcess>> launched;
-
     JUCE_DECLARE_NON_COPYABLE (DesktopOpener)
 };

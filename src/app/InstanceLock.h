@@ -12,18 +12,28 @@ public:
     InstanceLock() = default;
     ~InstanceLock();
 
+    enum class Outcome
+    {
+        acquired,
+        heldElsewhere, // another live process (or another InstanceLock here) holds it
+        unavailable    // no lock could be taken at all; `problem` says why
+    };
+
     // The lock file of the user whose HOME the process runs with.
     static juce::File defaultLockFile();
 
-    // Takes the lock without waiting; false when another process (or another
-    // InstanceLock in this one) holds it, or the file cannot be opened.
-    bool acquire (const juce::File& lockFile = defaultLockFile());
+    // Takes the lock without waiting.
+    Outcome acquire (const juce::File& lockFile = defaultLockFile());
 
     void release();
 
     bool isHeld() const noexcept { return fd >= 0; }
 
+    juce::String problem;
+
 private:
+    Outcome unavailable (const juce::String& what);
+
     int fd = -1;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceLock)

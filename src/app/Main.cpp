@@ -1,5 +1,7 @@
 #include "app/InstanceLock.h"
 #include "app/MainComponent.h"
+#include "app/QuitSignals.h"
+#include "app/WindowPlacement.h"
 
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
@@ -26,12 +28,31 @@ public:
 
     void initialise (const juce::String&) override
     {
-        if (! instanceLock.acquire())
+        // Only another live instance stops a start; a lock that cannot be taken at all
+        // (a read-only or odd home folder) must not keep the user out.
+        switch (instanceLock.acquire())
         {
-            std::cerr << "Beatloom is already running." << std::endl;
-            quit();
-            return;
+            case InstanceLock::Outcome::heldElsewhere:
+                std::cerr << "Beatloom is already running." << std::endl;
+                quit();
+                return;
+
+            case InstanceLock::Outcome::unavailable:
+                std::cerr << "Beatloom: no single-instance lock (" << instanceLock.problem
+                          << "); starting anyway." << std::endl;
+                break;
+
+            case InstanceLock::Outcome::acquired:
+                break;
         }
+
+        quitSignals = std::make_unique<QuitSignals> ([this]
+        {
+            if (mainWindow != nullptr)
+                mainWindow->closeButtonPressed();
+            else
+                quit();
+        });
 
         auto window = std::make_unique<MainWindow> (getApplicationName());
         window->setUsingNativeTitleBar (true);
@@ -46,8 +67,7 @@ public:
             window->appTree.setProperty (iLastPosition, window->windowState, nullptr);
         }
 
-        window->restoreWindowStateFromString (window->windowState);
-        window->placeAt ({ window->getX(), window->getY(), 1250, 725 });
+        window->placeAt (startBounds (*window));
         window->setVisible (true);
 
         mainWindow = std::move (window);
@@ -60,6 +80,7 @@ public:
             mainWindow->setVisible (false);
 
         mainWindow = nullptr;
+        quitSignals = nullptr;
         instanceLock.release();
     }
 
@@ -84,16 +105,11 @@ public:
 
         ~MainWindow() override = default;
 
-        // A window manager that is short of CPU while it frames the new window can leave
-        // it at the framework's minimum size or at another place; the placement is checked
-        // for a short while after start and made again where it did not hold.
         void placeAt (juce::Rectangle<int> bounds)
         {
-            placement = bounds;
-            setBounds (placement);
-            settleTicks = 0;
-            heldTicks = 0;
-            startTimer (100);
+            placement.emplace (bounds);
+            setBounds (bounds);
+            startTimer (WindowPlacement::tickMs);
         }
 
         void closeButtonPressed() override
@@ -109,28 +125,51 @@ public:
     private:
         void timerCallback() override
         {
-            if (getBounds() == placement)
-            {
-                ++heldTicks;
-            }
-            else
-            {
-                heldTicks = 0;
-                setBounds (placement);
-            }
+            const auto* peer = getPeer();
+            const auto framed = peer != nullptr && static_cast<bool> (peer->getFrameSizeIfPresent());
 
-            if (heldTicks >= 5 || ++settleTicks >= 50)
+            // Asked of the X server, so that a drag of the title bar, which the window manager
+            // handles, is seen too.
+            const auto buttonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+
+            if (const auto bounds = placement->check (getBounds(), framed, buttonDown))
+                setBounds (*bounds);
+
+            if (placement->finished())
                 stopTimer();
         }
 
-        juce::Rectangle<int> placement;
-        int settleTicks = 0, heldTicks = 0;
+        std::optional<WindowPlacement> placement;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
 private:
+    // The stored place when it can be read and the title bar is in reach there (the
+    // framework's restore only keeps a corner of the window on screen), else the default.
+    static juce::Rectangle<int> startBounds (MainWindow& window)
+    {
+        constexpr int width = 1250, height = 725;
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        juce::Array<juce::Rectangle<int>> screens;
+
+        for (const auto& display : displays.displays)
+            screens.add (display.userArea);
+
+        // The stored x and y are the client area's. The framework's restore takes a stored
+        // frame off them while the window manager has not framed the window yet, which
+        // would move the window up and left by the frame at every start.
+        if (const auto stored = WindowPlacement::storedBounds (window.windowState))
+            if (WindowPlacement::titleBarReachable (stored->withSize (width, height), WindowPlacement::assumedTitleHeight, screens)
+                 && window.restoreWindowStateFromString (window.windowState))
+                return stored->withSize (width, height);
+
+        const auto* main = displays.getPrimaryDisplay();
+        return WindowPlacement::defaultBounds (main != nullptr ? main->userArea : juce::Rectangle<int>(), width, height);
+    }
+
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<QuitSignals> quitSignals;
     InstanceLock instanceLock;
 };
 

@@ -62,6 +62,10 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     prepareAppData (applicationName);
     const auto settingsExisted = loadSettings();
 
+    // A failed first write stays pending, so the deferred save tries it again.
+    const auto settingsSaved = saveToFile (settingsFile);
+    *saveFlag = ! settingsSaved;
+
     presetTree = appTree.getChildWithName (iPreset);
     paramsTree = presetTree.getChildWithName (iParams);
     panTree = paramsTree.getChildWithName (iPan);
@@ -93,7 +97,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
 
     // Each placeholder takes the place, and the construction slot, of the page it stands for.
     padDisplay = std::make_shared<PadDisplay> (masterLf);
-    foldersPanel = std::make_unique<PlaceholderPage> (masterLf, "FoldersPanel", 1230, 620);
+    foldersPanel = std::make_unique<FoldersPanel> (appTree, masterLf, padDisplay);
     paramSliders = std::make_unique<ParamSliders> (appTree, padDisplay, masterLf);
     presetPanel = std::make_shared<PresetPanel> (appTree, masterLf);
 
@@ -103,8 +107,8 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     scanThread->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
 
     processingPanel = std::make_unique<PlaceholderPage> (masterLf, "ProcessingPanel", 1230, 620);
-    padsPanel = std::make_unique<PlaceholderPage> (masterLf, "PadsPanel", 1230, 620);
-    settingsPanel = std::make_unique<PlaceholderPage> (masterLf, "SettingsPanel", 1230, 620);
+    padsPanel = std::make_unique<PadsPanel> (appTree, masterLf);
+    settingsPanel = std::make_unique<SettingsPanel> (appTree, masterLf);
 
     currentPanel = SettingsValue::toInt (appTree.getProperty (iCurrentpanel));
 
@@ -171,6 +175,9 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     masterLf.sendMessage ("Welcome to Beatloom!");
     setInfoDisplay2 (SettingsValue::toText (appTree.getProperty (iMessage)));
 
+    if (! settingsSaved)
+        reportSaveFailure();
+
     if (! settingsExisted)
         loadDefaultPreset();
 
@@ -199,7 +206,7 @@ MainComponent::~MainComponent()
     manualButton.removeListener (this);
 
     if (! saveToFile (settingsFile))
-        juce::Logger::writeToLog ("Beatloom: " + saveFailedMessage + " (" + settingsFile.getFullPathName() + ")");
+        reportSaveFailure();
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
@@ -301,7 +308,6 @@ bool MainComponent::loadSettings()
         appTree = SettingsFile::load (settingsFile);
 
     TreeValidate::checkAndBuildConfig (appTree, settingsFile);
-    saveToFile (settingsFile);
     return settingsExisted;
 }
 
@@ -427,8 +433,14 @@ void MainComponent::timerCallback()
     }
     else
     {
-        masterLf.sendMessage (saveFailedMessage);
+        reportSaveFailure();
     }
+}
+
+void MainComponent::reportSaveFailure()
+{
+    masterLf.sendMessage (saveFailedMessage);
+    juce::Logger::writeToLog ("Beatloom: " + saveFailedMessage + " (" + settingsFile.getFullPathName() + ")");
 }
 
 void MainComponent::setInfoDisplay2 (juce::String text)

@@ -6,9 +6,12 @@
 #include "app/PlaceholderPage.h"
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
+#include "panels/folders/FoldersPanel.h"
 #include "panels/folders/PadDisplay.h"
+#include "panels/folders/PadsPanel.h"
 #include "panels/folders/ParamSliders.h"
 #include "panels/processing/PresetPanel.h"
+#include "panels/processing/SettingsPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,12 +66,12 @@ public:
     MasterLf masterLf;
     std::shared_ptr<ScanThread> scanThread;
     std::unique_ptr<ParamSliders> paramSliders;
-    std::unique_ptr<PlaceholderPage> foldersPanel;
+    std::unique_ptr<FoldersPanel> foldersPanel;
     std::shared_ptr<PresetPanel> presetPanel;
     std::shared_ptr<PadDisplay> padDisplay;
     std::unique_ptr<PlaceholderPage> processingPanel;
-    std::unique_ptr<PlaceholderPage> padsPanel;
-    std::unique_ptr<PlaceholderPage> settingsPanel;
+    std::unique_ptr<PadsPanel> padsPanel;
+    std::unique_ptr<SettingsPanel> settingsPanel;
     std::unique_ptr<HeaderLabel> infoDisplay;
     std::unique_ptr<HeaderLabel> versionLabel;
     std::unique_ptr<HeaderLabel> toolTipLabel;
@@ -90,6 +93,7 @@ private:
     bool installedVersionIsCurrent() const;
     bool installDefaultData();
     bool loadSettings();
+    void reportSaveFailure();
     void loadDefaultPreset();
 
     struct PageButton

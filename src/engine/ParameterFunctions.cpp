@@ -103,11 +103,12 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
     genParams->sampleFileName = sample.getFileName();
     genParams->sampleFile = sample;
 
-    {
-        juce::FileInputStream in (RegularFile::exists (sample) ? sample : juce::File());
-        genParams->md5 = in.openedOk() ? juce::MD5 (in).toHexString()
-                                       : juce::String::repeatedString ("0", 32);
-    }
+    genParams->md5 = juce::String::repeatedString ("0", 32);
+
+    // A FIFO put in the sample's place since the scan would block the open.
+    if (RegularFile::exists (sample))
+        if (juce::FileInputStream in (sample); in.openedOk())
+            genParams->md5 = juce::MD5 (in).toHexString();
 
     logger->write ("source path: " + sample.getFullPathName(), false);
     logger->write ("folderCounters Total: " + juce::String ((int) nextSampleIndex.size())

@@ -314,7 +314,7 @@ bool ScanThread::runTemplate (TemplateParams& params, const juce::Identifier& ty
 
     if (params.mode < 2)
     {
-        params.templates.add (PathSafety::childOf (formatFolder, singleName));
+        params.templates.add (PathSafety::descendantOf (formatFolder, singleName));
     }
     else
     {
@@ -354,8 +354,10 @@ void ScanThread::setCurrentTemplate (TemplateParams& params)
         TreeAccess::run ([&] { params.name = SettingsValue::toText (templatesTree.getChildWithName (params.type)
                                                                                    .getProperty (iName)); });
 
-        // A name can only pick a file inside the format's own template folder.
-        params.current = PathSafety::childOf (templatesFolder.getChildFile (params.folder.toString()), params.name);
+        // A name can only pick a file inside the format's own template folder, in a sub-folder
+        // by its path relative to that folder.
+        params.current = PathSafety::descendantOf (templatesFolder.getChildFile (params.folder.toString()),
+                                                   params.name);
     }
 }
 

@@ -48,7 +48,7 @@ namespace
                 if (kind == DT_DIR && recursive)
                     walk (prefix + name);
                 else if (kind == DT_REG && index >= 0 && ! FileSearch::isMetadataFile (name))
-                    callback (juce::File (prefix + name), index);
+                    callback (prefix + name, index);
             }
         }
 
@@ -128,9 +128,9 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
 {
     std::vector<juce::Array<juce::File>> groups ((size_t) extensions.size());
 
-    forEachMatch (folder, extensions, recursive, [&groups] (const juce::File& file, int index)
+    forEachMatch (folder, extensions, recursive, [&groups] (const juce::String& path, int index)
     {
-        groups[(size_t) index].add (file);
+        groups[(size_t) index].add (juce::File (path));
     });
 
     juce::Array<juce::File> result;
@@ -144,6 +144,35 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
 int FileSearch::countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive)
 {
     int count = 0;
-    forEachMatch (folder, extensions, recursive, [&count] (const juce::File&, int) { ++count; });
+    forEachMatch (folder, extensions, recursive, [&count] (const juce::String&, int) { ++count; });
     return count;
+}
+
+FileSearch::Tally FileSearch::tally (const juce::File& folder, const juce::StringArray& extensions, bool recursive)
+{
+    Tally result;
+    result.counts.resize ((size_t) extensions.size());
+
+    forEachMatch (folder, extensions, recursive, [&result] (const juce::String& path, int index)
+    {
+        ++result.counts[(size_t) index];
+
+        // A file that vanished or cannot be read adds no bytes.
+        struct stat info;
+
+        if (::stat (path.toRawUTF8(), &info) == 0)
+            result.bytes += (juce::int64) info.st_size;
+    });
+
+    return result;
+}
+
+int FileSearch::Tally::total() const
+{
+    int sum = 0;
+
+    for (auto count : counts)
+        sum += count;
+
+    return sum;
 }

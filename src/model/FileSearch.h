@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 // File listing by extension that ignores letter case on every platform (JUCE's recursive
 // wildcard matching follows the file system's case rules) and includes hidden files.
 class FileSearch
@@ -21,6 +23,17 @@ public:
     static bool isMetadataFile (const juce::String& fileName);
 
     static int countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive);
+
+    // The files findFiles would list, counted per extension and sized in bytes, in one walk.
+    struct Tally
+    {
+        std::vector<int> counts;
+        juce::int64 bytes = 0;
+
+        int total() const;
+    };
+
+    static Tally tally (const juce::File& folder, const juce::StringArray& extensions, bool recursive);
 
     // The index of the first extension that the file name carries, or -1. A hidden file named
     // ".wav" carries "wav", as it matches the wildcard "*.wav". The extension "*" takes any name.

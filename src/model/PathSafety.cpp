@@ -33,3 +33,21 @@ juce::File PathSafety::childOf (const juce::File& folder, const juce::String& na
 
     return folder.getChildFile (safeName);
 }
+
+juce::File PathSafety::descendantOf (const juce::File& folder, const juce::String& relativePath)
+{
+    if (relativePath.isEmpty() || folder == juce::File())
+        return folder;
+
+    auto result = folder;
+
+    for (const auto& part : juce::StringArray::fromTokens (relativePath, "/", {}))
+    {
+        if (part.isEmpty() || safeComponent (part) != part)
+            return folder;
+
+        result = result.getChildFile (part);
+    }
+
+    return result;
+}

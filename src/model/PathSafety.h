@@ -13,4 +13,9 @@ public:
 
     // The folder itself when the sanitised name is empty or the folder is unset.
     static juce::File childOf (const juce::File& folder, const juce::String& name);
+
+    // A file below the folder named by a relative path of '/'-separated components, each of
+    // them one that safeComponent keeps as it is (so never "." or "..", never absolute). The
+    // folder itself when the path is empty or not of that form.
+    static juce::File descendantOf (const juce::File& folder, const juce::String& relativePath);
 };

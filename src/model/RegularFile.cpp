@@ -33,18 +33,19 @@ std::optional<juce::MemoryBlock> RegularFile::read (const juce::File& file, juce
     if (input.fd < 0 || ::fstat (input.fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
         return std::nullopt;
 
-    // The size is only a hint: the file may grow while it is read, and must still stay within the cap.
-    juce::MemoryBlock data ((size_t) info.st_size);
+    // The size is only a hint: the file may grow while it is read, and must still stay within
+    // the cap. The spare byte lets the end show without growing the block.
+    juce::MemoryBlock data ((size_t) info.st_size + 1);
     size_t filled = 0;
 
     for (;;)
     {
         if (filled == data.getSize())
         {
-            if ((juce::int64) filled >= maxBytes + 1)
+            if ((juce::int64) filled > maxBytes)
                 return std::nullopt;
 
-            data.setSize ((size_t) juce::jmin ((juce::int64) filled + 65536, maxBytes + 1));
+            data.setSize ((size_t) juce::jmin ((juce::int64) filled * 2, maxBytes + 1));
         }
 
         const auto numRead = ::read (input.fd, static_cast<char*> (data.getData()) + filled, data.getSize() - filled);

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "SafeXml.h"
+#include "utilities.h"
 
 juce::ValueTree SettingsFile::load (const juce::File& settingsFile)
 {
@@ -12,8 +13,14 @@ juce::ValueTree SettingsFile::load (const juce::File& settingsFile)
 
 bool SettingsFile::save (const juce::ValueTree& tree, const juce::File& settingsFile)
 {
-    if (auto xml = tree.createXml())
-        return xml->writeTo (settingsFile);
+    auto xml = tree.createXml();
 
-    return false;
+    if (xml == nullptr)
+        return false;
+
+    // XmlElement::writeTo (File) does not see a write cut short and would install a
+    // truncated file; the text is made in memory and the replace checks what reached disk.
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+    return utilities::replaceWithData (settingsFile, text.getData(), text.getDataSize());
 }

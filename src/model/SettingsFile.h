@@ -13,8 +13,8 @@ public:
     static juce::ValueTree load (const juce::File& settingsFile);
 
     /** Writes the tree in the framework's default XML text format, replacing the
-        file atomically. Returns false when the tree is invalid or the file could
-        not be written.
+        file atomically. Returns false, leaving the old file as it was, when the tree
+        is invalid or the file could not be written whole.
     */
     static bool save (const juce::ValueTree& tree, const juce::File& settingsFile);
 

@@ -45,6 +45,7 @@ inline const juce::Identifier iRefreshFileCount { "refreshFileCount" };
 inline const juce::Identifier iCurrentpanel { "currentPanel" };
 inline const juce::Identifier iMessage { "message" };
 inline const juce::Identifier iUpdate { "update" };
+inline const juce::Identifier iClear { "clear" };
 
 // OPTIONS
 inline const juce::Identifier iMpcOutputPath { "mpcOutputPath" };

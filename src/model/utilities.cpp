@@ -214,3 +214,35 @@ juce::String utilities::digitsToText (int value, int width)
 {
     return juce::String (value).paddedLeft ('0', width);
 }
+
+bool utilities::copyFileReplacing (const juce::File& source, const juce::File& destination)
+{
+    if (! RegularFile::exists (source))
+        return false;
+
+    if (source == destination)
+        return true;
+
+    juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileInputStream input (source);
+        juce::FileOutputStream output (temporary.getFile(), 65536);
+
+        if (input.failedToOpen() || output.failedToOpen())
+            return false;
+
+        if (output.writeFromInputStream (input, -1) != input.getTotalLength() || ! input.isExhausted())
+            return false;
+
+        output.flush();
+
+        if (output.getStatus().failed())
+            return false;
+    }
+
+    if (temporary.getFile().getSize() != source.getSize())
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}

@@ -46,6 +46,12 @@ public:
     // The value's digits, zero-padded on the left to at least the width.
     static juce::String digitsToText (int value, int width);
 
+    // Copies a regular file over the destination through a sibling temporary file and a rename:
+    // any failure (a source that is no regular file or cannot be read whole, a destination that
+    // cannot be replaced) leaves the old destination as it was. Copying a file onto itself
+    // succeeds without writing.
+    static bool copyFileReplacing (const juce::File& source, const juce::File& destination);
+
 private:
     // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.
     static std::optional<juce::String> readCapped (juce::InputStream& source, juce::int64 maxBytes);

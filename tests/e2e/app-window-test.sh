@@ -115,7 +115,7 @@ check_settings_format "$settings"
 readonly background_points=(
     "5 400 $c_mainBackground window-background-left-margin"
     "620 719 $c_mainBackground window-background-below-page"
-    "300 400 $c_panelBackground page-background"
+    "455 708 $c_panelBackground page-background-below-the-widgets"
     "1200 650 $c_panelBackground page-background-lower-right"
 )
 

@@ -484,6 +484,31 @@ TEST (CreateRun, cycleModeTakesEveryTemplateInTurn)
         EXPECT_EQ (markers[kit], markers[kit - 3]) << "kit " << kit + 1;
 }
 
+TEST (CreateRun, singleTemplateIsFoundByItsPathBelowTheFormatsFolder)
+{
+    // A path that leaves the format's folder names no template, so its kits are dropped.
+    const std::pair<const char*, const char*> cases[] = { { "sub/T2.xpm", "T2" }, { "../MPC/T1.xpm", "" },
+                                                          { "/T1.xpm", "" } };
+
+    for (const auto& [name, marker] : cases)
+    {
+        SCOPED_TRACE (name);
+        RunFixture fixture;
+        makeMarkedTemplates (fixture, { { "T1.xpm", "T1" }, { "sub/T2.xpm", "T2" } });
+        fixture.setMpcTemplateMode (1, name);
+        fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 4, "Kick"));
+        fixture.options().setProperty (iExportTotal, "2", nullptr);
+
+        ASSERT_EQ (fixture.run().exitCode, 0);
+
+        const auto markers = markersOfPrograms (fixture);
+        EXPECT_EQ (markers.size(), juce::String (marker).isEmpty() ? 0 : 2);
+
+        for (const auto& found : markers)
+            EXPECT_EQ (found, marker);
+    }
+}
+
 TEST (CreateRun, randomModeDrawsOnlyTemplatesOfTheFolder)
 {
     RunFixture fixture;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace
 {
     // Points PATH at one folder for the object's lifetime.
@@ -75,6 +77,23 @@ namespace
 
         juce::File root, bin;
     };
+
+    // Processes whose parent is this one, in any state (a zombie included).
+    int childrenOfThisProcess()
+    {
+        int children = 0;
+
+        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto stat = entry.getChildFile ("stat").loadFileAsString();
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), false);
+
+            if (fields.size() > 2 && fields[2].getIntValue() == (int) ::getpid())
+                ++children;
+        }
+
+        return children;
+    }
 }
 
 TEST_F (DesktopOpenerTest, HandsThePathOverAsOneArgumentWithoutAShell)
@@ -129,4 +148,21 @@ TEST_F (DesktopOpenerTest, NothingHappensWithoutAnOpenerOrWithoutTheFile)
     EXPECT_EQ (DesktopOpener::findOpener(), bin.getChildFile ("xdg-open"));
     EXPECT_FALSE (opener.open (root.getChildFile ("missing.pdf")));
     EXPECT_FALSE (opener.open (juce::File()));
+}
+
+TEST_F (DesktopOpenerTest, AFinishedOpenerLeavesNoZombie)
+{
+    installRecordingOpener();
+    const ScopedPath path (bin);
+
+    const auto file = root.getChildFile ("manual.pdf");
+    ASSERT_TRUE (file.replaceWithText ("pdf"));
+    ASSERT_EQ (childrenOfThisProcess(), 0);
+
+    DesktopOpener opener;
+    ASSERT_TRUE (opener.open (file));
+    EXPECT_EQ (waitForRecord(), file.getFullPathName() + "\n");
+
+    // The opener is not this process's child, so nothing here has to wait for it.
+    EXPECT_EQ (childrenOfThisProcess(), 0);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using Outcome = InstanceLock::Outcome;
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -15,12 +17,12 @@ TEST (InstanceLock, OneHolderPerHome)
     EXPECT_TRUE (file.isAChildOf (home.getHome()));
 
     InstanceLock first, second;
-    ASSERT_TRUE (first.acquire());
-    EXPECT_FALSE (second.acquire());
+    ASSERT_EQ (first.acquire(), Outcome::acquired);
+    EXPECT_EQ (second.acquire(), Outcome::heldElsewhere);
     EXPECT_FALSE (second.isHeld());
 
     first.release();
-    EXPECT_TRUE (second.acquire());
+    EXPECT_EQ (second.acquire(), Outcome::acquired);
 }
 
 TEST (InstanceLock, DifferentHomesDoNotCollide)
@@ -28,7 +30,7 @@ TEST (InstanceLock, DifferentHomesDoNotCollide)
     const TempHome homeA;
     const auto fileA = InstanceLock::defaultLockFile();
     InstanceLock a;
-    ASSERT_TRUE (a.acquire());
+    ASSERT_EQ (a.acquire(), Outcome::acquired);
 
     const TempHome homeB;
     const auto fileB = InstanceLock::defaultLockFile();
@@ -36,7 +38,7 @@ TEST (InstanceLock, DifferentHomesDoNotCollide)
     EXPECT_TRUE (fileB.isAChildOf (homeB.getHome()));
 
     InstanceLock b;
-    EXPECT_TRUE (b.acquire());
+    EXPECT_EQ (b.acquire(), Outcome::acquired);
     EXPECT_TRUE (a.isHeld());
 }
 
@@ -48,7 +50,7 @@ TEST (InstanceLock, ALeftoverFileDoesNotBlock)
     ASSERT_TRUE (file.replaceWithText ("12345"));
 
     InstanceLock lock;
-    EXPECT_TRUE (lock.acquire());
+    EXPECT_EQ (lock.acquire(), Outcome::acquired);
 }
 
 TEST (InstanceLock, AnotherProcessHoldsItUntilItEnds)
@@ -81,15 +83,53 @@ TEST (InstanceLock, AnotherProcessHoldsItUntilItEnds)
     ASSERT_EQ (ok, 1);
 
     InstanceLock lock;
-    EXPECT_FALSE (lock.acquire());
+    EXPECT_EQ (lock.acquire(), Outcome::heldElsewhere);
 
     const char c = 0;
     EXPECT_EQ (::write (finish[1], &c, 1), 1);
     int status = 0;
     ::waitpid (child, &status, 0);
 
-    EXPECT_TRUE (lock.acquire());
+    EXPECT_EQ (lock.acquire(), Outcome::acquired);
 
     for (auto fd : { ready[0], ready[1], finish[0], finish[1] })
         ::close (fd);
+}
+
+TEST (InstanceLock, AFileItCannotMakeIsNoOtherInstance)
+{
+    const TempHome home;
+    const auto config = home.getHome().getChildFile (".config");
+    const auto lockFile = InstanceLock::defaultLockFile();
+
+    const std::pair<const char*, std::function<bool()>> cases[] =
+    {
+        { "~/.config is a file", [&] { return config.replaceWithText ("x"); } },
+        { "the lock file is a folder", [&] { return config.deleteFile() && lockFile.createDirectory().wasOk(); } },
+    };
+
+    for (const auto& [description, arrange] : cases)
+    {
+        ASSERT_TRUE (arrange()) << description;
+
+        InstanceLock lock;
+        EXPECT_EQ (lock.acquire(), Outcome::unavailable) << description;
+        EXPECT_FALSE (lock.isHeld()) << description;
+        EXPECT_TRUE (lock.problem.contains (".config")) << description << ": " << lock.problem;
+
+        config.deleteRecursively();
+    }
+}
+
+TEST (InstanceLock, AReadOnlyLockFileStillLocks)
+{
+    const TempHome home;
+    const auto file = InstanceLock::defaultLockFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (""));
+    ASSERT_TRUE (file.setReadOnly (true));
+
+    InstanceLock first, second;
+    EXPECT_EQ (first.acquire(), Outcome::acquired);
+    EXPECT_EQ (second.acquire(), Outcome::heldElsewhere);
 }

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "support/AudioFixtures.h"
+#include "support/FileSizeLimit.h"
 
 #include "engine/ScanThread.h"
 #include "model/SettingsFile.h"
@@ -424,9 +425,10 @@ TEST_F (ShellFixture, PaintFollowsTheTheme)
     auto& mc = start();
     auto colours = mc.appTree.getChildWithName (iTheme).getChildWithName (iColours);
 
-    // Away from every text: left of the pages, and inside the page shown.
+    // Away from every text and widget: left of the pages, and inside the page shown, below its
+    // last row of widgets.
     const auto mainPixel = [&mc] { return mc.createComponentSnapshot (mc.getLocalBounds()).getPixelAt (5, 400); };
-    const auto pagePixel = [&mc] { return mc.createComponentSnapshot (mc.getLocalBounds()).getPixelAt (600, 400); };
+    const auto pagePixel = [&mc] { return mc.createComponentSnapshot (mc.getLocalBounds()).getPixelAt (455, 708); };
 
     EXPECT_EQ (mainPixel(), juce::Colour (0xff42464b));
     EXPECT_EQ (pagePixel(), juce::Colour (0xff485360));
@@ -669,6 +671,25 @@ TEST_F (ShellFixture, AFailedSaveSaysSoAndStaysPending)
     EXPECT_FALSE (*mc.saveFlag);
     flushMessages();
     EXPECT_EQ (status(), "Settings Saved");
+}
+
+TEST_F (ShellFixture, AStartOnANearlyFullDiskKeepsTheStoredSettings)
+{
+    start();
+    component->appTree.setProperty (iCurrentpanel, 1, nullptr);
+    stop();
+    const auto stored = bytesOf (settingsFile());
+
+    {
+        const FileSizeLimit nearlyFullDisk (4096);
+        start();
+    }
+
+    EXPECT_EQ (bytesOf (settingsFile()), stored);
+    EXPECT_EQ (component->currentPanel, 1);
+    EXPECT_TRUE (*component->saveFlag);
+    flushMessages();
+    EXPECT_EQ (status(), MainComponent::saveFailedMessage);
 }
 
 TEST_F (ShellFixture, TooltipToggleSwitchesTipsAndAsksForASaveDirectly)

@@ -101,6 +101,34 @@ TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
     }
 }
 
+TEST_F (FileSearchTest, tallyCountsPerExtensionAndSizesWhatFindFilesLists)
+{
+    const auto write = [this] (const char* path, size_t bytes)
+    {
+        const auto file = root.getChildFile (path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", (int) bytes)));
+    };
+
+    write ("a.wav", 10);
+    write ("B.WAV", 20);
+    write ("c.aif", 40);
+    write ("._a.wav", 1000);
+    write ("sub/d.Wav", 80);
+    write ("notes.txt", 2000);
+
+    const juce::StringArray extensions { "wav", "aif", "aiff" };
+    const auto flat = FileSearch::tally (root, extensions, false);
+    EXPECT_EQ (flat.counts, (std::vector<int> { 2, 1, 0 }));
+    EXPECT_EQ (flat.bytes, 70);
+
+    const auto deep = FileSearch::tally (root, extensions, true);
+    EXPECT_EQ (deep.total(), 4);
+    EXPECT_EQ (deep.bytes, 150);
+
+    EXPECT_EQ (FileSearch::tally (root.getChildFile ("missing"), extensions, true).total(), 0);
+}
+
 TEST_F (FileSearchTest, missingFolderOrNoExtensionsFindNothing)
 {
     createFiles ({ "a.wav" });

@@ -2,6 +2,7 @@
 
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
+#include "support/FileSizeLimit.h"
 #include "support/LimitedChild.h"
 
 #include <sys/stat.h>
@@ -160,4 +161,23 @@ TEST_F (SettingsFileTest, aFifoInPlaceOfTheFileLoadsAsMissing)
 
     const auto outcome = LimitedChild::run ([&] { return ! SettingsFile::load (settingsFile).isValid(); }, 512, 10);
     EXPECT_TRUE (outcome.passed) << outcome.description;
+}
+
+TEST_F (SettingsFileTest, aSaveCutShortLeavesTheOldFileWhole)
+{
+    auto tree = loadAndValidate();
+    ASSERT_TRUE (SettingsFile::save (tree, settingsFile));
+    const auto before = readBytes (settingsFile);
+    ASSERT_GT (before.length(), 8192);
+
+    tree.setProperty ("currentPanel", "2", nullptr);
+
+    {
+        const FileSizeLimit nearlyFullDisk (8192);
+        EXPECT_FALSE (SettingsFile::save (tree, settingsFile));
+    }
+
+    EXPECT_EQ (readBytes (settingsFile), before);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "temporary file left";
 }

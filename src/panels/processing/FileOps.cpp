@@ -2,6 +2,7 @@
 
 #include "app/MasterLf.h"
 #include "model/PathSafety.h"
+#include "panels/folders/CountBytes.h"
 #include "model/SafeXml.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
@@ -82,6 +83,7 @@ FileOps::FileOps (juce::ValueTree& root, MasterLf& masterLf)
     themeFolder = appData.getChildFile ("Themes");
     defaultPresetFile = appData.getChildFile ("Default").withFileExtension (".blp");
     padLabelFolder = appData.getChildFile ("Pad Labels");
+    templatesFolder = appData.getChildFile ("Templates");
 
     for (const auto& folder : { presetFolder, themeFolder, padLabelFolder })
         if (! folder.exists())
@@ -242,8 +244,17 @@ void FileOps::loadPresetValues (juce::ValueTree& loaded)
         }
 
         if (loadFolders)
-            for (const auto& property : { iDirName, iDirPath, iWavTotal })
+            for (const auto& property : { iDirName, iDirPath, iWavTotal, iBytes, iBytesDisplay })
                 loadFolderProperties (loaded, appTree, i, property);
+    }
+
+    // A slot's size travels with its path, so the page's totals must follow both.
+    if (loadFolders)
+    {
+        auto folders = liveFolders;
+        const CountBytes countBytes;
+        countBytes.getTotalSamples (folders);
+        countBytes.getTotalBytes (folders);
     }
 }
 

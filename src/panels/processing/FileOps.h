@@ -60,6 +60,7 @@ public:
     juce::File themeFolder;
     juce::File defaultPresetFile;
     juce::File padLabelFolder;
+    juce::File templatesFolder;
     MasterLf& lf;
 
 private:

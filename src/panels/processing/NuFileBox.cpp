@@ -3,6 +3,7 @@
 #include "app/MasterLf.h"
 #include "model/FileSearch.h"
 #include "model/SettingsValue.h"
+#include "model/TemplateFormats.h"
 #include "model/staticIDs.h"
 #include "panels/processing/FileOps.h"
 
@@ -198,24 +199,43 @@ void NuFileBox::openRow (int row)
     masterLf.save();
 }
 
+juce::ValueTree NuFileBox::templateNodeFor (const juce::File& file) const
+{
+    const auto format = TemplateFormats::indexOf (file);
+
+    return format < 0 ? juce::ValueTree()
+                      : appData.getChildWithName (iPreset).getChildWithName (iTemplates)
+                            .getChildWithName (TemplateFormats::all[format].node);
+}
+
+juce::String NuFileBox::templateName (const juce::File& file) const
+{
+    // A run finds a template in a sub-folder of its format's folder by its path relative to
+    // that folder.
+    const auto format = TemplateFormats::indexOf (file);
+
+    if (format < 0)
+        return file.getFileName();
+
+    const auto formatFolder = fileOps->templatesFolder.getChildFile (TemplateFormats::all[format].folder.toString());
+
+    return file.isAChildOf (formatFolder)
+               ? file.getRelativePathFrom (formatFolder).replaceCharacter ('\\', '/')
+               : file.getFileName();
+}
+
+bool NuFileBox::isSingleTemplate (const juce::File& file) const
+{
+    const auto node = templateNodeFor (file);
+    return node.isValid() && SettingsValue::toText (node.getProperty (iName)) == templateName (file);
+}
+
 void NuFileBox::recordTemplate (const juce::File& file)
 {
-    const std::pair<juce::String, juce::Identifier> formats[] =
-    {
-        { iExtMpc, iMpc }, { iExtLive, iLive }, { iExtSpeedrum, iSpeedrum }, { iExtTalDrum, iTalDrum }, { iExtSitala, iSitala }
-    };
+    auto node = templateNodeFor (file);
 
-    const auto extension = file.getFileExtension();
-
-    for (const auto& [formatExtension, node] : formats)
-    {
-        if (extension == "." + formatExtension)
-        {
-            appData.getChildWithName (iPreset).getChildWithName (iTemplates).getChildWithName (node)
-                .setProperty (iName, file.getFileName(), nullptr);
-            return;
-        }
-    }
+    if (node.isValid())
+        node.setProperty (iName, templateName (file), nullptr);
 }
 
 void NuFileBox::runFolderMenu()
@@ -258,7 +278,12 @@ void NuFileBox::action (int result, const juce::File& file)
     }
     else if (result == deleteItem)
     {
-        fileOps->confirm ("Delete '" + file.getFileName() + "' for good?",
+        auto question = "Delete '" + file.getFileName() + "' for good?";
+
+        if (mode == 3 && isSingleTemplate (file))
+            question = "'" + file.getFileName() + "' is the template that single mode uses. " + question;
+
+        fileOps->confirm (question,
                           [safeThis = juce::Component::SafePointer<NuFileBox> (this), file]
                           {
                               if (safeThis != nullptr)

@@ -67,6 +67,9 @@ public:
 private:
     juce::File fileAt (int row) const;
     void recordTemplate (const juce::File& file);
+    juce::ValueTree templateNodeFor (const juce::File& file) const;
+    juce::String templateName (const juce::File& file) const;
+    bool isSingleTemplate (const juce::File& file) const;
     void deleteListedFile (const juce::File& file);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuFileBox)

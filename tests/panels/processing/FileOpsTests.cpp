@@ -204,7 +204,9 @@ TEST_F (FileOpsFixture, FolderSlotsComeFromThePresetOnlyWithLoadFolders)
     EXPECT_EQ (slot (0)[iDirName].toString(), "Snares");
     EXPECT_EQ (slot (0)[iDirPath].toString(), "/samples/snares");
     EXPECT_EQ (slot (0)[iWavTotal].toString(), "40");
-    EXPECT_EQ (slot (0)[iBytes].toString(), "77");
+    // The size comes with the path, and the page's totals follow.
+    EXPECT_EQ (slot (0)[iBytes].toString(), "9");
+    EXPECT_EQ (slot (0).getParent()[iBytesDisplay].toString(), "9 bytes");
     // A relative path would resolve against wherever the program happens to run.
     EXPECT_EQ (slot (1)[iDirName].toString(), "Rel");
     EXPECT_TRUE (slot (1)[iDirPath].toString().isEmpty());

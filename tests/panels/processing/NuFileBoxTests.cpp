@@ -104,8 +104,9 @@ TEST_F (NuFileBoxTest, TemplateListRecordsTheFormatsTemplateByExtension)
     box->openRow (1);
     EXPECT_EQ (mpc[iName].toString(), "000 Default Template.xpm");
 
+    // A run finds it by its path below the format's folder.
     box->openRow (0);
-    EXPECT_EQ (mpc[iName].toString(), "Kit.xpm");
+    EXPECT_EQ (mpc[iName].toString(), "sub/Kit.xpm");
 }
 
 TEST_F (NuFileBoxTest, MenuChoicesActOnTheFileClickedAndConfirmDeletes)

@@ -1,0 +1,141 @@
+#include "panels/folders/FolderSlots.h"
+
+#include "app/MasterLf.h"
+#include "model/FileSearch.h"
+#include "model/SettingsValue.h"
+#include "model/staticIDs.h"
+#include "panels/folders/CountBytes.h"
+
+#include <vector>
+
+const juce::StringArray& FolderSlots::audioExtensions()
+{
+    static const juce::StringArray extensions { "wav", "aif", "aiff" };
+    return extensions;
+}
+
+FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, const juce::File& folder, MasterLf& lf)
+{
+    auto slotNode = folders.getChild (slot);
+
+    if (! isSlot (slot) || ! slotNode.isValid())
+        return LoadResult::noAudio;
+
+    const auto name = folder.getFileName();
+
+    if (! folder.isDirectory())
+    {
+        lf.sendMessage ("Not loaded: " + name + " is not a folder");
+        return LoadResult::notAFolder;
+    }
+
+    const auto direct = FileSearch::tally (folder, audioExtensions(), false);
+
+    if (direct.counts[0] + direct.counts[1] == 0)
+    {
+        // Direct ones are ruled out, so any found lie in sub folders.
+        const auto nested = FileSearch::countFiles (folder, { "wav", "aif" }, true);
+        lf.sendMessage ("Not loaded: " + name + " holds no .wav or .aif file directly inside"
+                        + (nested > 0 ? juce::String (" (its audio files are in sub folders: drop those instead)")
+                                      : juce::String()));
+        return LoadResult::noAudio;
+    }
+
+    // Files directly inside are part of the whole tree, so a counted folder never shows 0 bytes
+    // unless its files are empty.
+    const auto bytes = FileSearch::tally (folder, audioExtensions(), true).bytes;
+    const auto sizeText = juce::File::descriptionOfSizeInBytes (bytes);
+
+    slotNode.setProperty (iDirPath, folder.getFullPathName(), nullptr);
+    slotNode.setProperty (iDirName, name, nullptr);
+    slotNode.setProperty (iWavTotal, direct.total(), nullptr);
+    slotNode.setProperty (iBytesDisplay, sizeText, nullptr);
+    slotNode.setProperty (iBytes, bytes, nullptr);
+
+    CountBytes counter;
+    const auto allText = counter.getTotalBytes (folders);
+    counter.getTotalSamples (folders);
+
+    lf.sendMessage ("Folder loaded, total Sample size = " + sizeText + " (all folders: " + allText + ")");
+    return LoadResult::loaded;
+}
+
+void FolderSlots::clear (juce::ValueTree folders, int slot)
+{
+    if (isSlot (slot))
+        write (folders.getChild (slot), {});
+}
+
+void FolderSlots::clearAll (juce::ValueTree folders)
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        clear (folders, slot);
+
+    recount (folders);
+}
+
+void FolderSlots::recount (juce::ValueTree folders)
+{
+    CountBytes counter;
+    counter.getTotalBytes (folders);
+    counter.getTotalSamples (folders);
+}
+
+void FolderSlots::move (juce::ValueTree folders, int source, int destination, bool emptyDestinationTakesOnly)
+{
+    if (! isSlot (source) || ! isSlot (destination))
+        return;
+
+    std::vector<FolderData> old;
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        old.push_back (read (folders.getChild (slot)));
+
+    auto arranged = old;
+
+    if (emptyDestinationTakesOnly && source != destination && old[(size_t) destination].path.isEmpty())
+    {
+        arranged[(size_t) source] = {};
+    }
+    else if (source < destination)
+    {
+        for (int k = source; k < destination; ++k)
+            arranged[(size_t) k] = old[(size_t) k + 1];
+    }
+    else
+    {
+        for (int k = destination; k < source; ++k)
+            arranged[(size_t) k + 1] = old[(size_t) k];
+    }
+
+    arranged[(size_t) destination] = old[(size_t) source];
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        write (folders.getChild (slot), arranged[(size_t) slot]);
+}
+
+bool FolderSlots::isCandidate (const juce::ValueTree& folders, int slot, int pad)
+{
+    return SettingsValue::toFlag (folders.getChild (slot).getChild (pad).getProperty (iPadVal));
+}
+
+FolderData FolderSlots::read (const juce::ValueTree& slotNode)
+{
+    return { SettingsValue::toText (slotNode.getProperty (iDirName)),
+             SettingsValue::toText (slotNode.getProperty (iDirPath)),
+             SettingsValue::toText (slotNode.getProperty (iWavTotal)),
+             SettingsValue::toText (slotNode.getProperty (iBytes)),
+             SettingsValue::toText (slotNode.getProperty (iBytesDisplay)) };
+}
+
+void FolderSlots::write (juce::ValueTree slotNode, const FolderData& data)
+{
+    if (! slotNode.isValid())
+        return;
+
+    slotNode.setProperty (iDirName, data.name, nullptr);
+    slotNode.setProperty (iDirPath, data.path, nullptr);
+    slotNode.setProperty (iWavTotal, data.total, nullptr);
+    slotNode.setProperty (iBytes, data.totalBytes, nullptr);
+    slotNode.setProperty (iBytesDisplay, data.bytesDisplay, nullptr);
+}

@@ -1,0 +1,146 @@
+#include "panels/folders/FoldersPanel.h"
+
+#include "app/MasterLf.h"
+#include "model/SettingsValue.h"
+#include "model/staticIDs.h"
+#include "panels/folders/PadDisplay.h"
+
+namespace
+{
+    constexpr int pageWidth = 1230, pageHeight = 620;
+}
+
+FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::shared_ptr<PadDisplay>& padDisplay)
+    : lf (masterLf)
+{
+    padsHeader = std::make_unique<HeaderLabel> (lf);
+    foldersHeader = std::make_unique<HeaderLabel> (lf);
+    totalLabel = std::make_unique<HeaderLabel> (lf);
+    storageLabel = std::make_unique<HeaderLabel> (lf);
+
+    createLabel (*padsHeader, "PADS",
+                 "Shows which Pads each folder is assigned to. \n\n When multiple folders are assigned to the same pads one will randomly be chosen");
+    createLabel (*foldersHeader, "DROPPED FOLDERS     (DROP MULTIPLE FOLDERS HERE)",
+                 "Dropping Multiple folders here will add them to successive empty slots");
+    createLabel (*totalLabel, {}, "Shows total Wavs/Aiff files found");
+    createLabel (*storageLabel, {}, "Shows how much storage space the samples use");
+
+    totalLabel->justify = HeaderLabel::justifyLeft;
+    storageLabel->justify = HeaderLabel::justifyLeft;
+
+    appTree = appData;
+    foldersTree = appTree.getChildWithName (iPreset).getChildWithName (iFolders);
+
+    totalLabel->text.referTo (foldersTree.getPropertyAsValue (iWavTotal, nullptr));
+    storageLabel->text.referTo (foldersTree.getPropertyAsValue (iBytesDisplay, nullptr));
+
+    // Totals stored in a settings file may be stale.
+    countBytes.getTotalBytes (foldersTree);
+    countBytes.getTotalSamples (foldersTree);
+
+    addAndMakeVisible (clearAllButton);
+    clearAllButton.addListener (this);
+    clearAllButton.setButtonText ("X");
+    clearAllButton.setTooltip ("Clear all Folders");
+
+    for (int i = 0; i < numRows; ++i)
+    {
+        rows.push_back (std::make_unique<FolderOptions> (appTree, i, padDisplay, lf, desktopOpener));
+        addAndMakeVisible (*rows.back());
+    }
+
+    setSize (pageWidth, pageHeight);
+}
+
+FoldersPanel::~FoldersPanel()
+{
+    clearAllButton.removeListener (this);
+}
+
+void FoldersPanel::createLabel (HeaderLabel& label, const juce::String& text, const juce::String& tooltip)
+{
+    label.text.setValue (text);
+    label.setTooltip (tooltip);
+    label.backgroundStyle = 2;
+    label.textStyle = 2;
+    addAndMakeVisible (label);
+}
+
+void FoldersPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (lf.getThemeColour (1));
+    g.setColour (lf.getThemeColour (2));
+    g.drawRect (getLocalBounds().toFloat(), (float) lf.borderThickness);
+}
+
+void FoldersPanel::resized()
+{
+    if (getWidth() != pageWidth || getHeight() != pageHeight)
+    {
+        setSize (pageWidth, pageHeight);
+        return;
+    }
+
+    padsHeader->setBounds (20, 16, 426, 26);
+    foldersHeader->setBounds (455, 16, 550, 26);
+    totalLabel->setBounds (1015, 16, 80, 26);
+    storageLabel->setBounds (1105, 16, 80, 26);
+    clearAllButton.setBounds (1195, 16, lf.itemWidth, lf.itemHeight - 2);
+
+    for (int i = 0; i < (int) rows.size(); ++i)
+        rows[(size_t) i]->setBounds (rowX, rowY + i * rowHeight, getWidth(), rowHeight);
+}
+
+void FoldersPanel::buttonClicked (juce::Button* button)
+{
+    if (button != &clearAllButton)
+        return;
+
+    // No save request: the emptied slots reach the file with the next save or at exit.
+    for (auto& row : rows)
+    {
+        row->removeFolder();
+        countBytes.getTotalBytes (foldersTree);
+        countBytes.getTotalSamples (foldersTree);
+    }
+}
+
+bool FoldersPanel::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return true;
+}
+
+void FoldersPanel::filesDropped (const juce::StringArray& files, int, int)
+{
+    // Each accepted folder takes the lowest empty slot at its turn, so the search for the
+    // next one never needs to start below the number loaded so far.
+    int loaded = 0;
+
+    for (const auto& path : files)
+    {
+        if (loaded >= numRows || ! juce::File::isAbsolutePath (path))
+            continue;
+
+        for (int slot = loaded; slot < numRows; ++slot)
+        {
+            if (SettingsValue::toText (foldersTree.getChild (slot).getProperty (iDirPath)).isNotEmpty())
+                continue;
+
+            if (rows[(size_t) slot]->addDirectory (juce::File (path)))
+            {
+                lf.save();
+                ++loaded;
+            }
+
+            break;
+        }
+    }
+}
+
+void FoldersPanel::fileDragEnter (const juce::StringArray&, int, int)
+{
+}
+
+void FoldersPanel::fileDragExit (const juce::StringArray&)
+{
+}
