@@ -1,5 +1,8 @@
 #include "engine/PlatformAudioFormat.h"
 
+#include "engine/AudioChunkList.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,9 +12,6 @@ namespace
 {
     const char* const platformFormatName = "Platform audio file";
 
-    // A sample's header never needs more; this bounds the work spent on a hostile file.
-    constexpr int maxChunks = 1024;
-
     struct Measurement
     {
         double sampleRate = 0.0;
@@ -20,50 +20,13 @@ namespace
         int bitsPerSample = 0;
     };
 
-    struct Chunk
-    {
-        char id[4];
-        juce::uint32 size;
-        juce::int64 bodyStart;
-
-        bool is (const char* name) const noexcept     { return std::memcmp (id, name, 4) == 0; }
-    };
-
-    bool readExactly (juce::InputStream& in, void* dest, int numBytes)
-    {
-        return in.read (dest, numBytes) == numBytes;
-    }
+    using Chunk = AudioChunkList::Chunk;
 
     bool readBody (juce::InputStream& in, const Chunk& chunk, void* dest, int numBytes)
     {
-        return chunk.size >= (juce::uint32) numBytes
+        return chunk.size >= numBytes
                 && in.setPosition (chunk.bodyStart)
-                && readExactly (in, dest, numBytes);
-    }
-
-    // Calls visit for each chunk header until it returns false or the chunks run out.
-    // Bodies are padded to an even length in both RIFF and IFF.
-    template <typename Visitor>
-    void walkChunks (juce::InputStream& in, juce::int64 position, juce::int64 end, bool bigEndian, Visitor&& visit)
-    {
-        for (int i = 0; i < maxChunks && position + 8 <= end; ++i)
-        {
-            juce::uint8 header[8];
-
-            if (! in.setPosition (position) || ! readExactly (in, header, 8))
-                return;
-
-            Chunk chunk;
-            std::memcpy (chunk.id, header, 4);
-            chunk.size = bigEndian ? juce::ByteOrder::bigEndianInt (header + 4)
-                                   : juce::ByteOrder::littleEndianInt (header + 4);
-            chunk.bodyStart = position + 8;
-
-            if (! visit (chunk))
-                return;
-
-            position = chunk.bodyStart + (juce::int64) chunk.size + (juce::int64) (chunk.size & 1);
-        }
+                && in.read (dest, numBytes) == numBytes;
     }
 
     //==============================================================================
@@ -139,14 +102,13 @@ namespace
         return blocks;
     }
 
-    std::optional<Measurement> measureWave (juce::InputStream& in, juce::int64 firstChunk, juce::int64 end)
+    std::optional<Measurement> measureWave (juce::InputStream& in, const AudioChunkList& list)
     {
         std::optional<WaveFormat> format;
         std::optional<juce::uint32> factFrames;
         std::optional<juce::int64> dataSize;
-        bool malformed = false;
 
-        walkChunks (in, firstChunk, end, false, [&] (const Chunk& chunk)
+        for (const auto& chunk : list.chunks)
         {
             if (chunk.is ("fmt ") && ! format.has_value())
             {
@@ -154,10 +116,7 @@ namespace
                 const int wanted = chunk.size >= 20 ? 20 : 16;
 
                 if (! readBody (in, chunk, body, wanted))
-                {
-                    malformed = true;
-                    return false;
-                }
+                    return {};
 
                 WaveFormat f;
                 f.tag            = juce::ByteOrder::littleEndianShort (body);
@@ -181,14 +140,15 @@ namespace
             }
             else if (chunk.is ("data") && ! dataSize.has_value())
             {
-                dataSize = juce::jmin ((juce::int64) chunk.size, end - chunk.bodyStart);
+                dataSize = juce::jmin (chunk.size, list.streamEnd - chunk.bodyStart);
             }
 
             // A fact chunk, when there is one, comes before the data.
-            return ! (format.has_value() && dataSize.has_value());
-        });
+            if (format.has_value() && dataSize.has_value())
+                break;
+        }
 
-        if (malformed || ! format.has_value() || ! dataSize.has_value())
+        if (! format.has_value() || ! dataSize.has_value())
             return {};
 
         const auto& f = *format;
@@ -238,63 +198,46 @@ namespace
         return 1;
     }
 
-    std::optional<Measurement> measureAiff (juce::InputStream& in, juce::int64 firstChunk, juce::int64 end, bool isAifc)
+    std::optional<Measurement> measureAiff (juce::InputStream& in, const AudioChunkList& list)
     {
-        std::optional<Measurement> result;
+        const auto comm = std::find_if (list.chunks.begin(), list.chunks.end(),
+                                        [] (const Chunk& chunk) { return chunk.is ("COMM"); });
 
-        walkChunks (in, firstChunk, end, true, [&] (const Chunk& chunk)
-        {
-            if (! chunk.is ("COMM"))
-                return true;
+        if (comm == list.chunks.end())
+            return {};
 
-            juce::uint8 body[22];
-            const int wanted = isAifc ? 22 : 18;
+        const bool isAifc = list.container == AudioChunkList::Container::aifc;
+        juce::uint8 body[22];
 
-            if (! readBody (in, chunk, body, wanted))
-                return false;
+        if (! readBody (in, *comm, body, isAifc ? 22 : 18))
+            return {};
 
-            const auto numChannels = (juce::int16) juce::ByteOrder::bigEndianShort (body);
-            const auto numFrames = juce::ByteOrder::bigEndianInt (body + 2);
-            const auto bitsPerSample = (juce::int16) juce::ByteOrder::bigEndianShort (body + 6);
-            const auto sampleRate = readExtended (body + 8);
+        const auto numChannels = (juce::int16) juce::ByteOrder::bigEndianShort (body);
+        const auto numFrames = juce::ByteOrder::bigEndianInt (body + 2);
+        const auto bitsPerSample = (juce::int16) juce::ByteOrder::bigEndianShort (body + 6);
+        const auto sampleRate = readExtended (body + 8);
 
-            if (numChannels <= 0 || ! std::isfinite (sampleRate) || sampleRate < 1.0)
-                return false;
+        if (numChannels <= 0 || ! std::isfinite (sampleRate) || sampleRate < 1.0)
+            return {};
 
-            const auto packetFrames = isAifc ? framesPerAifcPacket (reinterpret_cast<const char*> (body + 18)) : 1;
+        const auto packetFrames = isAifc ? framesPerAifcPacket (reinterpret_cast<const char*> (body + 18)) : 1;
 
-            Measurement m;
-            m.sampleRate = sampleRate;
-            m.numFrames = (juce::int64) numFrames * packetFrames;
-            m.numChannels = numChannels;
-            m.bitsPerSample = bitsPerSample;
-            result = m;
-            return false;
-        });
-
-        return result;
+        Measurement m;
+        m.sampleRate = sampleRate;
+        m.numFrames = (juce::int64) numFrames * packetFrames;
+        m.numChannels = numChannels;
+        m.bitsPerSample = bitsPerSample;
+        return m;
     }
 
     std::optional<Measurement> measure (juce::InputStream& in)
     {
-        const auto start = in.getPosition();
-        const auto total = in.getTotalLength();
-        const auto end = total >= 0 ? total : std::numeric_limits<juce::int64>::max();
+        const auto list = AudioChunkList::read (in);
 
-        char header[12];
-
-        if (! readExactly (in, header, 12))
+        if (! list.has_value())
             return {};
 
-        const auto isId = [&header] (int offset, const char* id) { return std::memcmp (header + offset, id, 4) == 0; };
-
-        if (isId (0, "RIFF") && isId (8, "WAVE"))
-            return measureWave (in, start + 12, end);
-
-        if (isId (0, "FORM") && (isId (8, "AIFF") || isId (8, "AIFC")))
-            return measureAiff (in, start + 12, end, isId (8, "AIFC"));
-
-        return {};
+        return list->isAiff() ? measureAiff (in, *list) : measureWave (in, *list);
     }
 }
 
