@@ -113,10 +113,15 @@ void ThemeColours::changeListenerCallback (juce::ChangeBroadcaster*)
     lf.save();
 }
 
-void ThemeColours::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void ThemeColours::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree != coloursTree)
         return;
+
+    // A theme loaded from the list changes the chosen slot under the selector: show it,
+    // without writing it back.
+    if (property == lf.colourIds[(size_t) currentIndex])
+        colourSelector->setCurrentColour (lf.getThemeColour (currentIndex), juce::dontSendNotification);
 
     // Text already in an editor keeps the colour it was typed in.
     dummyEditor.applyColourToAllText (lf.getThemeColour (labelTextSlot));

@@ -54,6 +54,22 @@ TEST_F (PresetPanelTest, ThemeEditorWritesTheStoredTextFormAndTheLookAndFeelFoll
     EXPECT_EQ (saves(), quiet);
 }
 
+TEST_F (PresetPanelTest, SelectorShowsTheChosenSlotOfAThemeLoadedElsewhere)
+{
+    ThemeColours editor (root.getChildWithName (iTheme), lf);
+    editor.setSize (305, 595);
+    pick (editor, 3);
+
+    const auto before = saves();
+    colours().setProperty ("c_folderBackground", "ff804020", nullptr);
+    colours().setProperty ("c_mainBackground", "ff112233", nullptr);
+    flushMessages();
+
+    EXPECT_EQ (editor.colourSelector->getCurrentColour(), juce::Colour (0xff804020));
+    EXPECT_EQ (colours()["c_folderBackground"].toString(), "ff804020");
+    EXPECT_EQ (saves(), before);
+}
+
 TEST_F (PresetPanelTest, DummyEditorTextFollowsTheLabelTextColour)
 {
     ThemeColours editor (root.getChildWithName (iTheme), lf);
