@@ -3,6 +3,7 @@
 #include "app/ContextMenu.h"
 #include "panels/folders/FolderMenu.h"
 #include "panels/folders/FoldersPanel.h"
+#include "panels/folders/LitPads.h"
 #include "panels/folders/PadDisplay.h"
 
 namespace
@@ -31,16 +32,7 @@ namespace
 
         FolderOptions& row (int slot) { return *page->rows[(size_t) slot]; }
 
-        std::vector<int> litPads() const
-        {
-            std::vector<int> pads;
-
-            for (int k = 0; k < 16; ++k)
-                if (padDisplay->padButtons[(size_t) k]->getToggleState())
-                    pads.push_back (k + 1);
-
-            return pads;
-        }
+        std::vector<int> litPads() const { return ::litPads (*padDisplay); }
 
         juce::StringArray pathsOf (std::initializer_list<juce::File> folderList) const
         {

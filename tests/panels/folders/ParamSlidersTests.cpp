@@ -4,6 +4,7 @@
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
+#include "panels/folders/LitPads.h"
 #include "panels/folders/PadDisplay.h"
 #include "panels/folders/ParamSliders.h"
 #include "panels/SyntheticMouse.h"
@@ -56,16 +57,7 @@ protected:
     juce::String message() const { return SettingsValue::toText (tree.getProperty (iMessage)); }
     int saves() const { return SettingsValue::toInt (tree.getProperty (iSave)); }
 
-    std::vector<int> litPads() const
-    {
-        std::vector<int> pads;
-
-        for (int k = 0; k < 16; ++k)
-            if (padDisplay->padButtons[(size_t) k]->getToggleState())
-                pads.push_back (k + 1);
-
-        return pads;
-    }
+    std::vector<int> litPads() const { return ::litPads (*padDisplay); }
 
     static void flush()
     {
