@@ -58,6 +58,7 @@ CreatePanel::CreatePanel (juce::ValueTree appData, MasterLf& lf, std::shared_ptr
     logView = std::make_shared<LogView>();
     addAndMakeVisible (*logView);
     logView->onStatus = [this] (const juce::String& text) { masterLf.sendMessage (text); };
+    opener.onFailure = logView->onStatus;
 
     if (scanThread != nullptr && scanThread->logger != nullptr)
         scanThread->logger->displayText.referTo (logValue);
