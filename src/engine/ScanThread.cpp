@@ -133,7 +133,8 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
 
     wordListFile = appDataFolder.getChildFile ("wordList.txt");
     // Ten thousand times any real list; a longer one is read as missing.
-    wordList = parseWordList (RegularFile::readText (wordListFile, (juce::int64) 16 << 20));
+    wordList = std::make_shared<const WordList> (WordList::parse (RegularFile::readText (wordListFile,
+                                                                                         (juce::int64) 16 << 20)));
 
     mpcOutputPathValue.referTo (optionsTree.getPropertyAsValue (iMpcOutputPath, nullptr));
     speedrumOutputPathValue.referTo (optionsTree.getPropertyAsValue (iSpeedrumOutputPath, nullptr));
@@ -151,42 +152,6 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
     mpcKitFolder = fileFromSetting (mpcOutputPathValue.getValue());
 }
 
-juce::StringArray ScanThread::parseWordList (const juce::String& text)
-{
-    juce::StringArray lines;
-
-    if (text.isEmpty())
-        return lines;
-
-    auto p = text.getCharPointer();
-    auto start = p;
-
-    for (;;)
-    {
-        const auto c = *p;
-
-        if (c == 0)
-        {
-            lines.add (juce::String (start, p));
-            return lines;
-        }
-
-        if (c == '\r' || c == '\n')
-        {
-            lines.add (juce::String (start, p));
-            ++p;
-
-            if (c == '\r' && *p == '\n')
-                ++p;
-
-            start = p;
-            continue;
-        }
-
-        ++p;
-    }
-}
-
 juce::String ScanThread::headerTime (const juce::Time& time)
 {
     return juce::String (time.getDayOfMonth()) + " " + time.getMonthName (true) + " " + juce::String (time.getYear())
@@ -198,15 +163,43 @@ void ScanThread::run()
 {
     while (! threadShouldExit())
     {
-        if (startRequested.exchange (false))
+        if (startRequested.load())
         {
-            lastRunClosed = false;
-            runGuarded();
-            ++runsFinished;
+            // Going before the request is taken, so that no moment reads as idle; a stop
+            // made while idle never stops this run, one made from here on does.
+            runGoing = true;
+            stopRequested = false;
+
+            if (startRequested.exchange (false))
+            {
+                lastRunClosed = false;
+                runGuarded();
+                ++runsFinished;
+            }
+
+            runGoing = false;
         }
 
         wait (10);
     }
+}
+
+bool ScanThread::requestStart()
+{
+    if (isRunGoing())
+        return false;
+
+    startRequested = true;
+    return true;
+}
+
+void ScanThread::requestStop()
+{
+    if (startRequested.exchange (false))
+        return;
+
+    if (runGoing.load())
+        stopRequested = true;
 }
 
 void ScanThread::runGuarded()
@@ -527,7 +520,6 @@ void ScanThread::createAllPresets()
     writeHeader();
     setDefaultExportFolders();
 
-    stopRequested = false;
     logger->write ("Folder Scans Start", false);
 
     if (sampleLists == nullptr)
@@ -683,7 +675,7 @@ juce::String ScanThread::drawKitName() const
         return {};
 
     if (n == 1)
-        return PathSafety::safeComponent (words->getReference (0)).trim();
+        return PathSafety::safeComponent ((*words)[0]).trim();
 
     auto& random = juce::Random::getSystemRandom();
     const auto i = random.nextInt (n);
@@ -693,7 +685,7 @@ juce::String ScanThread::drawKitName() const
         j = random.nextInt (n);
 
     // An empty line of the list would leave a name ending in a space.
-    return PathSafety::safeComponent (words->getReference (i) + " " + words->getReference (j)).trim();
+    return PathSafety::safeComponent ((*words)[i] + " " + (*words)[j]).trim();
 }
 
 int ScanThread::templateRetryLimit()

@@ -3,6 +3,7 @@
 #include "engine/GenParams.h"
 #include "engine/ParameterFunctions.h"
 #include "engine/TemplateParams.h"
+#include "engine/WordList.h"
 #include "model/NuLogger.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -30,6 +31,15 @@ public:
     // a run treats the request as a stop request. The thread is never killed. Called by the
     // owner on the message thread, which dispatches nothing meanwhile.
     void stopAndWait();
+
+    // START!: asks for a run unless one is asked for or going; false when refused.
+    bool requestStart();
+
+    // STOP!: cancels a start the thread has not taken yet, else stops the run going.
+    void requestStop();
+
+    // From an accepted start request until its run has returned.
+    bool isRunGoing() const { return startRequested.load() || runGoing.load(); }
 
     void createAllPresets();
     bool runTemplate (TemplateParams& params, const juce::Identifier& type,
@@ -61,7 +71,7 @@ public:
     juce::Array<int> candidateSlots;
     std::shared_ptr<GenParams> genParams;
     juce::ValueTree presetTree, paramsTree, panTree, volTree, relTree, optionsTree, foldersTree, templatesTree;
-    juce::StringArray wordList;
+    std::shared_ptr<const WordList> wordList = std::make_shared<const WordList>();
     juce::File abletonInstrumentBase, abletonSampleBase, appDataFolder, wordListFile, logFile;
     juce::File abletonFullInstrumentBase, abletonFullSampleBase, templatesFolder;
     juce::Value mpcOutputPathValue, mpcEnableValue, speedrumOutputPathValue, speedrumEnableValue,
@@ -72,7 +82,6 @@ public:
     juce::Array<juce::File> folderPaths;
     int foldersUsedUp = 0;
 
-    static juce::StringArray parseWordList (const juce::String& text);
     static juce::String headerTime (const juce::Time& time);
 
 private:
@@ -115,6 +124,8 @@ private:
 
     // Kits of this run that were not written, counted per reason in the order first met.
     std::vector<std::pair<juce::String, int>> kitsNotWritten;
+
+    std::atomic<bool> runGoing { false };
 
     juce::CriticalSection kitFolderLock;
     juce::File mpcKitFolder, liveKitFolder, liveSampleFolder;

@@ -786,7 +786,8 @@ TEST (CreateRun, writtenProgramHoldsTheLoggedValuesOfEveryPad)
     params.getChildWithName ("VOL").getChild (2).setProperty (iMin, 0.8, nullptr);
     params.getChildWithName ("VOL").getChild (2).setProperty (iMax, 0.6, nullptr);
 
-    ASSERT_EQ (fixture.run().exitCode, 0);
+    const auto result = fixture.run();
+    ASSERT_EQ (result.exitCode, 0);
 
     const auto programs = fixture.programs();
     ASSERT_EQ (programs.size(), 1);
@@ -903,6 +904,64 @@ TEST (CreateRun, samplesOfOneNameStayApartAndEachIsCopiedOnce)
     EXPECT_EQ (occurrences (fixture.log(), "Sample doesn't exist - Copied Succesfully for MPC"), 3);
 }
 
+TEST (CreateRun, samplesWhoseNamesDifferOnlyInLetterCaseStayApart)
+{
+    // Disks that ignore case hold one file for both names of a pair; "ß" folds to "ss".
+    RunFixture fixture;
+    const std::pair<const char*, const char*> sources[] = { { "one", "BD_01.wav" },
+                                                            { "two", "bd_01.wav" },
+                                                            { "three", "Stra\xc3\x9f" "e.wav" },
+                                                            { "four", "STRASSE.wav" } };
+    const char* const expected[] = { "BD_01.wav", "bd_01 (2).wav", "Stra\xc3\x9f" "e.wav", "STRASSE (2).wav" };
+
+    juce::Array<juce::File> sourceFiles;
+
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        const auto folder = fixture.samples.getChildFile (sources[slot].first);
+        sourceFiles.add (writeSample (folder.getChildFile (juce::CharPointer_UTF8 (sources[slot].second)),
+                                      300 + 100 * slot));
+        fixture.setSlot (slot, folder, { slot });
+    }
+
+    const auto sitalaOut = fixture.home.getHome().getChildFile ("out/sitala");
+    ASSERT_TRUE (sitalaOut.createDirectory());
+    fixture.options().setProperty (iSitalaEnable, "1", nullptr);
+    fixture.options().setProperty (iSitalaOutputPath, sitalaOut.getFullPathName(), nullptr);
+    fixture.options().setProperty (iEmbedSitalaSamples, "1", nullptr);
+    fixture.options().setProperty (iExportTotal, "1", nullptr);
+
+    const auto result = fixture.run();
+    ASSERT_EQ (result.exitCode, 0);
+
+    const auto programs = fixture.programs();
+    ASSERT_EQ (programs.size(), 1);
+    auto program = readXml (programs[0]);
+    ASSERT_NE (program, nullptr);
+    const auto instruments = instrumentsOf (*program);
+
+    const auto archives = sitalaOut.getChildFile ("Beatloom").findChildFiles (juce::File::findFiles, false, "*.sitala");
+    ASSERT_EQ (archives.size(), 1) << result.output;
+    juce::ZipFile archive (archives[0]);
+
+    for (int pad = 0; pad < 4; ++pad)
+    {
+        const juce::String name (juce::CharPointer_UTF8 (expected[pad]));
+        SCOPED_TRACE (name);
+
+        const auto copy = fixture.kitFolder().getChildFile (name);
+        EXPECT_TRUE (copy.hasIdenticalContentTo (sourceFiles[pad]));
+        EXPECT_EQ (sampleNameOf (instruments[(size_t) pad]) + ".wav", name);
+
+        const auto* entry = archive.getEntry ("Samples/" + name);
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (entry->uncompressedSize, sourceFiles[pad].getSize());
+    }
+
+    EXPECT_EQ (fixture.kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 4);
+    EXPECT_EQ (archive.getNumEntries(), 5);
+}
+
 namespace
 {
     // The worker in this process, on a RunFixture's settings; the test thread is the
@@ -998,6 +1057,53 @@ TEST_F (CreateRunInProcess, stopRequestLastsOnlyUntilTheRunItEnds)
     EXPECT_EQ (worker->kitCount.load(), 1);
     EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n"));
     EXPECT_EQ (occurrences (fixture->log(), "Process Kits Started"), 1);
+}
+
+TEST_F (CreateRunInProcess, oneStartMakesOneRunHoweverOftenItIsAskedFor)
+{
+    fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 8, "Kick"), { 0 });
+    fixture->options().setProperty (iExportTotal, "20", nullptr);
+    startWorker();
+
+    // The second click of a double-click, and any click while the run goes, starts nothing.
+    ASSERT_TRUE (worker->requestStart());
+    EXPECT_FALSE (worker->requestStart());
+    ASSERT_TRUE (pumpUntil ([this] { return worker->kitCount.load() >= 1; }));
+    EXPECT_TRUE (worker->isRunGoing());
+    EXPECT_FALSE (worker->requestStart());
+
+    worker->requestStop();
+    ASSERT_TRUE (pumpUntil ([this] { return ! worker->isRunGoing(); }));
+
+    const auto kits = worker->kitCount.load();
+    EXPECT_EQ (worker->runsFinished.load(), 1);
+    EXPECT_FALSE (worker->startRequested.load());
+    EXPECT_EQ (fixture->programs().size(), kits);
+    EXPECT_TRUE (fixture->log().endsWith ("\nManually Stopped. " + juce::String (kits) + " PRESETS CREATED!\n"));
+    EXPECT_EQ (occurrences (fixture->log(), "Process Kits Started"), 1);
+}
+
+TEST_F (CreateRunInProcess, stopCancelsAStartTheWorkerHasNotTakenYet)
+{
+    fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 4, "Kick"), { 0 });
+    fixture->options().setProperty (iExportTotal, "1", nullptr);
+
+    worker = std::make_unique<ScanThread>();
+    worker->associateVT (fixture->settings, fixture->appData);
+    worker->genParams = std::make_shared<GenParams>();
+    worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
+
+    ASSERT_TRUE (worker->requestStart());
+    worker->requestStop();
+    EXPECT_FALSE (worker->isRunGoing());
+    EXPECT_FALSE (worker->stopRequested.load());
+
+    // The next start is served normally, once.
+    worker->startThread();
+    ASSERT_TRUE (worker->requestStart());
+    ASSERT_TRUE (pumpUntil ([this] { return worker->runsFinished.load() == 1 && ! worker->isRunGoing(); }));
+    EXPECT_EQ (worker->kitCount.load(), 1);
+    EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n"));
 }
 
 namespace
