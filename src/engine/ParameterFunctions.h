@@ -23,7 +23,8 @@ public:
 
     ~ParameterFunctions();
 
-    // Returns true for a pad that has no candidate slot; otherwise fills GenParams.
+    // Returns true for a pad that has no candidate slot holding a readable sample; otherwise
+    // fills GenParams.
     bool calculateParams (int pad, juce::Array<int>& candidateSlots,
                           std::vector<int>& nextSampleIndex, int& foldersUsedUp);
 
@@ -35,6 +36,7 @@ public:
     std::shared_ptr<juce::StringArray> wordList;
     std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists;
     std::vector<int> folderUsedThrough;
+    int passedOver = 0; // samples no reader opened, dropped from their lists
 
 private:
     struct PadSettings
@@ -44,7 +46,9 @@ private:
     };
 
     PadSettings readPadSettings (int pad) const;
-    void measureSample (const juce::File& sample);
+    // Fills the sample's length into GenParams; false when no reader opens it.
+    bool measureSample (const juce::File& sample);
+    void markUsedThrough (int slot, std::vector<int>& nextSampleIndex, int& foldersUsedUp);
     static void reshuffle (juce::Array<juce::File>& list);
 
     JUCE_DECLARE_NON_COPYABLE (ParameterFunctions)

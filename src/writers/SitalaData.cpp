@@ -265,7 +265,7 @@ void SitalaData::save()
         written = writeArchive (target);
     }
 
-    contract.reportExport (written ? target : juce::File());
+    contract.reportExport (target, written);
 }
 
 bool SitalaData::writeArchive (const juce::File& target) const
