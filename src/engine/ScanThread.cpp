@@ -471,12 +471,13 @@ void ScanThread::scanFolders()
         folderPaths.add ({});
 
     sampleLists->clear();
-    int found = 0;
+    int found = 0, unreadableNames = 0;
 
     for (const auto& folder : folderPaths)
     {
         auto files = folder == juce::File() ? juce::Array<juce::File>()
-                                            : FileSearch::findFiles (folder, { "wav", "aif", "aiff" }, true);
+                                            : FileSearch::findFiles (folder, { "wav", "aif", "aiff" }, true,
+                                                                     unreadableNames);
 
         if (files.size() > 1)
         {
@@ -491,6 +492,11 @@ void ScanThread::scanFolders()
 
     logger->write ("\nFolder Scan: " + juce::String (folderPaths.size()) + " Folders - found "
                        + juce::String (found) + " Audio Files\n", true);
+
+    if (unreadableNames > 0)
+        logger->write (unreadableNames == 1 ? juce::String ("1 file with a name this system cannot read was passed over")
+                                            : juce::String (unreadableNames)
+                                                  + " files with names this system cannot read were passed over", true);
 }
 
 bool ScanThread::anyPadHasSample()

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <regex>
 #include <set>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -720,6 +722,31 @@ TEST (CreateRun, scanFindsAudioFilesByExtensionInAnyLetterCase)
     EXPECT_EQ (result.exitCode, 0);
     EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 8 Audio Files\n")) << result.output;
     EXPECT_TRUE (result.output.endsWith ("\n0 PRESETS CREATED!\n\n\n")) << result.output;
+}
+
+TEST (CreateRun, samplesWhoseNamesAreNotUtf8AreCountedAndSaidSo)
+{
+    RunFixture fixture;
+    const auto folder = fixture.samples.getChildFile ("latin1");
+    writeSample (folder.getChildFile ("Snare.wav"), 300);
+    ASSERT_TRUE (folder.getChildFile ("deep").createDirectory());
+    const auto raw = std::string (folder.getFullPathName().toRawUTF8()) + "/";
+
+    // Names as a Latin-1 system writes them; only those that would be samples count.
+    for (const auto* name : { "Kick\xe9.wav", "deep/Hat\xff.AIF", "notes\xe9.txt", "._Kick\xe9.wav" })
+    {
+        const auto made = writeSample (folder.getChildFile ("made.wav"), 200);
+        ASSERT_EQ (::rename (made.getFullPathName().toRawUTF8(), (raw + name).c_str()), 0) << name;
+    }
+
+    fixture.setSlot (0, folder, { 0 });
+    fixture.options().setProperty (iExportTotal, "0", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 1 Audio Files\n"
+                                         "\n2 files with names this system cannot read were passed over\n"))
+        << result.output;
 }
 
 TEST (CreateRun, symbolicLinkCyclesInASlotFolderAreWalkedOnce)
