@@ -32,6 +32,15 @@ public:
     // owner on the message thread, which dispatches nothing meanwhile.
     void stopAndWait();
 
+    // START!: asks for a run unless one is asked for or going; false when refused.
+    bool requestStart();
+
+    // STOP!: cancels a start the thread has not taken yet, else stops the run going.
+    void requestStop();
+
+    // From an accepted start request until its run has returned.
+    bool isRunGoing() const { return startRequested.load() || runGoing.load(); }
+
     void createAllPresets();
     bool runTemplate (TemplateParams& params, const juce::Identifier& type,
                       juce::Identifier folder, juce::Identifier ext);
@@ -124,6 +133,8 @@ private:
 
     std::vector<Shortfall> shortfalls;
     void addShortfall (const juce::String& what, const juce::String& outcome, const juce::String& reason);
+
+    std::atomic<bool> runGoing { false };
 
     juce::CriticalSection kitFolderLock;
     juce::File mpcKitFolder, liveKitFolder, liveSampleFolder;
