@@ -73,32 +73,50 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
     const auto settings = readPadSettings (pad);
     auto& lists = *sampleLists;
 
-    candidateSlots.clearQuick();
+    juce::File sample;
+    int slot = -1;
 
-    for (int slot = 0; slot < 16; ++slot)
-        if (settings.slotMarked[slot] && slot < (int) lists.size() && ! lists[(size_t) slot].isEmpty())
-            candidateSlots.add (slot);
-
-    logger->write (juce::String (candidateSlots.size()) + " Source folders", false);
-
-    if (candidateSlots.isEmpty())
+    // A sample no reader opens is passed over for the rest of the run: the pad takes the
+    // slot's next one, and a slot left with nothing stops being a candidate.
+    for (;;)
     {
-        logger->divider (false);
-        return true;
+        candidateSlots.clearQuick();
+
+        for (int s = 0; s < 16; ++s)
+            if (settings.slotMarked[s] && s < (int) lists.size() && ! lists[(size_t) s].isEmpty())
+                candidateSlots.add (s);
+
+        logger->write (juce::String (candidateSlots.size()) + " Source folders", false);
+
+        if (candidateSlots.isEmpty())
+        {
+            logger->divider (false);
+            return true;
+        }
+
+        logger->write ("Has Folders", false);
+        slot = candidateSlots.getFirst();
+        logger->write ("first is ok", false);
+
+        if (candidateSlots.size() > 1)
+            slot = candidateSlots[juce::Random::getSystemRandom().nextInt (candidateSlots.size())];
+
+        logger->write ("Pad IDX: " + juce::String (slot), false);
+
+        auto& list = lists[(size_t) slot];
+        auto& next = nextSampleIndex[(size_t) slot];
+        sample = list[next];
+
+        if (measureSample (sample))
+            break;
+
+        logger->write (">> Passed over, could not be read: " + sample.getFullPathName(), true);
+        ++passedOver;
+        list.remove (next);
+
+        if (next >= list.size())
+            markUsedThrough (slot, nextSampleIndex, foldersUsedUp);
     }
-
-    logger->write ("Has Folders", false);
-    auto slot = candidateSlots.getFirst();
-    logger->write ("first is ok", false);
-
-    if (candidateSlots.size() > 1)
-        slot = candidateSlots[juce::Random::getSystemRandom().nextInt (candidateSlots.size())];
-
-    logger->write ("Pad IDX: " + juce::String (slot), false);
-
-    auto& list = lists[(size_t) slot];
-    auto& next = nextSampleIndex[(size_t) slot];
-    const auto sample = list[next];
 
     genParams->sampleName = sample.getFileNameWithoutExtension();
     genParams->sampleFileName = sample.getFileName();
@@ -115,17 +133,12 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
     logger->write ("folderCounters Total: " + juce::String ((int) nextSampleIndex.size())
                        + " IDX: " + juce::String (slot), false);
 
-    if (next < list.size() - 1)
-    {
+    auto& next = nextSampleIndex[(size_t) slot];
+
+    if (next < lists[(size_t) slot].size() - 1)
         ++next;
-    }
     else
-    {
-        folderUsedThrough[(size_t) slot] = 1;
-        next = 0;
-        reshuffle (list);
-        foldersUsedUp = (int) std::count (folderUsedThrough.begin(), folderUsedThrough.end(), 1);
-    }
+        markUsedThrough (slot, nextSampleIndex, foldersUsedUp);
 
     logger->write ("Incremented: " + juce::String (next), false);
 
@@ -134,39 +147,37 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
     genParams->rel = randomDouble (settings.relMin, settings.relMax);
     genParams->triggerMode = 2;
 
-    measureSample (sample);
-
     logger->divider (false);
     return false;
 }
 
-void ParameterFunctions::measureSample (const juce::File& sample)
+void ParameterFunctions::markUsedThrough (int slot, std::vector<int>& nextSampleIndex, int& foldersUsedUp)
+{
+    folderUsedThrough[(size_t) slot] = 1;
+    nextSampleIndex[(size_t) slot] = 0;
+    reshuffle ((*sampleLists)[(size_t) slot]);
+    foldersUsedUp = (int) std::count (folderUsedThrough.begin(), folderUsedThrough.end(), 1);
+}
+
+bool ParameterFunctions::measureSample (const juce::File& sample)
 {
     SampleFormats formats;
     logger->write ("Post Format Manager", false);
 
+    // A damaged file, a resource-fork companion or one deleted since the scan.
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (sample));
 
     if (reader == nullptr)
-    {
-        // A damaged file, a resource-fork companion or one deleted since the scan:
-        // the pad keeps the sample with no length rather than failing the kit.
-        genParams->lengthInSamples = 0;
-        genParams->seconds = 0.0;
-        logger->write (">> Sample could not be read: " + sample.getFullPathName(), false);
-    }
-    else
-    {
-        logger->write ("Reader init", false);
-        genParams->lengthInSamples = reader->lengthInSamples;
-        genParams->seconds = reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate
-                                                      : 0.0;
-        logger->write ("Pre Reader delete", false);
-        reader.reset();
-        logger->write ("Post Reader delete", false);
-    }
+        return false;
 
+    logger->write ("Reader init", false);
+    genParams->lengthInSamples = reader->lengthInSamples;
+    genParams->seconds = reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+    logger->write ("Pre Reader delete", false);
+    reader.reset();
+    logger->write ("Post Reader delete", false);
     logger->write ("Number of Samples:" + juce::String (genParams->lengthInSamples), false);
+    return true;
 }
 
 void ParameterFunctions::reshuffle (juce::Array<juce::File>& list)

@@ -24,7 +24,8 @@ public:
 
     ~ParameterFunctions();
 
-    // Returns true for a pad that has no candidate slot; otherwise fills GenParams.
+    // Returns true for a pad that has no candidate slot holding a readable sample; otherwise
+    // fills GenParams.
     bool calculateParams (int pad, juce::Array<int>& candidateSlots,
                           std::vector<int>& nextSampleIndex, int& foldersUsedUp);
 
@@ -36,6 +37,7 @@ public:
     std::shared_ptr<const WordList> wordList;
     std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists;
     std::vector<int> folderUsedThrough;
+    int passedOver = 0; // samples no reader opened, dropped from their lists
 
 private:
     struct PadSettings
@@ -45,7 +47,9 @@ private:
     };
 
     PadSettings readPadSettings (int pad) const;
-    void measureSample (const juce::File& sample);
+    // Fills the sample's length into GenParams; false when no reader opens it.
+    bool measureSample (const juce::File& sample);
+    void markUsedThrough (int slot, std::vector<int>& nextSampleIndex, int& foldersUsedUp);
     static void reshuffle (juce::Array<juce::File>& list);
 
     JUCE_DECLARE_NON_COPYABLE (ParameterFunctions)

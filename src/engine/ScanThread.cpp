@@ -477,12 +477,13 @@ void ScanThread::scanFolders()
         folderPaths.add ({});
 
     sampleLists->clear();
-    int found = 0;
+    int found = 0, unreadableNames = 0;
 
     for (const auto& folder : folderPaths)
     {
         auto files = folder == juce::File() ? juce::Array<juce::File>()
-                                            : FileSearch::findFiles (folder, { "wav", "aif", "aiff" }, true);
+                                            : FileSearch::findFiles (folder, { "wav", "aif", "aiff" }, true,
+                                                                     unreadableNames);
 
         if (files.size() > 1)
         {
@@ -497,6 +498,32 @@ void ScanThread::scanFolders()
 
     logger->write ("\nFolder Scan: " + juce::String (folderPaths.size()) + " Folders - found "
                        + juce::String (found) + " Audio Files\n", true);
+
+    if (unreadableNames > 0)
+        logger->write (unreadableNames == 1 ? juce::String ("1 file with a name this system cannot read was passed over")
+                                            : juce::String (unreadableNames)
+                                                  + " files with names this system cannot read were passed over", true);
+}
+
+bool ScanThread::anyPadHasSample()
+{
+    auto any = false;
+
+    TreeAccess::run ([&]
+    {
+        for (int slot = 0; slot < 16 && ! any; ++slot)
+        {
+            if ((size_t) slot >= sampleLists->size() || (*sampleLists)[(size_t) slot].isEmpty())
+                continue;
+
+            const auto node = foldersTree.getChild (slot);
+
+            for (int pad = 0; pad < 16 && ! any; ++pad)
+                any = SettingsValue::toInt (node.getChild (pad).getProperty (iPadVal)) > 0;
+        }
+    });
+
+    return any;
 }
 
 void ScanThread::createAllPresets()
@@ -556,18 +583,25 @@ void ScanThread::createAllPresets()
     logger->divider (false);
     kitCount = 0;
     kitsStarted = 0;
-    kitsNotWritten.clear();
+    shortfalls.clear();
 
     juce::String closingWord (" PRESETS EDITED!");
     const auto panelId = SettingsValue::toInt (readOption (iProcessingPanelID));
 
-    // An edit run whose source folder is unusable or holds nothing to edit ends without
-    // a closing line.
+    // An edit run whose source folder is unusable or holds nothing to edit, and a create run
+    // without samples, end without a closing line.
     if (panelId == 2 && ! runEditBranch())
         return;
 
     if (panelId == 1)
     {
+        // Kits with sixteen empty pads are no kits.
+        if (! anyPadHasSample())
+        {
+            logger->write ("No samples: load folders on the FOLDERS page and assign them to pads", true);
+            return;
+        }
+
         logger->write ("Create Mode", false);
         runCreateLoop();
         closingWord = " PRESETS CREATED!";
@@ -594,7 +628,7 @@ void ScanThread::runCreateLoop()
             const auto result = createPreset (0);
             countKit();
 
-            if (stopTest() || result == KitResult::savedWithoutSamples)
+            if (stopTest() || result == KitResult::withoutSamples)
                 break;
 
             abandonedInARow = result == KitResult::abandoned ? abandonedInARow + 1 : 0;
@@ -613,10 +647,11 @@ void ScanThread::runCreateLoop()
         if (foldersUsedUp >= slots)
             break;
 
-        createPreset (0);
+        const auto result = createPreset (0);
         countKit();
 
-        if (stopTest())
+        // A kit without any sample: every sample its pads could take has been passed over.
+        if (stopTest() || result == KitResult::withoutSamples)
             break;
     }
 }
@@ -629,13 +664,20 @@ void ScanThread::countKit()
         return;
     }
 
-    const auto known = std::find_if (kitsNotWritten.begin(), kitsNotWritten.end(),
-                                     [this] (const auto& entry) { return entry.first == kitFailure; });
+    addShortfall ("kit", "not written", kitFailure);
+}
 
-    if (known != kitsNotWritten.end())
-        ++known->second;
+void ScanThread::addShortfall (const juce::String& what, const juce::String& outcome, const juce::String& reason)
+{
+    const auto known = std::find_if (shortfalls.begin(), shortfalls.end(), [&] (const Shortfall& s)
+    {
+        return s.what == what && s.outcome == outcome && s.reason == reason;
+    });
+
+    if (known != shortfalls.end())
+        ++known->count;
     else
-        kitsNotWritten.emplace_back (kitFailure, 1);
+        shortfalls.push_back ({ what, outcome, reason, 1 });
 }
 
 void ScanThread::closeRun (const juce::String& closingWord)
@@ -658,11 +700,17 @@ void ScanThread::closeRun (const juce::String& closingWord)
         liveSampleFolder = copyLive ? PathSafety::childOf (abletonFullSampleBase, collection) : abletonFullSampleBase;
     }
 
-    // Kits that count toward the requested number but were not written are said so apart.
-    for (const auto& [reason, count] : kitsNotWritten)
-        logger->write ("\n" + juce::String (count) + (count == 1 ? " kit" : " kits") + " not written: " + reason, true);
+    // What counts toward the requested number but was not made is said so apart.
+    for (const auto& s : shortfalls)
+        logger->write ("\n" + juce::String (s.count) + " " + s.what + (s.count == 1 ? " " : "s ") + s.outcome + ": "
+                           + s.reason, true);
 
-    kitsNotWritten.clear();
+    shortfalls.clear();
+
+    if (const auto passedOver = paramFunctions == nullptr ? 0 : paramFunctions->passedOver; passedOver > 0)
+        logger->write ("\n" + juce::String (passedOver) + (passedOver == 1 ? " file that could not be read was"
+                                                                           : " files that could not be read were")
+                           + " passed over", true);
 
     if (stopRequested)
     {
@@ -738,11 +786,11 @@ bool ScanThread::prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams&
 
 juce::String ScanThread::formatName (const TemplateParams& params) const
 {
-    if (&params == &mpcParams)       return "MPC";
-    if (&params == &liveParams)      return "Ableton Live";
-    if (&params == &speedrumParams)  return "Speedrum";
-    if (&params == &talDrumParams)   return "TAL-Drum";
-    return "Sitala";
+    if (&params == &mpcParams)       return MpcData::formatName;
+    if (&params == &liveParams)      return LiveData::formatName;
+    if (&params == &speedrumParams)  return SpeedrumData::formatName;
+    if (&params == &talDrumParams)   return TalDrumData::formatName;
+    return SitalaData::formatName;
 }
 
 ScanThread::KitResult ScanThread::abandonKit (const TemplateParams& params)
@@ -820,6 +868,12 @@ ScanThread::KitResult ScanThread::createPreset (int)
     logger->stars (false);
     logger->divider (false);
 
+    if (! anySample)
+    {
+        kitFailure = "none of its samples could be read";
+        return KitResult::withoutSamples;
+    }
+
     genParams->randomKitName = drawKitName();
 
     logger->write ("Numeric: " + SettingsValue::toText (kitOptions.getProperty (iNumeric)), false);
@@ -832,9 +886,23 @@ ScanThread::KitResult ScanThread::createPreset (int)
     if (talDrum != nullptr)   talDrum->save();
     if (sitala != nullptr)    sitala->save();
 
-    kitWritten = (mpc != nullptr && mpc->contract.saved) || (live != nullptr && live->contract.saved)
-              || (speedrum != nullptr && speedrum->contract.saved) || (talDrum != nullptr && talDrum->contract.saved)
-              || (sitala != nullptr && sitala->contract.saved);
+    const WriterContract* contracts[] = { mpc != nullptr ? &mpc->contract : nullptr,
+                                          live != nullptr ? &live->contract : nullptr,
+                                          speedrum != nullptr ? &speedrum->contract : nullptr,
+                                          talDrum != nullptr ? &talDrum->contract : nullptr,
+                                          sitala != nullptr ? &sitala->contract : nullptr };
+
+    for (const auto* contract : contracts)
+    {
+        if (contract == nullptr)
+            continue;
+
+        if (contract->saved)
+            kitWritten = true;
+        else
+            addShortfall (contract->formatName + " kit", "not written", contract->failure);
+    }
+
     kitFailure = "no file of the kit could be saved";
 
     logger->write ("Kit Processed Succesfully", false);
@@ -848,7 +916,7 @@ ScanThread::KitResult ScanThread::createPreset (int)
     live.reset();
     mpc.reset();
 
-    return anySample ? KitResult::saved : KitResult::savedWithoutSamples;
+    return KitResult::saved;
 }
 
 void ScanThread::logPadValues()
@@ -905,7 +973,7 @@ bool ScanThread::runEditBranch()
 
     if (! folder.isDirectory())
     {
-        logger->write ("External path is not a Directory", false);
+        logger->write ("External path is not a Directory", true);
         return false;
     }
 
@@ -918,7 +986,7 @@ bool ScanThread::runEditBranch()
 
     if (editTotal == 0)
     {
-        logger->write ("External path contains no files to edit", false);
+        logger->write ("External path contains no files to edit", true);
         return false;
     }
 
@@ -936,7 +1004,7 @@ bool ScanThread::runEditBranch()
         return true;
     }
 
-    logger->write ("Nothing to do", false);
+    logger->write ("Nothing to do", true);
     return true;
 }
 
@@ -944,28 +1012,28 @@ void ScanThread::editLoop (juce::Array<juce::File>& files, int type)
 {
     for (int i = 0; i < files.size(); ++i)
     {
-        editLoop (files.getReference (i), type);
-        ++kitCount;
+        if (editLoop (files.getReference (i), type))
+            ++kitCount;
 
         if (stopTest())
             break;
     }
 }
 
-void ScanThread::editLoop (juce::File file, int& type)
+bool ScanThread::editLoop (juce::File file, int& type)
 {
     switch (type)
     {
-        case 0:  editPreset<MpcData> (file); break;
-        case 1:  editPreset<LiveData> (file); break;
-        case 2:  editPreset<SpeedrumData> (file); break;
-        case 3:  editPreset<TalDrumData> (file); break;
-        default: break;
+        case 0:  return editPreset<MpcData> (file);
+        case 1:  return editPreset<LiveData> (file);
+        case 2:  return editPreset<SpeedrumData> (file);
+        case 3:  return editPreset<TalDrumData> (file);
+        default: return false;
     }
 }
 
 template <typename Writer>
-void ScanThread::editPreset (const juce::File& file)
+bool ScanThread::editPreset (const juce::File& file)
 {
     ++kitsStarted;
 
@@ -982,7 +1050,10 @@ void ScanThread::editPreset (const juce::File& file)
     initWriter (writer);
 
     if (! writer.isValid())
-        return;
+    {
+        addShortfall ("preset", "not edited", "it is not a valid " + writer.contract.formatName + " preset");
+        return false;
+    }
 
     for (int pad = 0; pad < 16; ++pad)
     {
@@ -1002,4 +1073,9 @@ void ScanThread::editPreset (const juce::File& file)
     logger->divider (false);
     logger->divider (false);
     logger->write ({}, false);
+
+    if (! writer.contract.saved)
+        addShortfall ("preset", "not edited", writer.contract.failure);
+
+    return writer.contract.saved;
 }

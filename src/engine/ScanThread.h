@@ -45,12 +45,12 @@ public:
     bool runTemplate (TemplateParams& params, const juce::Identifier& type,
                       juce::Identifier folder, juce::Identifier ext);
     void setCurrentTemplate (TemplateParams& params);
-    enum class KitResult { saved, savedWithoutSamples, abandoned };
+    enum class KitResult { saved, withoutSamples, abandoned };
     // Virtual so that a test can make one kit fail the way an exhausted machine would.
     virtual KitResult createPreset (int);
     int findNumberOfFiles (const juce::File& folder);
     void editLoop (juce::Array<juce::File>& files, int type);
-    void editLoop (juce::File file, int& type);
+    bool editLoop (juce::File file, int& type); // whether the preset was edited
 
     juce::File getMpcKitFolder() const;
     juce::File getLiveKitFolder() const;
@@ -62,7 +62,7 @@ public:
     juce::ValueTree appDataTree;
     std::atomic<bool> startRequested { false };
     std::atomic<bool> stopRequested { false };
-    std::atomic<int> kitCount { 0 };       // kits written (create) or presets handled (edit)
+    std::atomic<int> kitCount { 0 };       // kits written (create) or presets edited (edit)
     std::atomic<int> kitsStarted { 0 };     // kits or presets begun in the current run
     std::atomic<int> runsFinished { 0 };   // runs that have returned, however they ended
     std::atomic<bool> lastRunClosed { false }; // the latest run reached its closing line
@@ -117,7 +117,8 @@ private:
     bool runEditBranch();
     static std::array<int, 5> countPresets (const juce::File& folder);
     int publishCounts (const std::array<int, 5>& counts);
-    template <typename Writer> void editPreset (const juce::File& file);
+    bool anyPadHasSample();
+    template <typename Writer> bool editPreset (const juce::File& file);
     template <typename Writer> bool prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
                                                    const juce::ValueTree& settings,
                                                    const juce::Identifier& exportOption);
@@ -126,8 +127,16 @@ private:
     bool kitWritten = false;
     juce::String kitFailure;
 
-    // Kits of this run that were not written, counted per reason in the order first met.
-    std::vector<std::pair<juce::String, int>> kitsNotWritten;
+    // What this run did not make, counted per kind and reason in the order first met:
+    // "2 kits not written: ...", "1 MPC kit not written: ...", "3 presets not edited: ...".
+    struct Shortfall
+    {
+        juce::String what, outcome, reason;
+        int count = 0;
+    };
+
+    std::vector<Shortfall> shortfalls;
+    void addShortfall (const juce::String& what, const juce::String& outcome, const juce::String& reason);
 
     std::atomic<bool> runGoing { false };
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ namespace
             : extensions (extensionsToFind), recursive (searchRecursively), callback (callbackToUse)
         {
         }
+
+        int* unreadableNames = nullptr; // where files whose names are not UTF-8 are counted, if anywhere
 
         void walk (const juce::String& folderPath)
         {
@@ -73,12 +76,46 @@ namespace
                     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                         continue;
 
+                    if (! juce::CharPointer_UTF8::isValidString (name, (int) std::strlen (name)))
+                    {
+                        countUnreadableName (folderPath, name, entry->d_type);
+                        continue;
+                    }
+
                     entries.emplace_back (juce::String::fromUTF8 (name), entry->d_type);
                 }
             }
 
             ::closedir (dir);
             return entries;
+        }
+
+        // No juce::String leads back to a file whose name is not UTF-8, so it cannot be listed;
+        // one that would have been is counted.
+        void countUnreadableName (const juce::String& folderPath, const char* name, unsigned char type)
+        {
+            const auto* dot = std::strrchr (name, '.');
+
+            if (dot == nullptr || (name[0] == '.' && name[1] == '_')
+                || ! juce::CharPointer_UTF8::isValidString (dot, (int) std::strlen (dot))
+                || FileSearch::indexOfExtension (juce::String::fromUTF8 (dot), extensions) < 0)
+                return;
+
+            if (type == DT_LNK || type == DT_UNKNOWN)
+            {
+                struct stat target;
+                const auto path = std::string (folderPath.toRawUTF8()) + "/" + name;
+
+                if (::stat (path.c_str(), &target) != 0 || ! S_ISREG (target.st_mode))
+                    return;
+            }
+            else if (type != DT_REG)
+            {
+                return;
+            }
+
+            if (unreadableNames != nullptr)
+                ++*unreadableNames;
         }
 
         const juce::StringArray& extensions;
@@ -89,12 +126,13 @@ namespace
 
     template <typename Callback>
     void forEachMatch (const juce::File& folder, const juce::StringArray& extensions, bool recursive,
-                       Callback&& callback)
+                       Callback&& callback, int* unreadableNames = nullptr)
     {
         if (extensions.isEmpty() || folder == juce::File())
             return;
 
         Walker<Callback> walker (extensions, recursive, callback);
+        walker.unreadableNames = unreadableNames;
         walker.walk (folder.getFullPathName());
     }
 }
@@ -126,12 +164,19 @@ int FileSearch::indexOfExtension (const juce::String& fileName, const juce::Stri
 juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const juce::StringArray& extensions,
                                                bool recursive)
 {
+    int unreadableNames = 0;
+    return findFiles (folder, extensions, recursive, unreadableNames);
+}
+
+juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const juce::StringArray& extensions,
+                                               bool recursive, int& unreadableNames)
+{
     std::vector<juce::Array<juce::File>> groups ((size_t) extensions.size());
 
     forEachMatch (folder, extensions, recursive, [&groups] (const juce::String& path, int index)
     {
         groups[(size_t) index].add (juce::File (path));
-    });
+    }, &unreadableNames);
 
     juce::Array<juce::File> result;
 

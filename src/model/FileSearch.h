@@ -18,6 +18,12 @@ public:
                                               const juce::StringArray& extensions,
                                               bool recursive);
 
+    // As above; files it would list but whose names are not valid UTF-8, which no path of this
+    // program can name, are added to unreadableNames instead.
+    static juce::Array<juce::File> findFiles (const juce::File& folder,
+                                              const juce::StringArray& extensions,
+                                              bool recursive, int& unreadableNames);
+
     // AppleDouble companions ("._Kick.wav") that copies from macOS disks leave beside every
     // file: they carry the original's name and extension but hold no audio or preset.
     static bool isMetadataFile (const juce::String& fileName);

@@ -394,7 +394,8 @@ void LiveData::saveCreated()
 
     if (abletonFullInstrumentBase == juce::File())
     {
-        contract.log (">> No output folder set", true);
+        contract.failure = "no export folder is set";
+        contract.reportExport ({}, false);
         return;
     }
 
@@ -438,14 +439,7 @@ void LiveData::saveCreated()
         contract.log (kitFolder.isDirectory() ? "Success" : ">> Failed");
     }
 
-    contract.saved = utilities::gzipStringToFile (preset->toString(), target) && target.existsAsFile();
-
-    if (contract.saved)
-        contract.log ("Written Successfully");
-    else
-        contract.log (">> Writing Failed", true);
-
-    contract.log ("Exported: " + name + "." + contract.extension, true);
+    contract.reportExport (target, utilities::gzipStringToFile (preset->toString(), target));
 }
 
 void LiveData::saveEdited()

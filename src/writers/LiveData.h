@@ -24,7 +24,8 @@ public:
 
     void save (bool);
 
-    WriterContract contract { "adg", "outputLive" };
+    static constexpr const char* formatName = "Ableton Live"; // as the run's lines name the format
+    WriterContract contract { "adg", "outputLive", formatName };
     juce::File abletonFullInstrumentBase, abletonFullSampleBase;
     std::unique_ptr<juce::XmlElement> preset;
 

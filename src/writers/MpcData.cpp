@@ -150,6 +150,7 @@ void MpcData::save()
     }
 
     const auto target = contract.prepareCreateTarget ("Saving MPC Program");
+    auto written = false;
 
     if (target != juce::File())
     {
@@ -157,9 +158,9 @@ void MpcData::save()
             WriterContract::setText (programName, contract.params->outputName);
 
         contract.log ("writing " + target.getFullPathName());
-        WriterContract::writeXml (*program, target);
+        written = WriterContract::writeXml (*program, target);
     }
 
     savedName = contract.params->outputName + "." + contract.extension;
-    contract.reportExport (target);
+    contract.reportExport (target, written);
 }

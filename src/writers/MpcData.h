@@ -18,7 +18,8 @@ public:
     void nextPad();
     void save();
 
-    WriterContract contract { "xpm", "outputMpc" };
+    static constexpr const char* formatName = "MPC"; // as the run's lines name the format
+    WriterContract contract { "xpm", "outputMpc", formatName };
 
     std::unique_ptr<juce::XmlElement> program;
     juce::XmlElement* instruments = nullptr;

@@ -275,7 +275,7 @@ void SitalaData::save()
         written = writeArchive (target);
     }
 
-    contract.reportExport (written ? target : juce::File());
+    contract.reportExport (target, written);
 }
 
 bool SitalaData::writeArchive (const juce::File& target) const

@@ -19,7 +19,8 @@ public:
     void nextPad();
     void save();
 
-    WriterContract contract { "sitala", "outputSitala" };
+    static constexpr const char* formatName = "Sitala"; // as the run's lines name the format
+    WriterContract contract { "sitala", "outputSitala", formatName };
 
     const juce::String rootTag { "sitala" };
     const juce::String displayName { "Sitala" };

@@ -178,15 +178,16 @@ void SpeedrumData::save()
     }
 
     const auto target = contract.prepareCreateTarget ("Saving Speedrum Kit");
+    auto written = false;
 
     if (target != juce::File())
     {
         contract.log ("writing " + target.getFullPathName());
 
         if (root.isValid())
-            WriterContract::writeXml (*root.createXml(), target);
+            written = WriterContract::writeXml (*root.createXml(), target);
     }
 
     savedName = contract.params->outputName + "." + contract.extension;
-    contract.reportExport (target);
+    contract.reportExport (target, written);
 }

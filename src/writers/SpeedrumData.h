@@ -16,7 +16,8 @@ public:
     void clearPad (int pad);
     void save();
 
-    WriterContract contract { "speedkit", "outputSpeedrum" };
+    static constexpr const char* formatName = "Speedrum"; // as the run's lines name the format
+    WriterContract contract { "speedkit", "outputSpeedrum", formatName };
     juce::ValueTree root, currentPad;
     juce::String savedName;
 

@@ -153,6 +153,7 @@ void TalDrumData::save()
     }
 
     const auto target = contract.prepareCreateTarget ("Saving " + displayName + " Program");
+    auto written = false;
 
     if (target != juce::File())
     {
@@ -160,8 +161,8 @@ void TalDrumData::save()
         kit->setAttribute ("name", contract.params->outputName);
 
         contract.log ("writing " + target.getFullPathName());
-        WriterContract::writeXml (*kit, target);
+        written = WriterContract::writeXml (*kit, target);
     }
 
-    contract.reportExport (target);
+    contract.reportExport (target, written);
 }

@@ -19,7 +19,8 @@ public:
     void nextPad();
     void save();
 
-    WriterContract contract { "taldrum", "outputTalDrum" };
+    static constexpr const char* formatName = "TAL-Drum"; // as the run's lines name the format
+    WriterContract contract { "taldrum", "outputTalDrum", formatName };
 
     const juce::String rootTag { "taldrum" };
     const juce::String displayName { "Tal-Drum" };

@@ -14,8 +14,8 @@
 #include <locale>
 #include <sstream>
 
-WriterContract::WriterContract (juce::String ext, juce::Identifier outputs)
-    : extension (std::move (ext)), outputsChild (std::move (outputs))
+WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce::String format)
+    : extension (std::move (ext)), outputsChild (std::move (outputs)), formatName (std::move (format))
 {
 }
 
@@ -223,7 +223,7 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
 
     if (folder == juce::File())
     {
-        log (">> No output folder set", true);
+        failure = "no export folder is set";
         return {};
     }
 
@@ -243,18 +243,25 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
     return target;
 }
 
-void WriterContract::reportExport (const juce::File& target)
+void WriterContract::reportExport (const juce::File& target, bool written)
 {
-    log ("Exported: " + params->outputName + "." + extension, true);
-    saved = target != juce::File() && target.existsAsFile();
+    saved = written && target != juce::File() && target.existsAsFile();
 
-    if (saved)
-        log ("Written Successfully");
-    else
-        log (">> Writing Failed", true);
+    if (! saved)
+    {
+        if (target != juce::File())
+            failure = whyNotWritten (target);
+
+        log (">> " + formatName + ": " + (target == juce::File() ? juce::String ("the kit") : target.getFileName())
+                 + " could not be written: " + failure, true);
+        return;
+    }
+
+    log ("Exported: " + params->outputName + "." + extension, true);
+    log ("Written Successfully");
 }
 
-juce::File WriterContract::editTarget() const
+juce::File WriterContract::editTarget()
 {
     if (isOn (iOutputOverwrite))
         return sourceFile;
@@ -263,6 +270,7 @@ juce::File WriterContract::editTarget() const
 
     if (prefix.isEmpty())
     {
+        failure = "no name prefix is set";
         log (">> No name prefix set, copy of " + sourceFile.getFileName() + " skipped", true);
         return {};
     }
@@ -270,12 +278,52 @@ juce::File WriterContract::editTarget() const
     return sourceFile.getSiblingFile (prefix + sourceFile.getFileName());
 }
 
-void WriterContract::reportEdit (const juce::File& target, bool written) const
+void WriterContract::reportEdit (const juce::File& target, bool written)
 {
+    saved = written;
+
     if (written)
+    {
         log ("Edited " + target.getFileName(), true);
-    else
-        log (">> Writing Failed: " + target.getFileName(), true);
+        return;
+    }
+
+    failure = whyNotWritten (target);
+    log (">> " + formatName + ": " + target.getFileName() + " could not be written: " + failure, true);
+}
+
+juce::String WriterContract::whyNotWritten (const juce::File& target)
+{
+    // The folder the file should be in, or the nearest one above it that exists when that
+    // could not be made: a file in the export folder's place, say.
+    auto folder = target.getParentDirectory();
+
+    while (! folder.exists() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    if (! folder.isDirectory() || ! folder.hasWriteAccess())
+        return folder.getFullPathName() + " is not a writable folder";
+
+    if (folder != target.getParentDirectory())
+        return target.getParentDirectory().getFullPathName() + " could not be made";
+
+    if (target.isDirectory())
+        return target.getFullPathName() + " is a folder";
+
+    // Trying the name alone gives the system's own word for a name it refuses.
+    if (! target.exists())
+    {
+        const auto opened = juce::FileOutputStream (target).getStatus();
+        target.deleteFile();
+
+        if (opened.failed())
+            return opened.getErrorMessage();
+    }
+
+    if (folder.getBytesFreeOnVolume() < (1 << 20))
+        return "the disk is full";
+
+    return "the file could not be written whole";
 }
 
 bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)

@@ -17,7 +17,7 @@ class WriterContract
 public:
     enum Mode { createMode = 0, editMode = 1 };
 
-    WriterContract (juce::String extension, juce::Identifier outputsChild);
+    WriterContract (juce::String extension, juce::Identifier outputsChild, juce::String formatName);
 
     bool valid = false;
     juce::File exportFolder;
@@ -30,6 +30,7 @@ public:
     std::shared_ptr<GenParams> params;
     juce::String extension;
     juce::Identifier outputsChild;
+    juce::String formatName;
 
     void log (const juce::String& text, bool toDisplay = false) const;
 
@@ -69,15 +70,20 @@ public:
     // namer and makes sure its folder exists. Returns the file to write, or an empty file.
     juce::File prepareCreateTarget (const juce::String& savingLine);
 
-    // Create-mode save, second half: the "Exported: " line and the outcome, kept in saved.
-    void reportExport (const juce::File& target);
+    // Create-mode save, second half: the "Exported: " line once the file is written, else a
+    // shown line naming the format, the file and the reason, kept in failure.
+    void reportExport (const juce::File& target, bool written);
 
-    bool saved = false; // a create-mode save wrote the preset
+    bool saved = false;   // the save wrote the preset
+    juce::String failure; // why the last save wrote nothing
 
     // Edit-mode target: the source itself, or a prefixed copy beside it. Empty when the
     // copy would replace the original (no prefix), after saying so in the log.
-    juce::File editTarget() const;
-    void reportEdit (const juce::File& target, bool written) const;
+    juce::File editTarget();
+    void reportEdit (const juce::File& target, bool written);
+
+    // Why a file could not be written at target, found out after the write failed.
+    static juce::String whyNotWritten (const juce::File& target);
 
     // XML presets are written to a temporary file and renamed into place.
     static bool writeXml (const juce::XmlElement& xml, const juce::File& target);

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <regex>
 #include <set>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -283,14 +285,62 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
         }
         else
         {
+            const auto reason = path + " is not a writable folder";
             EXPECT_EQ (stored, path);
             EXPECT_TRUE (programs.isEmpty());
             EXPECT_FALSE (result.output.contains ("kits go to")) << result.output;
-            EXPECT_TRUE (result.output.contains ("\n>> Writing Failed\n")) << result.output;
-            EXPECT_TRUE (result.output.endsWith ("\n1 kit not written: no file of the kit could be saved\n"
+            EXPECT_FALSE (result.output.contains ("Exported: ")) << result.output;
+            EXPECT_TRUE (result.output.contains ("\n>> MPC: 001 ")) << result.output;
+            EXPECT_TRUE (result.output.contains (".xpm could not be written: " + reason + "\n")) << result.output;
+            EXPECT_TRUE (result.output.endsWith ("\n1 MPC kit not written: " + reason + "\n"
+                                                 "\n1 kit not written: no file of the kit could be saved\n"
                                                  "\n0 PRESETS CREATED!\n\n\n")) << result.output;
         }
     }
+}
+
+TEST (CreateRun, formatThatWritesNothingIsNamedWithItsReason)
+{
+    RunFixture fixture;
+    const auto blocker = fixture.home.getHome().getChildFile ("out/speedrum");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the export folder should be"));
+    const auto talDrumOut = fixture.home.getHome().getChildFile ("out/taldrum");
+    ASSERT_TRUE (talDrumOut.createDirectory());
+    fixture.options().setProperty (iSpeedrumEnable, "1", nullptr);
+    fixture.options().setProperty (iSpeedrumOutputPath, blocker.getFullPathName(), nullptr);
+    fixture.options().setProperty (iTalDrumEnable, "1", nullptr);
+    fixture.options().setProperty (iTalDrumOutputPath, talDrumOut.getFullPathName(), nullptr);
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 4, "Kick"));
+    fixture.options().setProperty (iExportTotal, "2", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+
+    const auto reason = blocker.getFullPathName() + " is not a writable folder";
+    const auto programs = fixture.programs();
+    ASSERT_EQ (programs.size(), 2);
+
+    // Each kit says which of its files was written and which was not; the numbers of a
+    // format's names count that format's files.
+    for (const auto& program : programs)
+    {
+        const auto name = program.getFileNameWithoutExtension();
+        EXPECT_TRUE (result.output.contains ("\nExported: " + name + ".xpm\n")) << result.output;
+        EXPECT_TRUE (result.output.contains ("\nExported: " + name + ".taldrum\n")) << result.output;
+        EXPECT_TRUE (talDrumOut.getChildFile ("Beatloom/" + name + ".taldrum").existsAsFile());
+    }
+
+    const std::regex failed ("\n>> Speedrum: 001 [a-z]+ [a-z]+\\.speedkit could not be written: ([^\n]*)\n");
+    const auto output = result.output.toStdString();
+    std::vector<std::string> reasons;
+
+    for (std::sregex_iterator match (output.begin(), output.end(), failed), end; match != end; ++match)
+        reasons.push_back ((*match)[1]);
+
+    EXPECT_EQ (reasons, std::vector<std::string> (2, reason.toStdString())) << result.output;
+    EXPECT_FALSE (result.output.contains (".speedkit\n")) << result.output;
+    EXPECT_TRUE (result.output.endsWith ("\n2 Speedrum kits not written: " + reason + "\n"
+                                         "\n2 PRESETS CREATED!\n\n\n")) << result.output;
 }
 
 TEST (CreateRun, stopRequestEndsTheRunAfterTheKitInHand)
@@ -331,30 +381,17 @@ TEST (CreateRun, stopRequestEndsTheRunAfterTheKitInHand)
 
 TEST (CreateRun, runEndsByItselfWhenNothingIsLeftToDraw)
 {
-    struct Case
+    // Sixteen one-file slots are all used through by the first kit.
+    for (const auto* exportTotal : { "5", "-1" })
     {
-        const char* name;
-        const char* exportTotal;
-        bool slotsAssigned;
-    };
-
-    // Sixteen one-file slots are all used through by the first kit; a kit with no sample at
-    // all cannot be followed by a better one.
-    const Case cases[] = { { "all slots used through, fixed count", "5", true },
-                           { "all slots used through, ALL", "-1", true },
-                           { "no pad has a slot, ALL", "-1", false } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (exportTotal);
         RunFixture fixture;
 
-        if (c.slotsAssigned)
-            for (int slot = 0; slot < 16; ++slot)
-                fixture.setSlot (slot, fixture.makeSampleFolder ("slot" + juce::String (slot), 1,
-                                                                 "Hit" + juce::String (slot)), { slot });
+        for (int slot = 0; slot < 16; ++slot)
+            fixture.setSlot (slot, fixture.makeSampleFolder ("slot" + juce::String (slot), 1,
+                                                             "Hit" + juce::String (slot)), { slot });
 
-        fixture.options().setProperty (iExportTotal, c.exportTotal, nullptr);
+        fixture.options().setProperty (iExportTotal, exportTotal, nullptr);
 
         const auto result = fixture.run();
         EXPECT_EQ (result.exitCode, 0);
@@ -363,14 +400,53 @@ TEST (CreateRun, runEndsByItselfWhenNothingIsLeftToDraw)
         const auto programs = fixture.programs();
         ASSERT_EQ (programs.size(), 1);
 
-        if (c.slotsAssigned)
-        {
-            auto program = readXml (programs[0]);
-            ASSERT_NE (program, nullptr);
-            const auto instruments = instrumentsOf (*program);
+        auto program = readXml (programs[0]);
+        ASSERT_NE (program, nullptr);
+        const auto instruments = instrumentsOf (*program);
 
-            for (int pad = 0; pad < 16; ++pad)
-                EXPECT_EQ (sampleNameOf (instruments[(size_t) pad]), "Hit" + juce::String (pad) + " 1");
+        for (int pad = 0; pad < 16; ++pad)
+            EXPECT_EQ (sampleNameOf (instruments[(size_t) pad]), "Hit" + juce::String (pad) + " 1");
+    }
+}
+
+TEST (CreateRun, runWithoutSamplesForAnyPadWritesNoKitAndSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (RunFixture&)> setUp;
+    };
+
+    const Case cases[] = {
+        { "no folder loaded", [] (RunFixture&) {} },
+        { "folder loaded, no pad assigned", [] (RunFixture& f)
+          {
+              f.setSlot (3, f.makeSampleFolder ("kicks", 4, "Kick"), {});
+          } },
+        { "every assigned folder empty", [] (RunFixture& f)
+          {
+              const auto empty = f.samples.getChildFile ("empty");
+              empty.getChildFile ("notes.txt").create();
+              f.setSlotForAllPads (0, empty);
+              f.setSlot (1, f.samples.getChildFile ("missing"), { 2 });
+              f.setSlot (2, f.makeSampleFolder ("kicks", 4, "Kick"), {});
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto* exportTotal : { "3", "-1" })
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", " + exportTotal);
+            RunFixture fixture;
+            c.setUp (fixture);
+            fixture.options().setProperty (iExportTotal, exportTotal, nullptr);
+
+            const auto result = fixture.run();
+            EXPECT_TRUE (result.output.endsWith (" Audio Files\n\nNo samples: load folders on the FOLDERS page and "
+                                                 "assign them to pads\n")) << result.output;
+            EXPECT_FALSE (fixture.kitFolder().exists());
+            EXPECT_FALSE (fixture.log().contains ("Starting Parameter Pad"));
         }
     }
 }
@@ -648,6 +724,31 @@ TEST (CreateRun, scanFindsAudioFilesByExtensionInAnyLetterCase)
     EXPECT_TRUE (result.output.endsWith ("\n0 PRESETS CREATED!\n\n\n")) << result.output;
 }
 
+TEST (CreateRun, samplesWhoseNamesAreNotUtf8AreCountedAndSaidSo)
+{
+    RunFixture fixture;
+    const auto folder = fixture.samples.getChildFile ("latin1");
+    writeSample (folder.getChildFile ("Snare.wav"), 300);
+    ASSERT_TRUE (folder.getChildFile ("deep").createDirectory());
+    const auto raw = std::string (folder.getFullPathName().toRawUTF8()) + "/";
+
+    // Names as a Latin-1 system writes them; only those that would be samples count.
+    for (const auto* name : { "Kick\xe9.wav", "deep/Hat\xff.AIF", "notes\xe9.txt", "._Kick\xe9.wav" })
+    {
+        const auto made = writeSample (folder.getChildFile ("made.wav"), 200);
+        ASSERT_EQ (::rename (made.getFullPathName().toRawUTF8(), (raw + name).c_str()), 0) << name;
+    }
+
+    fixture.setSlot (0, folder, { 0 });
+    fixture.options().setProperty (iExportTotal, "0", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 1 Audio Files\n"
+                                         "\n2 files with names this system cannot read were passed over\n"))
+        << result.output;
+}
+
 TEST (CreateRun, symbolicLinkCyclesInASlotFolderAreWalkedOnce)
 {
     RunFixture fixture;
@@ -669,43 +770,82 @@ TEST (CreateRun, symbolicLinkCyclesInASlotFolderAreWalkedOnce)
     EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 3 Audio Files\n")) << result.output;
 }
 
-TEST (CreateRun, unreadableSampleIsKeptWithNoLength)
+namespace
+{
+    juce::File writeGarbage (const juce::File& file)
+    {
+        juce::MemoryBlock garbage;
+
+        for (int i = 0; i < 2000; ++i)
+            garbage.append ("\x13\x37\xfe", 3);
+
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (file.replaceWithData (garbage.getData(), garbage.getSize()));
+        return file;
+    }
+}
+
+TEST (CreateRun, unreadableSampleIsPassedOverForTheSlotsNextOne)
 {
     RunFixture fixture;
-    const auto good = fixture.samples.getChildFile ("good");
-    const auto bad = fixture.samples.getChildFile ("bad");
-    writeSample (good.getChildFile ("Fine.wav"), 441);
+    const auto mixed = fixture.samples.getChildFile ("mixed");
+    const auto broken = writeGarbage (mixed.getChildFile ("Broken.wav"));
+    writeSample (mixed.getChildFile ("Fine.wav"), 441);
+    const auto alsoBroken = writeGarbage (fixture.samples.getChildFile ("bad/Also Broken.wav"));
 
-    juce::MemoryBlock garbage;
-
-    for (int i = 0; i < 2000; ++i)
-        garbage.append ("\x13\x37\xfe", 3);
-
-    ASSERT_TRUE (bad.createDirectory());
-    ASSERT_TRUE (bad.getChildFile ("Broken.wav").replaceWithData (garbage.getData(), garbage.getSize()));
-
-    // The readable sample comes first, so a length left over from it would show.
-    fixture.setSlot (0, good, { 0 });
-    fixture.setSlot (1, bad, { 1 });
-    fixture.options().setProperty (iExportTotal, "1", nullptr);
+    // Two kits draw both files of the mixed slot, in either order; the bad slot holds
+    // nothing readable, so its pad stays empty as one without a slot does.
+    fixture.setSlot (0, mixed, { 0 });
+    fixture.setSlot (1, alsoBroken.getParentDirectory(), { 1 });
+    fixture.options().setProperty (iExportTotal, "2", nullptr);
 
     const auto result = fixture.run();
     EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (occurrences (result.output, "\n>> Passed over, could not be read: " + broken.getFullPathName() + "\n"), 1)
+        << result.output;
+    EXPECT_EQ (occurrences (result.output, "\n>> Passed over, could not be read: " + alsoBroken.getFullPathName()
+                                               + "\n"), 1) << result.output;
+    EXPECT_TRUE (result.output.endsWith ("\n2 files that could not be read were passed over\n"
+                                         "\n2 PRESETS CREATED!\n\n\n")) << result.output;
 
     const auto programs = fixture.programs();
-    ASSERT_EQ (programs.size(), 1);
-    auto program = readXml (programs[0]);
-    ASSERT_NE (program, nullptr);
-    const auto instruments = instrumentsOf (*program);
+    ASSERT_EQ (programs.size(), 2);
+    auto original = juce::XmlDocument::parse (RunFixture::defaultMpcTemplateText());
 
-    EXPECT_EQ (sampleNameOf (instruments[0]), "Fine");
-    EXPECT_EQ (text (instruments[0], "Layers/Layer/SliceEnd"), "441");
-    EXPECT_EQ (sampleNameOf (instruments[1]), "Broken");
-    EXPECT_EQ (text (instruments[1], "Layers/Layer/SliceEnd"), "0");
-    EXPECT_EQ (text (instruments[1], "TriggerMode"), "2");
-    EXPECT_TRUE (fixture.kitFolder().getChildFile ("Broken.wav")
-                     .hasIdenticalContentTo (bad.getChildFile ("Broken.wav")));
-    EXPECT_TRUE (fixture.log().contains ("\nNumber of Samples:0\n"));
+    for (const auto& file : programs)
+    {
+        auto program = readXml (file);
+        ASSERT_NE (program, nullptr);
+        const auto instruments = instrumentsOf (*program);
+
+        EXPECT_EQ (sampleNameOf (instruments[0]), "Fine");
+        EXPECT_EQ (text (instruments[0], "Layers/Layer/SliceEnd"), "441");
+        EXPECT_TRUE (instruments[1]->isEquivalentTo (instrumentsOf (*original)[1], false));
+    }
+
+    EXPECT_FALSE (fixture.kitFolder().getChildFile ("Broken.wav").exists());
+    EXPECT_FALSE (fixture.kitFolder().getChildFile ("Also Broken.wav").exists());
+}
+
+TEST (CreateRun, kitWhoseSamplesAllCannotBeReadIsNotWritten)
+{
+    for (const auto* exportTotal : { "3", "-1" })
+    {
+        SCOPED_TRACE (exportTotal);
+        RunFixture fixture;
+        const auto folder = fixture.samples.getChildFile ("bad");
+        writeGarbage (folder.getChildFile ("One.wav"));
+        writeGarbage (folder.getChildFile ("Two.wav"));
+        fixture.setSlotForAllPads (0, folder);
+        fixture.options().setProperty (iExportTotal, exportTotal, nullptr);
+
+        const auto result = fixture.run();
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_FALSE (fixture.kitFolder().exists());
+        EXPECT_TRUE (result.output.endsWith ("\n1 kit not written: none of its samples could be read\n"
+                                             "\n2 files that could not be read were passed over\n"
+                                             "\n0 PRESETS CREATED!\n\n\n")) << result.output;
+    }
 }
 
 TEST (CreateRun, kitNamesComeFromTheWordList)

@@ -128,7 +128,7 @@ TEST (EditRun, overwriteReplacesThePresetInPlace)
     EXPECT_EQ (fixture.sourceNames(), juce::StringArray ({ "kit.xpm" }));
 }
 
-TEST (EditRun, endsEarlyWithoutAClosingLine)
+TEST (EditRun, endsEarlyWithoutAClosingLineButSaysWhy)
 {
     struct Case
     {
@@ -159,7 +159,7 @@ TEST (EditRun, endsEarlyWithoutAClosingLine)
         EXPECT_NE (result.exitCode, 0);
         EXPECT_TRUE (fixture.log().contains (c.logLine));
         EXPECT_FALSE (result.output.contains ("PRESETS EDITED!"));
-        EXPECT_FALSE (result.output.contains (c.logLine)); // log file only
+        EXPECT_TRUE (result.output.endsWith ("\n" + juce::String (c.logLine) + "\n")) << result.output;
     }
 }
 
@@ -177,25 +177,47 @@ TEST (EditRun, sitalaKitsAreCountedButNeverEdited)
     EXPECT_EQ (kit.getSize(), before);
 }
 
-TEST (EditRun, invalidPresetIsLeftAloneButCounted)
+TEST (EditRun, closingCountHoldsOnlyThePresetsEditedAndSaysWhyTheOthersWereNot)
 {
     EditFixture fixture;
     fixture.addPreset ("good.xpm");
     const auto broken = fixture.source.getChildFile ("broken.xpm");
     broken.replaceWithText ("not a program");
+    fixture.addPreset ("blocked.xpm");
+    const auto inTheWay = fixture.source.getChildFile ("_bl blocked.xpm");
+    ASSERT_TRUE (inTheWay.getChildFile ("keep.txt").create());
 
     // macOS metadata beside a preset is neither counted nor edited.
     const auto resourceFork = fixture.source.getChildFile ("._good.xpm");
     resourceFork.replaceWithText ("metadata");
 
     const auto result = fixture.run();
-    EXPECT_TRUE (result.output.contains ("Found 2 XPM Files to edit\n"));
-    EXPECT_TRUE (result.output.contains ("\n2 PRESETS EDITED!\n\n"));
+    EXPECT_TRUE (result.output.contains ("Found 3 XPM Files to edit\n"));
+    EXPECT_TRUE (result.output.contains ("\nEdited _bl good.xpm\n")) << result.output;
+    EXPECT_TRUE (result.output.contains ("\n>> MPC: _bl blocked.xpm could not be written: "
+                                         + inTheWay.getFullPathName() + " is a folder\n")) << result.output;
+    EXPECT_TRUE (result.output.contains ("\n1 preset not edited: it is not a valid MPC preset\n")) << result.output;
+    EXPECT_TRUE (result.output.contains ("\n1 preset not edited: " + inTheWay.getFullPathName() + " is a folder\n"))
+        << result.output;
+    EXPECT_TRUE (result.output.endsWith ("\n\n1 PRESETS EDITED!\n\n\n")) << result.output;
     EXPECT_TRUE (fixture.log().contains ("INVALID MPC DATA"));
     EXPECT_EQ (broken.loadFileAsString(), "not a program");
     EXPECT_FALSE (fixture.source.getChildFile ("_bl broken.xpm").exists());
     EXPECT_EQ (resourceFork.loadFileAsString(), "metadata");
     EXPECT_FALSE (fixture.source.getChildFile ("_bl ._good.xpm").exists());
+}
+
+TEST (EditRun, copiesWithoutAPrefixAreNotMadeNorCounted)
+{
+    EditFixture fixture;
+    fixture.options().setProperty (iOutputPrepend, "", nullptr);
+    fixture.addPreset ("one.xpm");
+    fixture.addPreset ("two.xpm");
+
+    const auto result = fixture.run();
+    EXPECT_EQ (fixture.sourceNames(), juce::StringArray ({ "one.xpm", "two.xpm" }));
+    EXPECT_TRUE (result.output.endsWith ("\n2 presets not edited: no name prefix is set\n"
+                                         "\n0 PRESETS EDITED!\n\n\n")) << result.output;
 }
 
 TEST (EditRun, stopEndsAfterThePresetInHand)

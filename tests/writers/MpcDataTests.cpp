@@ -657,6 +657,9 @@ TEST_F (MpcDataTest, failedCreateSaveIsShown)
     auto writer = writeFirstPad (*makeProgram (16));
     writer->save();
 
-    EXPECT_TRUE (shown->shown.endsWith ("\n>> Writing Failed\n")) << shown->shown;
+    EXPECT_TRUE (shown->shown.endsWith (">> MPC: 001 amber brook.xpm could not be written: " + blocker.getFullPathName()
+                                        + " is not a writable folder\n")) << shown->shown;
+    EXPECT_FALSE (shown->shown.contains ("Exported: ")) << shown->shown;
+    EXPECT_FALSE (writer->contract.saved);
     EXPECT_TRUE (logText().contains ("\nSample Copy Failed\n")) << logText();
 }

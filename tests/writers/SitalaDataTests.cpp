@@ -391,7 +391,9 @@ TEST_F (SitalaDataTest, UnwritableKitFolderIsReportedAndLeavesNoFile)
     const auto archive = writeKit ({ { makeSample ("Kicks/Kick.wav") } });
 
     EXPECT_FALSE (archive.exists());
-    EXPECT_TRUE (logText().contains ("Exported: 001.sitala\n>> Writing Failed"));
+    EXPECT_FALSE (logText().contains ("Exported: ")) << logText();
+    EXPECT_TRUE (logText().contains ("\n>> Sitala: 001.sitala could not be written: " + exportFolder.getFullPathName()
+                                     + " is not a writable folder\n")) << logText();
 }
 
 TEST_F (SitalaDataTest, ArchiveEntriesCarryTheirSourcesModificationTimes)
