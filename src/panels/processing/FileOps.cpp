@@ -248,11 +248,15 @@ void FileOps::loadPresetValues (juce::ValueTree& loaded)
             for (const auto& property : { iDirName, iDirPath, iWavTotal, iBytes, iBytesDisplay })
                 loadFolderProperties (loaded, appTree, i, property);
 
-            // The preset's counts may be of an older state of the library, or missing.
-            const juce::File folder (SettingsValue::toText (toSlot[iDirPath]));
+            // The preset's counts may be of an older state of the library, or of folders that
+            // are gone.
+            const auto path = SettingsValue::toText (toSlot[iDirPath]);
 
-            if (toSlot[iDirPath].toString().isNotEmpty() && folder.isDirectory())
-                FolderSlots::measure (toSlot, folder);
+            if (path.isNotEmpty())
+                FolderSlots::measure (toSlot, juce::File (path));
+            else
+                for (const auto& count : { iWavTotal, iBytes, iBytesDisplay })
+                    setIfValid (toSlot, count, juce::String());
         }
     }
 
