@@ -121,6 +121,12 @@ bool FileOps::saveToFile (juce::File file, juce::ValueTree& node)
     }
 
     appTree.setProperty (iPresetRefresh, SettingsValue::toInt (appTree.getProperty (iPresetRefresh)) + 1, nullptr);
+
+    // Also replaces a failure shown for an earlier try.
+    for (const auto& kind : kinds)
+        if (node.hasType (kind.root))
+            lf.sendMessage (juce::String (kind.name) + " " + file.getFileName() + " saved");
+
     return true;
 }
 
@@ -197,18 +203,20 @@ void FileOps::loadPreset (juce::File file, int mode)
     auto loaded = juce::ValueTree::fromXml (*xml);
     xml.reset();
 
+    juce::String foldersNote;
+
     if (mode == 0)
-        loadPresetValues (loaded);
+        foldersNote = loadPresetValues (loaded);
     else if (mode == 1)
         loadThemeValues (loaded);
     else
         loadPadLabelValues (loaded);
 
     lf.save();
-    lf.sendMessage (juce::String (kind.name) + " " + file.getFileName() + " has been loaded!");
+    lf.sendMessage (juce::String (kind.name) + " " + file.getFileName() + " has been loaded!" + foldersNote);
 }
 
-void FileOps::loadPresetValues (juce::ValueTree& loaded)
+juce::String FileOps::loadPresetValues (juce::ValueTree& loaded)
 {
     // The page a preset was saved on is not a setting of the preset.
     for (const auto& [option, defaultText] : TreeValidate::optionDefaults())
@@ -260,8 +268,32 @@ void FileOps::loadPresetValues (juce::ValueTree& loaded)
         }
     }
 
-    if (loadFolders)
-        FolderSlots::recount (liveFolders);
+    if (! loadFolders)
+        return {};
+
+    FolderSlots::recount (liveFolders);
+    return foldersNote (liveFolders);
+}
+
+juce::String FileOps::foldersNote (const juce::ValueTree& folders)
+{
+    int named = 0, missing = 0;
+
+    for (const auto& slotNode : folders)
+    {
+        const auto path = SettingsValue::toText (slotNode.getProperty (iDirPath));
+
+        if (path.isNotEmpty())
+        {
+            ++named;
+            missing += juce::File (path).isDirectory() ? 0 : 1;
+        }
+    }
+
+    if (named == 0)
+        return " Folder slots cleared";
+
+    return missing == 0 ? juce::String() : " " + juce::String (missing) + " of its folders not found";
 }
 
 void FileOps::loadThemeValues (juce::ValueTree& loaded)

@@ -55,6 +55,9 @@ NuFileBox::NuFileBox (juce::ValueTree& appDataTree, juce::File folderToList, Mas
     refresh.referTo (appData.getPropertyAsValue (iPresetRefresh, nullptr));
     refresh.addListener (this);
 
+    coloursTree = appData.getChildWithName (iTheme).getChildWithName (iColours);
+    coloursTree.addListener (this);
+
     addAndMakeVisible (table);
     table.setOutlineThickness (1);
 
@@ -70,7 +73,21 @@ NuFileBox::NuFileBox (juce::ValueTree& appDataTree, juce::File folderToList, Mas
 
 NuFileBox::~NuFileBox()
 {
+    coloursTree.removeListener (this);
     refresh.removeListener (this);
+}
+
+void NuFileBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    triggerAsyncUpdate();
+}
+
+void NuFileBox::handleAsyncUpdate()
+{
+    // The list box decides whether it is opaque only when its own colours change: with a
+    // translucent background it would go on claiming to cover what lies behind it.
+    table.colourChanged();
+    repaint();
 }
 
 void NuFileBox::resized()
@@ -267,8 +284,14 @@ void NuFileBox::runFolderMenu()
 
 void NuFileBox::action (int result, const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (result == 0)
         return;
+
+    if (! file.existsAsFile())
+    {
+        masterLf.sendMessage (file.getFileName() + " no longer exists");
+        return;
+    }
 
     if (result == saveItem && allowSave && mode >= 0 && mode <= 2)
     {

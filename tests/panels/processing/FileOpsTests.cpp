@@ -180,7 +180,7 @@ TEST_F (FileOpsFixture, OlderBackupPresetLoadsWithDefaultsForWhatItLacks)
     EXPECT_EQ (slot (5).getChild (5)[iPadVal].toString(), "1");
     EXPECT_TRUE (slot (5).getChild (4)[iPadVal].toString().isEmpty());
     EXPECT_TRUE (slot (5)[iDirPath].toString().isEmpty());
-    EXPECT_EQ (status(), "Preset Default Backup.blp has been loaded!");
+    EXPECT_EQ (status(), "Preset Default Backup.blp has been loaded! Folder slots cleared");
 }
 
 //==============================================================================
@@ -215,6 +215,7 @@ TEST_F (FileOpsFixture, FolderSlotsComeFromThePresetOnlyWithLoadFolders)
     EXPECT_EQ (slot (0)[iBytes].toString(), "0");
     EXPECT_EQ (slot (0).getParent()[iWavTotal].toString(), "0");
     EXPECT_EQ (slot (0).getParent()[iBytesDisplay].toString(), "0 bytes");
+    EXPECT_EQ (status(), "Preset Slots.blp has been loaded! 1 of its folders not found");
     // A relative path would resolve against wherever the program happens to run.
     EXPECT_EQ (slot (1)[iDirName].toString(), "Rel");
     EXPECT_TRUE (slot (1)[iDirPath].toString().isEmpty());
@@ -361,6 +362,10 @@ TEST_F (FileOpsFixture, FailedSaveKeepsTheOldFileAndRaisesNothing)
     EXPECT_EQ (refreshCount(), refresh);
     EXPECT_EQ (status(), "Could not save Kept.blp");
     EXPECT_EQ (fileOps->presetFolder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+
+    // A later success does not leave the failure standing.
+    ASSERT_TRUE (fileOps->saveToFile (file, fileOps->presetTree));
+    EXPECT_EQ (status(), "Preset Kept.blp saved");
 }
 
 TEST_F (FileOpsFixture, DialogAnswerAddsTheExtensionAndAsksBeforeReplacing)
