@@ -320,11 +320,38 @@ void NuFileBox::deleteListedFile (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
+    const auto wasSingle = mode == 3 && isSingleTemplate (file);
+
     if (! file.deleteFile())
         masterLf.sendMessage ("Could not delete " + file.getFileName());
+    else if (wasSingle)
+        replaceSingleTemplate (file);
 
     scan (folder);
     table.updateContent();
+}
+
+void NuFileBox::replaceSingleTemplate (const juce::File& deleted)
+{
+    // Single mode would otherwise go on naming a file that is gone, and every run would write
+    // no kit of the format.
+    const auto format = TemplateFormats::indexOf (deleted);
+    auto node = templateNodeFor (deleted);
+
+    if (format < 0 || ! node.isValid())
+        return;
+
+    const auto formatFolder = fileOps->templatesFolder.getChildFile (TemplateFormats::all[format].folder.toString());
+    auto remaining = FileSearch::findFiles (formatFolder, { TemplateFormats::all[format].extension }, true);
+
+    PathOrder ascending { false };
+    remaining.sort (ascending);
+
+    const auto next = remaining.isEmpty() ? juce::String() : templateName (remaining.getFirst());
+    node.setProperty (iName, next, nullptr);
+    masterLf.save();
+    masterLf.sendMessage (next.isNotEmpty() ? "Single template is now " + next
+                                            : "No " + TemplateFormats::all[format].extension + " template left");
 }
 
 juce::File NuFileBox::fileAt (int row) const

@@ -79,6 +79,7 @@ private:
     juce::String templateName (const juce::File& file) const;
     bool isSingleTemplate (const juce::File& file) const;
     void deleteListedFile (const juce::File& file);
+    void replaceSingleTemplate (const juce::File& deleted);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuFileBox)
 };
