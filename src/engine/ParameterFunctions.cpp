@@ -9,6 +9,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 ParameterFunctions::ParameterFunctions (const juce::ValueTree& appDataTree,
@@ -180,6 +181,15 @@ void ParameterFunctions::reshuffle (juce::Array<juce::File>& list)
 
 double ParameterFunctions::randomDouble (double min, double max)
 {
+    // Every way into the tree checks ranges; this guards the draw against one that did not.
+    const auto unit = [] (double value, double fallback)
+    {
+        return std::isfinite (value) ? juce::jlimit (0.0, 1.0, value) : fallback;
+    };
+
+    min = unit (min, 0.0);
+    max = unit (max, 1.0);
+
     // The standard distribution is undefined for min > max; the pad's range is the same either way.
     if (min > max)
         std::swap (min, max);
@@ -187,5 +197,5 @@ double ParameterFunctions::randomDouble (double min, double max)
     std::random_device device ("/dev/urandom");
     std::minstd_rand generator (device());
     std::uniform_real_distribution<double> distribution (min, max);
-    return distribution (generator);
+    return juce::jlimit (min, max, distribution (generator));
 }
