@@ -164,7 +164,24 @@ int main (int argc, char** argv)
     Window child;
     XTranslateCoordinates (display, target, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
 
-    const long version = 5;
+    /* The protocol version is the lower of ours (5) and the one the window announces. */
+    long version = 5;
+    Atom type;
+    int format;
+    unsigned long items, bytesLeft;
+    unsigned char* announced = NULL;
+
+    if (XGetWindowProperty (display, target, xdndAware, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                            &bytesLeft, &announced) != Success || announced == NULL || items == 0)
+    {
+        fprintf (stderr, "xdnd-drop: the window takes no drops\n");
+        return 1;
+    }
+
+    if (*(const unsigned long*) announced < (unsigned long) version)
+        version = (long) *(const unsigned long*) announced;
+
+    XFree (announced);
     sendMessage (xdndEnter, version << 24, (long) uriList, None, None);
     sendMessage (xdndPosition, 0, ((long) rootX << 16) | (rootY & 0xffff), CurrentTime, (long) xdndActionCopy);
 

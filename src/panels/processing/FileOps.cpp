@@ -89,8 +89,9 @@ FileOps::FileOps (juce::ValueTree& root, MasterLf& masterLf)
         if (! folder.exists())
             folder.createDirectory();
 
+    // Quietly: the user did not ask for it.
     if (! defaultPresetFile.exists())
-        saveToFile (defaultPresetFile, presetTree);
+        writeNode (defaultPresetFile, presetTree);
 
     confirm = [] (const juce::String& question, std::function<void()> onYes)
     {
@@ -108,6 +109,19 @@ FileOps::~FileOps() = default;
 
 bool FileOps::saveToFile (juce::File file, juce::ValueTree& node)
 {
+    if (! writeNode (file, node))
+        return false;
+
+    // Also replaces a failure shown for an earlier try.
+    for (const auto& kind : kinds)
+        if (node.hasType (kind.root))
+            lf.sendMessage (juce::String (kind.name) + " " + file.getFileName() + " saved");
+
+    return true;
+}
+
+bool FileOps::writeNode (const juce::File& file, juce::ValueTree& node)
+{
     if (! node.isValid())
         return false;
 
@@ -121,12 +135,6 @@ bool FileOps::saveToFile (juce::File file, juce::ValueTree& node)
     }
 
     appTree.setProperty (iPresetRefresh, SettingsValue::toInt (appTree.getProperty (iPresetRefresh)) + 1, nullptr);
-
-    // Also replaces a failure shown for an earlier try.
-    for (const auto& kind : kinds)
-        if (node.hasType (kind.root))
-            lf.sendMessage (juce::String (kind.name) + " " + file.getFileName() + " saved");
-
     return true;
 }
 

@@ -64,6 +64,7 @@ public:
     MasterLf& lf;
 
 private:
+    bool writeNode (const juce::File& file, juce::ValueTree& node);
     void openSaveDialog (const juce::String& title, const juce::File& folder, const juce::String& extension,
                          juce::ValueTree& node);
     // With LOAD FOLDERS, what the load did to the folder slots, for the status line.
