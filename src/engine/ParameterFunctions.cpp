@@ -16,12 +16,12 @@ ParameterFunctions::ParameterFunctions (const juce::ValueTree& appDataTree,
                                         std::shared_ptr<NuLogger> logIn,
                                         std::shared_ptr<GenParams> paramsIn,
                                         std::shared_ptr<std::vector<juce::Array<juce::File>>> listsIn,
-                                        const juce::StringArray& words,
+                                        std::shared_ptr<const WordList> words,
                                         const std::vector<int>& usedThrough)
     : appData (appDataTree),
       logger (std::move (logIn)),
       genParams (std::move (paramsIn)),
-      wordList (std::make_shared<juce::StringArray> (words)),
+      wordList (std::move (words)),
       sampleLists (std::move (listsIn)),
       folderUsedThrough (usedThrough)
 {

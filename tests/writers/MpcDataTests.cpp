@@ -582,12 +582,13 @@ TEST_F (MpcDataTest, editSaveOverwritesOrWritesAPrefixedCopy)
         const char* prefix;
         const char* source;
         const char* target;
+        const char* programName; // a copy is named after its file, an edit in place keeps the name
     };
 
-    const Case cases[] = { { "1", "_bl ", "Kit.xpm", "Kit.xpm" },
-                           { "0", "_bl ", "Kit.xpm", "_bl Kit.xpm" },
-                           { "0", "_bl ", "_bl Kit.xpm", "_bl _bl Kit.xpm" },
-                           { "0", "new-", "Kit.xpm", "new-Kit.xpm" } };
+    const Case cases[] = { { "1", "_bl ", "Kit.xpm", "Kit.xpm", "Template" },
+                           { "0", "_bl ", "Kit.xpm", "_bl Kit.xpm", "_bl Kit" },
+                           { "0", "_bl ", "_bl Kit.xpm", "_bl _bl Kit.xpm", "_bl _bl Kit" },
+                           { "0", "new-", "Kit 1.2.xpm", "new-Kit 1.2.xpm", "new-Kit 1.2" } };
 
     for (const auto& c : cases)
     {
@@ -609,7 +610,7 @@ TEST_F (MpcDataTest, editSaveOverwritesOrWritesAPrefixedCopy)
         auto edited = juce::XmlDocument::parse (target);
         ASSERT_NE (edited, nullptr);
         EXPECT_EQ (text (firstInstrument (*edited), "Pan"), "0.25");
-        EXPECT_EQ (text (edited.get(), "Program/ProgramName"), "Template");
+        EXPECT_EQ (text (edited.get(), "Program/ProgramName"), c.programName);
 
         if (target != source)
         {
