@@ -6,6 +6,7 @@
 #include "model/SafeXml.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
@@ -125,7 +126,7 @@ bool FileOps::writeNode (const juce::File& file, juce::ValueTree& node)
     if (! node.isValid())
         return false;
 
-    const auto xml = node.createXml();
+    const auto xml = XmlText::toXml (node);
     const auto text = xml != nullptr ? xml->toString() : juce::String();
 
     if (text.isEmpty() || ! utilities::replaceWithData (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
@@ -208,7 +209,7 @@ void FileOps::loadPreset (juce::File file, int mode)
         return;
     }
 
-    auto loaded = juce::ValueTree::fromXml (*xml);
+    auto loaded = XmlText::fromXml (*xml);
     xml.reset();
 
     juce::String foldersNote;
