@@ -21,10 +21,27 @@ repo="$(cd "$here/../.." && pwd)"
 pictures="$repo/resources/manual-source/pictures"
 app_path="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 
+# The pictures show a plausible user's home. Run as root, the script runs itself again in a
+# mount namespace of its own, where /home is an empty tmpfs that holds only /home/alex; the
+# real /home is never touched. Otherwise the home is a temporary folder.
+picture_home="/home/alex"
+
+if [ -z "${BEATLOOM_PICTURE_HOME:-}" ] && [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
+    exec unshare --mount --propagation private \
+        env BEATLOOM_PICTURE_HOME="$picture_home" bash -c \
+        'mount -t tmpfs tmpfs /home && mkdir -p "$BEATLOOM_PICTURE_HOME" && exec bash "$0" "$@"' "$0" "$@"
+fi
+
 # shellcheck source=tests/e2e/lib.sh
 source "$repo/tests/e2e/lib.sh"
 
 e2e_setup manual-pictures "$app_path" "${TMPDIR:-/tmp}/beatloom-manual-pictures"
+
+if [ -n "${BEATLOOM_PICTURE_HOME:-}" ]; then
+    export HOME="$BEATLOOM_PICTURE_HOME"
+    data="$HOME/Documents/Fernhollow/Beatloom"
+    settings="$data/Settings.xml"
+fi
 command -v python3 >/dev/null || die "python3 is needed for the demo library"
 
 # Page buttons, in window coordinates (their centres).

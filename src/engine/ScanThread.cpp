@@ -307,7 +307,9 @@ bool ScanThread::runTemplate (TemplateParams& params, const juce::Identifier& ty
 
     if (params.mode < 2)
     {
-        params.templates.add (PathSafety::descendantOf (formatFolder, singleName));
+        // No name: the format's last template was deleted.
+        if (singleName.isNotEmpty())
+            params.templates.add (PathSafety::descendantOf (formatFolder, singleName));
     }
     else
     {

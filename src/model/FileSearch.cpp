@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <cstdlib>
 
 #include <cstring>
 #include <set>
@@ -10,6 +11,39 @@
 
 namespace
 {
+    juce::String realPathOf (const juce::String& path)
+    {
+        juce::String result;
+
+        if (auto* resolved = ::realpath (path.toRawUTF8(), nullptr))
+        {
+            result = juce::String::fromUTF8 (resolved);
+            ::free (resolved);
+        }
+
+        return result;
+    }
+
+    juce::String joinPath (const juce::String& folder, const juce::String& name)
+    {
+        return folder.endsWithChar ('/') ? folder + name : folder + "/" + name;
+    }
+
+    bool isWithin (const juce::String& path, const juce::String& folder)
+    {
+        return path == folder || path.startsWith (folder.endsWithChar ('/') ? folder : folder + "/");
+    }
+
+    // Kernel views, not files: /proc alone lists every process's whole tree again and again.
+    bool isSystemView (const juce::String& realPath)
+    {
+        for (const auto* view : { "/proc", "/sys", "/dev" })
+            if (isWithin (realPath, view))
+                return true;
+
+        return false;
+    }
+
     // JUCE's directory iterator stats every entry and checks its write access, which dominates
     // a search of many thousand samples. readdir's entry type needs no call per regular file;
     // only links and entries of unknown type are looked up.
@@ -17,45 +51,75 @@ namespace
     class Walker
     {
     public:
-        Walker (const juce::StringArray& extensionsToFind, bool searchRecursively, Callback& callbackToUse)
-            : extensions (extensionsToFind), recursive (searchRecursively), callback (callbackToUse)
+        Walker (const juce::StringArray& extensionsToFind, bool searchRecursively, const FileSearch::Limits& limitsToUse,
+                Callback& callbackToUse)
+            : extensions (extensionsToFind), recursive (searchRecursively), limits (limitsToUse),
+              callback (callbackToUse), startTime (juce::Time::getMillisecondCounterHiRes())
         {
         }
 
         int* unreadableNames = nullptr; // where files whose names are not UTF-8 are counted, if anywhere
 
-        void walk (const juce::String& folderPath)
+        // Returns false when the limits cut the walk short.
+        bool start (const juce::String& folderPath)
         {
-            const auto prefix = folderPath.endsWithChar ('/') ? folderPath : folderPath + "/";
+            rootRealPath = realPathOf (folderPath);
 
+            if (rootRealPath.isNotEmpty() && ! isSystemView (rootRealPath))
+                walk (folderPath, rootRealPath);
+
+            return ! cutShort;
+        }
+
+    private:
+        void walk (const juce::String& folderPath, const juce::String& realPath)
+        {
             // The entries are read first, so that no folder stays open while its sub-folders are walked.
             for (const auto& [name, type] : readFolder (folderPath))
             {
+                if (cutShort)
+                    return;
+
                 const auto index = FileSearch::indexOfExtension (name, extensions);
 
                 if (index < 0 && ! recursive)
                     continue;
 
+                const auto path = joinPath (folderPath, name);
+                auto entryRealPath = joinPath (realPath, name);
                 auto kind = type;
 
                 if (kind == DT_LNK || kind == DT_UNKNOWN)
                 {
                     struct stat target;
 
-                    if (::stat ((prefix + name).toRawUTF8(), &target) != 0)
+                    if (::stat (path.toRawUTF8(), &target) != 0)
                         continue;
 
                     kind = S_ISREG (target.st_mode) ? DT_REG : (S_ISDIR (target.st_mode) ? DT_DIR : DT_UNKNOWN);
+
+                    // A link may lead anywhere: only its own tree belongs to the folder.
+                    if (type == DT_LNK)
+                    {
+                        entryRealPath = realPathOf (path);
+
+                        if (! isWithin (entryRealPath, rootRealPath))
+                            continue;
+                    }
                 }
 
                 if (kind == DT_DIR && recursive)
-                    walk (prefix + name);
+                {
+                    if (! isSystemView (entryRealPath))
+                        walk (path, entryRealPath);
+                }
                 else if (kind == DT_REG && index >= 0 && ! FileSearch::isMetadataFile (name))
-                    callback (prefix + name, index);
+                {
+                    callback (path, index);
+                }
             }
         }
 
-    private:
         std::vector<std::pair<juce::String, unsigned char>> readFolder (const juce::String& folderPath)
         {
             std::vector<std::pair<juce::String, unsigned char>> entries;
@@ -71,6 +135,9 @@ namespace
             {
                 while (const auto* entry = ::readdir (dir))
                 {
+                    if (! withinLimits())
+                        break;
+
                     const auto* name = entry->d_name;
 
                     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -118,22 +185,43 @@ namespace
                 ++*unreadableNames;
         }
 
+        bool withinLimits()
+        {
+            ++entriesRead;
+
+            if (limits.maxEntries > 0 && entriesRead > limits.maxEntries)
+                cutShort = true;
+
+            // The clock and the stop request are looked at now and then, not per entry.
+            if (! cutShort && (entriesRead & 63) == 0)
+                cutShort = (limits.maxMilliseconds > 0.0
+                            && juce::Time::getMillisecondCounterHiRes() - startTime > limits.maxMilliseconds)
+                           || (limits.shouldStop != nullptr && limits.shouldStop());
+
+            return ! cutShort;
+        }
+
         const juce::StringArray& extensions;
         const bool recursive;
+        const FileSearch::Limits& limits;
         Callback& callback;
+        const double startTime;
+        juce::String rootRealPath;
         std::set<std::pair<dev_t, ino_t>> visited;
+        int entriesRead = 0;
+        bool cutShort = false;
     };
 
     template <typename Callback>
-    void forEachMatch (const juce::File& folder, const juce::StringArray& extensions, bool recursive,
-                       Callback&& callback, int* unreadableNames = nullptr)
+    bool forEachMatch (const juce::File& folder, const juce::StringArray& extensions, bool recursive,
+                       const FileSearch::Limits& limits, Callback&& callback, int* unreadableNames = nullptr)
     {
         if (extensions.isEmpty() || folder == juce::File())
-            return;
+            return true;
 
-        Walker<Callback> walker (extensions, recursive, callback);
+        Walker<Callback> walker (extensions, recursive, limits, callback);
         walker.unreadableNames = unreadableNames;
-        walker.walk (folder.getFullPathName());
+        return walker.start (folder.getFullPathName());
     }
 }
 
@@ -173,7 +261,7 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
 {
     std::vector<juce::Array<juce::File>> groups ((size_t) extensions.size());
 
-    forEachMatch (folder, extensions, recursive, [&groups] (const juce::String& path, int index)
+    forEachMatch (folder, extensions, recursive, {}, [&groups] (const juce::String& path, int index)
     {
         groups[(size_t) index].add (juce::File (path));
     }, &unreadableNames);
@@ -186,19 +274,21 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
     return result;
 }
 
-int FileSearch::countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive)
+int FileSearch::countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive,
+                            const Limits& limits)
 {
     int count = 0;
-    forEachMatch (folder, extensions, recursive, [&count] (const juce::String&, int) { ++count; });
+    forEachMatch (folder, extensions, recursive, limits, [&count] (const juce::String&, int) { ++count; });
     return count;
 }
 
-FileSearch::Tally FileSearch::tally (const juce::File& folder, const juce::StringArray& extensions, bool recursive)
+FileSearch::Tally FileSearch::tally (const juce::File& folder, const juce::StringArray& extensions, bool recursive,
+                                     const Limits& limits)
 {
     Tally result;
     result.counts.resize ((size_t) extensions.size());
 
-    forEachMatch (folder, extensions, recursive, [&result] (const juce::String& path, int index)
+    result.complete = forEachMatch (folder, extensions, recursive, limits, [&result] (const juce::String& path, int index)
     {
         ++result.counts[(size_t) index];
 

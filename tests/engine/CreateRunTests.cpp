@@ -650,6 +650,18 @@ TEST (CreateRun, kitsOfAFailingTemplateAreNotCountedButSaidSo)
     }
 }
 
+TEST (CreateRun, aFormatLeftWithoutTemplateRefusesTheRunAndNamesIt)
+{
+    RunFixture fixture;
+    fixture.setMpcTemplateMode (1, {});
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 4, "Kick"));
+
+    const auto result = fixture.run();
+    EXPECT_TRUE (result.output.contains (">> No Templates Found for MPC")) << result.output;
+    EXPECT_FALSE (result.output.contains ("PRESETS CREATED")) << result.output;
+    EXPECT_TRUE (fixture.programs().isEmpty());
+}
+
 // Opening a FIFO blocks until something writes to it: the run and the start-up must read
 // one as a missing file. RunFixture's time-out turns a hang into a failure.
 TEST (CreateRun, fifosInPlaceOfTheUsersFilesAreReadAsMissing)

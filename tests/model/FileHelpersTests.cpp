@@ -161,6 +161,52 @@ TEST_F (FileSearchTest, linksAreFollowedButEachFolderSearchedOnce)
     EXPECT_EQ (joined (names), "f.wav, g.wav, linked.wav, top.wav");
 }
 
+TEST_F (FileSearchTest, linksOutOfTheTreeAndSystemViewsAreNeverEntered)
+{
+    createFiles ({ "lib/kick.wav", "lib/sub/snare.wav", "outside/other.wav", "outside/deep/more.wav" });
+
+    const auto library = root.getChildFile ("lib");
+    ASSERT_TRUE (juce::File::createSymbolicLink (library.getChildFile ("out"), root.getChildFile ("outside").getFullPathName(), false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (library.getChildFile ("stolen.wav"), "../outside/other.wav", false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (library.getChildFile ("sub/in"), "..", false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (library.getChildFile ("system"), "/proc", false));
+
+    juce::StringArray names;
+
+    for (const auto& file : FileSearch::findFiles (library, { "wav" }, true))
+        names.add (file.getFileName());
+
+    EXPECT_EQ (joined (names), "kick.wav, snare.wav");
+    EXPECT_EQ (FileSearch::tally (library, { "wav" }, true).total(), 2);
+
+    for (const auto* view : { "/proc", "/sys", "/dev", "/proc/self" })
+    {
+        SCOPED_TRACE (view);
+        EXPECT_EQ (FileSearch::countFiles (juce::File (view), { "*" }, true), 0);
+    }
+}
+
+TEST_F (FileSearchTest, aWalkCutShortByItsLimitsSaysSo)
+{
+    for (int i = 0; i < 40; ++i)
+        createFiles ({ "f" + juce::String (i) + "/a.wav" });
+
+    const auto whole = FileSearch::tally (root, { "wav" }, true);
+    EXPECT_TRUE (whole.complete);
+    EXPECT_EQ (whole.total(), 40);
+
+    FileSearch::Limits fewEntries;
+    fewEntries.maxEntries = 10;
+    const auto cut = FileSearch::tally (root, { "wav" }, true, fewEntries);
+    EXPECT_FALSE (cut.complete);
+    EXPECT_LT (cut.total(), 40);
+    EXPECT_LE (FileSearch::countFiles (root, { "wav" }, true, fewEntries), 10);
+
+    FileSearch::Limits stopped;
+    stopped.shouldStop = [] { return true; };
+    EXPECT_FALSE (FileSearch::tally (root, { "wav" }, true, stopped).complete);
+}
+
 TEST (PathSafety, namesBecomeOneComponentInsideTheFolder)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Beatloom Output");

@@ -49,9 +49,7 @@ FolderOptions::FolderOptions (juce::ValueTree appData, int slotIndex, std::share
     }
 
     pathLabel->maxChars = 82;
-    pathLabel->setTooltip (dropTooltip);
-    totalLabel->setTooltip ("Total files found in this folder and its sub folders");
-    bytesLabel->setTooltip ("Shows how much storage space the samples in this folder use");
+    setTooltips();
     removeButton.setTooltip ("Removes the folder");
 
     addAndMakeVisible (removeButton);
@@ -85,6 +83,18 @@ void FolderOptions::setRefers()
     pathLabel->text.referTo (slotTree.getPropertyAsValue (iDirPath, nullptr));
     totalLabel->text.referTo (slotTree.getPropertyAsValue (iWavTotal, nullptr));
     bytesLabel->text.referTo (slotTree.getPropertyAsValue (iBytesDisplay, nullptr));
+    setTooltips();
+}
+
+void FolderOptions::setTooltips()
+{
+    const auto path = SettingsValue::toText (slotTree.getProperty (iDirPath));
+    const auto missing = path.isNotEmpty() && ! juce::File (path).isDirectory();
+    const juce::String missingText ("This folder no longer exists: it counts 0 files");
+
+    pathLabel->setTooltip (missing ? missingText : dropTooltip);
+    totalLabel->setTooltip (missing ? missingText : "Total files found in this folder and its sub folders");
+    bytesLabel->setTooltip (missing ? missingText : "Shows how much storage space the samples in this folder use");
 }
 
 void FolderOptions::setToggleButton (int k)
@@ -202,8 +212,12 @@ bool FolderOptions::concernsSlot (const juce::ValueTree& tree) const
     return tree == slotTree || tree.getParent() == slotTree;
 }
 
-void FolderOptions::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void FolderOptions::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    // Every measure of the slot writes its total, also when the folder went missing.
+    if (tree == slotTree && (property == iDirPath || property == iWavTotal))
+        setTooltips();
+
     // The labels and toggles follow through their values; the highlight is the row's own.
     if (concernsSlot (tree))
         repaint();

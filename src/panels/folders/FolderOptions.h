@@ -52,6 +52,7 @@ public:
     void fileDragExit (const juce::StringArray& files) override;
 
     void setRefers();
+    void setTooltips();
     void setToggleButton (int k);
     void doMpcpadDisplay();
 

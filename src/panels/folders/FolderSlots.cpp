@@ -5,6 +5,7 @@
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 #include "panels/folders/CountBytes.h"
+#include "panels/folders/SlotCounter.h"
 
 #include <vector>
 
@@ -21,7 +22,7 @@ FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, co
     if (! isSlot (slot) || ! slotNode.isValid())
         return LoadResult::noAudio;
 
-    const auto name = folder.getFileName();
+    const auto name = displayName (folder);
 
     if (! folder.isDirectory())
     {
@@ -33,8 +34,12 @@ FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, co
 
     if (direct.counts[0] + direct.counts[1] == 0)
     {
-        // Direct ones are ruled out, so any found lie in sub folders.
-        const auto nested = FileSearch::countFiles (folder, { "wav", "aif" }, true);
+        // Direct ones are ruled out, so any found lie in sub folders. A wrong drop of a whole
+        // disk gets its answer at once, without the hint.
+        FileSearch::Limits glance;
+        glance.maxEntries = 500;
+        glance.maxMilliseconds = 5.0;
+        const auto nested = FileSearch::countFiles (folder, { "wav", "aif" }, true, glance);
         lf.sendMessage ("Not loaded: " + name + " holds no .wav or .aif file directly inside"
                         + (nested > 0 ? juce::String (" (its audio files are in sub folders: drop those instead)")
                                       : juce::String()));
@@ -43,14 +48,15 @@ FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, co
 
     slotNode.setProperty (iDirPath, folder.getFullPathName(), nullptr);
     slotNode.setProperty (iDirName, name, nullptr);
-    measure (slotNode, folder);
+    const auto counted = measure (slotNode, folder);
     const auto sizeText = slotNode[iBytesDisplay].toString();
 
     CountBytes counter;
     const auto allText = counter.getTotalBytes (folders);
     counter.getTotalSamples (folders);
 
-    lf.sendMessage ("Folder loaded, total Sample size = " + sizeText + " (all folders: " + allText + ")");
+    lf.sendMessage (counted ? "Folder loaded, total Sample size = " + sizeText + " (all folders: " + allText + ")"
+                            : "Folder loaded, counting its samples");
     return LoadResult::loaded;
 }
 
@@ -68,16 +74,45 @@ void FolderSlots::clearAll (juce::ValueTree folders)
     recount (folders);
 }
 
-void FolderSlots::measure (juce::ValueTree slotNode, const juce::File& folder)
+bool FolderSlots::measure (juce::ValueTree slotNode, const juce::File& folder, double milliseconds)
 {
-    // Files directly inside are part of the whole tree, so a counted folder never shows 0 bytes
-    // unless its files are empty.
-    const auto direct = FileSearch::tally (folder, audioExtensions(), false);
-    const auto bytes = FileSearch::tally (folder, audioExtensions(), true).bytes;
+    if (! folder.isDirectory())
+    {
+        writeCount (slotNode, 0, 0);
+        return true;
+    }
 
-    slotNode.setProperty (iWavTotal, direct.total(), nullptr);
+    if (milliseconds > 0.0)
+    {
+        FileSearch::Limits limits;
+        limits.maxMilliseconds = milliseconds;
+        const auto tally = FileSearch::tally (folder, audioExtensions(), true, limits);
+
+        if (tally.complete)
+        {
+            writeCount (slotNode, tally.total(), tally.bytes);
+            return true;
+        }
+    }
+
+    slotNode.setProperty (iWavTotal, juce::String(), nullptr);
+    slotNode.setProperty (iBytesDisplay, countingText, nullptr);
+    slotNode.setProperty (iBytes, 0, nullptr);
+    juce::SharedResourcePointer<SlotCounter>()->request (slotNode, folder.getFullPathName());
+    return false;
+}
+
+void FolderSlots::writeCount (juce::ValueTree slotNode, int total, juce::int64 bytes)
+{
+    slotNode.setProperty (iWavTotal, total, nullptr);
     slotNode.setProperty (iBytesDisplay, juce::File::descriptionOfSizeInBytes (bytes), nullptr);
     slotNode.setProperty (iBytes, bytes, nullptr);
+}
+
+juce::String FolderSlots::displayName (const juce::File& folder)
+{
+    const auto name = folder.getFileName();
+    return name.isNotEmpty() ? name : folder.getFullPathName();
 }
 
 void FolderSlots::recount (juce::ValueTree folders)

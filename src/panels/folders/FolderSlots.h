@@ -21,10 +21,9 @@ public:
 
     enum class LoadResult { loaded, notAFolder, noAudio };
 
-    // Counts the audio files directly inside the folder and sizes those of the whole tree,
-    // writes the slot, recounts the totals and tells the user the outcome in the status
-    // line. A folder needs a ".wav" or ".aif" file directly inside; ".aiff" files alone do
-    // not let it in. The duplicate check is the caller's.
+    // Lets the folder in when it holds a ".wav" or ".aif" file directly inside (".aiff" files
+    // alone do not), measures it, recounts the totals and tells the user the outcome in the
+    // status line. The duplicate check is the caller's.
     static LoadResult load (juce::ValueTree folders, int slot, const juce::File& folder, MasterLf& lf);
 
     // Empties the slot's five folder properties.
@@ -33,8 +32,20 @@ public:
     // Clears every slot and recounts the totals.
     static void clearAll (juce::ValueTree folders);
 
-    // Writes the slot's file count and sizes from what the folder holds now.
-    static void measure (juce::ValueTree slotNode, const juce::File& folder);
+    // Writes the slot's file count and size from what the folder's whole tree holds now, as a
+    // run scans it; a missing folder counts 0. What cannot be counted within the given time
+    // on the message thread is counted by the shared SlotCounter, and the slot shows
+    // countingText until then (a count that would need no time at all goes there at once).
+    // Returns true when the count is written.
+    static bool measure (juce::ValueTree slotNode, const juce::File& folder, double milliseconds = messageThreadCount);
+
+    static void writeCount (juce::ValueTree slotNode, int total, juce::int64 bytes);
+
+    // The name a slot and its messages give the folder; the root has no name but its path.
+    static juce::String displayName (const juce::File& folder);
+
+    static constexpr double messageThreadCount = 5.0;
+    static constexpr const char* countingText = "counting...";
 
     static void recount (juce::ValueTree folders);
 

@@ -4,6 +4,7 @@
 #include "app/PageFrame.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
+#include "panels/folders/FolderSlots.h"
 #include "panels/folders/PadDisplay.h"
 
 FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::shared_ptr<PadDisplay>& padDisplay)
@@ -31,7 +32,16 @@ FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::sh
     totalLabel->text.referTo (foldersTree.getPropertyAsValue (iWavTotal, nullptr));
     storageLabel->text.referTo (foldersTree.getPropertyAsValue (iBytesDisplay, nullptr));
 
-    // Totals stored in a settings file may be stale.
+    // Counts stored in a settings file may be stale: the folders are counted afresh, off the
+    // message thread, and a missing one counts 0 at once.
+    for (auto slotNode : foldersTree)
+    {
+        const auto path = SettingsValue::toText (slotNode.getProperty (iDirPath));
+
+        if (juce::File::isAbsolutePath (path))
+            FolderSlots::measure (slotNode, juce::File (path), 0.0);
+    }
+
     countBytes.getTotalBytes (foldersTree);
     countBytes.getTotalSamples (foldersTree);
 

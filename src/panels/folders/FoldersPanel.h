@@ -4,6 +4,7 @@
 #include "app/HeaderLabel.h"
 #include "panels/folders/CountBytes.h"
 #include "panels/folders/FolderOptions.h"
+#include "panels/folders/SlotCounter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,6 +52,9 @@ public:
     MasterLf& lf;
 
 private:
+    // Kept for the window's life, so that counts left to it by any page reach their slots.
+    juce::SharedResourcePointer<SlotCounter> slotCounter;
+
     // Shared by the rows' "Open in Finder/Explorer".
     DesktopOpener desktopOpener;
 

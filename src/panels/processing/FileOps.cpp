@@ -90,8 +90,9 @@ FileOps::FileOps (juce::ValueTree& root, MasterLf& masterLf)
         if (! folder.exists())
             folder.createDirectory();
 
+    // Quietly: the user did not ask for it.
     if (! defaultPresetFile.exists())
-        saveToFile (defaultPresetFile, presetTree);
+        writeNode (defaultPresetFile, presetTree);
 
     confirm = [] (const juce::String& question, std::function<void()> onYes)
     {
@@ -108,6 +109,19 @@ FileOps::FileOps (juce::ValueTree& root, MasterLf& masterLf)
 FileOps::~FileOps() = default;
 
 bool FileOps::saveToFile (juce::File file, juce::ValueTree& node)
+{
+    if (! writeNode (file, node))
+        return false;
+
+    // Also replaces a failure shown for an earlier try.
+    for (const auto& kind : kinds)
+        if (node.hasType (kind.root))
+            lf.sendMessage (juce::String (kind.name) + " " + file.getFileName() + " saved");
+
+    return true;
+}
+
+bool FileOps::writeNode (const juce::File& file, juce::ValueTree& node)
 {
     if (! node.isValid())
         return false;
@@ -198,18 +212,20 @@ void FileOps::loadPreset (juce::File file, int mode)
     auto loaded = XmlText::fromXml (*xml);
     xml.reset();
 
+    juce::String foldersNote;
+
     if (mode == 0)
-        loadPresetValues (loaded);
+        foldersNote = loadPresetValues (loaded);
     else if (mode == 1)
         loadThemeValues (loaded);
     else
         loadPadLabelValues (loaded);
 
     lf.save();
-    lf.sendMessage (juce::String (kind.name) + " " + file.getFileName() + " has been loaded!");
+    lf.sendMessage (juce::String (kind.name) + " " + file.getFileName() + " has been loaded!" + foldersNote);
 }
 
-void FileOps::loadPresetValues (juce::ValueTree& loaded)
+juce::String FileOps::loadPresetValues (juce::ValueTree& loaded)
 {
     // The page a preset was saved on is not a setting of the preset.
     for (const auto& [option, defaultText] : TreeValidate::optionDefaults())
@@ -250,16 +266,44 @@ void FileOps::loadPresetValues (juce::ValueTree& loaded)
             for (const auto& property : { iDirName, iDirPath, iWavTotal, iBytes, iBytesDisplay })
                 loadFolderProperties (loaded, appTree, i, property);
 
-            // The preset's counts may be of an older state of the library, or missing.
-            const juce::File folder (SettingsValue::toText (toSlot[iDirPath]));
+            // The preset's counts may be of an older state of the library, or of folders that
+            // are gone.
+            const auto path = SettingsValue::toText (toSlot[iDirPath]);
 
-            if (toSlot[iDirPath].toString().isNotEmpty() && folder.isDirectory())
-                FolderSlots::measure (toSlot, folder);
+            if (path.isNotEmpty())
+                FolderSlots::measure (toSlot, juce::File (path));
+            else
+                for (const auto& count : { iWavTotal, iBytes, iBytesDisplay })
+                    setIfValid (toSlot, count, juce::String());
         }
     }
 
-    if (loadFolders)
-        FolderSlots::recount (liveFolders);
+    if (! loadFolders)
+        return {};
+
+    FolderSlots::recount (liveFolders);
+    return foldersNote (liveFolders);
+}
+
+juce::String FileOps::foldersNote (const juce::ValueTree& folders)
+{
+    int named = 0, missing = 0;
+
+    for (const auto& slotNode : folders)
+    {
+        const auto path = SettingsValue::toText (slotNode.getProperty (iDirPath));
+
+        if (path.isNotEmpty())
+        {
+            ++named;
+            missing += juce::File (path).isDirectory() ? 0 : 1;
+        }
+    }
+
+    if (named == 0)
+        return " Folder slots cleared";
+
+    return missing == 0 ? juce::String() : " " + juce::String (missing) + " of its folders not found";
 }
 
 void FileOps::loadThemeValues (juce::ValueTree& loaded)

@@ -64,9 +64,12 @@ public:
     MasterLf& lf;
 
 private:
+    bool writeNode (const juce::File& file, juce::ValueTree& node);
     void openSaveDialog (const juce::String& title, const juce::File& folder, const juce::String& extension,
                          juce::ValueTree& node);
-    void loadPresetValues (juce::ValueTree& loaded);
+    // With LOAD FOLDERS, what the load did to the folder slots, for the status line.
+    juce::String loadPresetValues (juce::ValueTree& loaded);
+    static juce::String foldersNote (const juce::ValueTree& folders);
     void loadThemeValues (juce::ValueTree& loaded);
     void loadPadLabelValues (juce::ValueTree& loaded);
 

@@ -55,6 +55,9 @@ NuFileBox::NuFileBox (juce::ValueTree& appDataTree, juce::File folderToList, Mas
     refresh.referTo (appData.getPropertyAsValue (iPresetRefresh, nullptr));
     refresh.addListener (this);
 
+    coloursTree = appData.getChildWithName (iTheme).getChildWithName (iColours);
+    coloursTree.addListener (this);
+
     addAndMakeVisible (table);
     table.setOutlineThickness (1);
 
@@ -70,7 +73,21 @@ NuFileBox::NuFileBox (juce::ValueTree& appDataTree, juce::File folderToList, Mas
 
 NuFileBox::~NuFileBox()
 {
+    coloursTree.removeListener (this);
     refresh.removeListener (this);
+}
+
+void NuFileBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    triggerAsyncUpdate();
+}
+
+void NuFileBox::handleAsyncUpdate()
+{
+    // The list box decides whether it is opaque only when its own colours change: with a
+    // translucent background it would go on claiming to cover what lies behind it.
+    table.colourChanged();
+    repaint();
 }
 
 void NuFileBox::resized()
@@ -267,8 +284,14 @@ void NuFileBox::runFolderMenu()
 
 void NuFileBox::action (int result, const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (result == 0)
         return;
+
+    if (! file.existsAsFile())
+    {
+        masterLf.sendMessage (file.getFileName() + " no longer exists");
+        return;
+    }
 
     if (result == saveItem && allowSave && mode >= 0 && mode <= 2)
     {
@@ -297,11 +320,38 @@ void NuFileBox::deleteListedFile (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
+    const auto wasSingle = mode == 3 && isSingleTemplate (file);
+
     if (! file.deleteFile())
         masterLf.sendMessage ("Could not delete " + file.getFileName());
+    else if (wasSingle)
+        replaceSingleTemplate (file);
 
     scan (folder);
     table.updateContent();
+}
+
+void NuFileBox::replaceSingleTemplate (const juce::File& deleted)
+{
+    // Single mode would otherwise go on naming a file that is gone, and every run would write
+    // no kit of the format.
+    const auto format = TemplateFormats::indexOf (deleted);
+    auto node = templateNodeFor (deleted);
+
+    if (format < 0 || ! node.isValid())
+        return;
+
+    const auto formatFolder = fileOps->templatesFolder.getChildFile (TemplateFormats::all[format].folder.toString());
+    auto remaining = FileSearch::findFiles (formatFolder, { TemplateFormats::all[format].extension }, true);
+
+    PathOrder ascending { false };
+    remaining.sort (ascending);
+
+    const auto next = remaining.isEmpty() ? juce::String() : templateName (remaining.getFirst());
+    node.setProperty (iName, next, nullptr);
+    masterLf.save();
+    masterLf.sendMessage (next.isNotEmpty() ? "Single template is now " + next
+                                            : "No " + TemplateFormats::all[format].extension + " template left");
 }
 
 juce::File NuFileBox::fileAt (int row) const

@@ -13,7 +13,9 @@ class MasterLf;
 // over the file or delete it. Every box rescans when the root's "presetRefresh" changes.
 class NuFileBox : public juce::Component,
                   public juce::Value::Listener,
-                  public juce::TableListBoxModel
+                  public juce::TableListBoxModel,
+                  private juce::ValueTree::Listener,
+                  private juce::AsyncUpdater
 {
 public:
     NuFileBox (juce::ValueTree& appData, juce::File folder, MasterLf& masterLf, juce::String wildcard,
@@ -63,14 +65,21 @@ public:
     juce::File folder;
     int clickedRow = 0;
     bool allowSave = true;
+    juce::ValueTree coloursTree;
 
 private:
+    // A theme change reaches the look-and-feel after the tree: the table takes the new
+    // background's opacity once both are done.
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void handleAsyncUpdate() override;
+
     juce::File fileAt (int row) const;
     void recordTemplate (const juce::File& file);
     juce::ValueTree templateNodeFor (const juce::File& file) const;
     juce::String templateName (const juce::File& file) const;
     bool isSingleTemplate (const juce::File& file) const;
     void deleteListedFile (const juce::File& file);
+    void replaceSingleTemplate (const juce::File& deleted);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuFileBox)
 };

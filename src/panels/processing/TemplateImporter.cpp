@@ -12,6 +12,7 @@ const juce::String TemplateImporter::notValidLiveText { "Not a Valid Live Templa
 const juce::String TemplateImporter::fewPadsText { "Live preset has Less than 16 Pads" };
 const juce::String TemplateImporter::liveWriteFailedText { "Live template Write Failed" };
 const juce::String TemplateImporter::copyFailedText { "Template Import Failed: " };
+const juce::String TemplateImporter::noTemplateText { "NO TEMPLATE: drop one here" };
 
 namespace
 {
@@ -89,8 +90,6 @@ TemplateImporter::TemplateImporter (juce::ValueTree appTree, MasterLf& masterLf)
     {
         auto& label = templateNames[(size_t) i];
         setupLabel (label, {}, 1, 1, false);
-        label->text.referTo (templatesTree.getChildWithName (TemplateFormats::all[i].node)
-                                 .getPropertyAsValue (iName, nullptr));
         label->setTooltip (singleTooltip);
     }
 
@@ -249,6 +248,17 @@ void TemplateImporter::valueTreePropertyChanged (juce::ValueTree& node, const ju
     setModeButtons (node);
 }
 
+void TemplateImporter::showTemplateName (const juce::ValueTree& node)
+{
+    const auto target = targetOfNode (node.getType());
+
+    if (target < 0)
+        return;
+
+    const auto name = SettingsValue::toText (node.getProperty (iName));
+    templateNames[(size_t) target]->text = name.isNotEmpty() ? name : noTemplateText;
+}
+
 void TemplateImporter::setModeButtons (juce::ValueTree& node)
 {
     juce::String text;
@@ -268,6 +278,8 @@ void TemplateImporter::setModeButtons (juce::ValueTree& node)
 
     if (target >= 0)
         modeButtons[(size_t) target].setButtonText (text);
+
+    showTemplateName (node);
 }
 
 void TemplateImporter::runPanels()
@@ -332,6 +344,30 @@ void TemplateImporter::importFile (const juce::File& file)
 
     const auto destination = formatFolder (target).getChildFile (file.getFileName());
 
+    // A template dropped from its own folder is already stored.
+    if (destination == file)
+        return;
+
+    if (! destination.existsAsFile())
+    {
+        storeTemplate (file, target, destination);
+        return;
+    }
+
+    fileOps->confirm ("Replace the template " + file.getFileName() + "?",
+                      [safeThis = juce::Component::SafePointer<TemplateImporter> (this), file, target, destination]
+                      {
+                          if (safeThis == nullptr)
+                              return;
+
+                          safeThis->storeTemplate (file, target, destination);
+                          safeThis->fileBox->scan (safeThis->fileBox->folder);
+                          safeThis->fileBox->table.updateContent();
+                      });
+}
+
+void TemplateImporter::storeTemplate (const juce::File& file, int target, const juce::File& destination)
+{
     if (target == liveTarget)
     {
         importLiveRack (file, destination);

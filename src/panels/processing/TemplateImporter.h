@@ -53,6 +53,7 @@ public:
     static const juce::String fewPadsText;
     static const juce::String liveWriteFailedText;
     static const juce::String copyFailedText;
+    static const juce::String noTemplateText;
 
     std::shared_ptr<HeaderLabel> heading, singleCaption, modeCaption;
     std::array<std::shared_ptr<HeaderLabel>, numTargets> formatTitles;
@@ -75,7 +76,10 @@ private:
     void setupTextButton (juce::TextButton& button, juce::String text, int idx);
     void setupTextButton2 (juce::TextButton& button, juce::String text, int idx);
 
+    // A template of the same name is replaced only when the user says so.
     void importFile (const juce::File& file);
+    void storeTemplate (const juce::File& file, int target, const juce::File& destination);
+    void showTemplateName (const juce::ValueTree& node);
     void importLiveRack (const juce::File& file, const juce::File& destination);
     void selectTarget (int target);
     juce::File formatFolder (int target) const;

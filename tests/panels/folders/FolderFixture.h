@@ -44,12 +44,12 @@ protected:
         return folder;
     }
 
-    // Fills slots directly, as a settings file would.
-    void occupy (int slot, const juce::String& name, int total = 1, juce::int64 bytes = 100)
+    // Fills slots directly, as a settings file would; the folder need not exist.
+    void occupy (int slot, const juce::String& name, int total = 1, juce::int64 bytes = 100, juce::String path = {})
     {
         auto node = folders.getChild (slot);
         node.setProperty (iDirName, name, nullptr);
-        node.setProperty (iDirPath, "/samples/" + name, nullptr);
+        node.setProperty (iDirPath, path.isNotEmpty() ? path : "/samples/" + name, nullptr);
         node.setProperty (iWavTotal, total, nullptr);
         node.setProperty (iBytes, bytes, nullptr);
         node.setProperty (iBytesDisplay, juce::File::descriptionOfSizeInBytes (bytes), nullptr);

@@ -4,6 +4,8 @@
 #include "panels/folders/CountBytes.h"
 #include "panels/folders/FolderMenu.h"
 #include "panels/folders/FolderSlots.h"
+#include "panels/folders/SlotCounter.h"
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -23,10 +25,11 @@ namespace
         }
 
         DesktopOpener opener;
+        juce::SharedResourcePointer<SlotCounter> slotCounter;
     };
 }
 
-TEST_F (FolderSlotsTest, loadCountsDirectFilesAndSizesTheWholeTree)
+TEST_F (FolderSlotsTest, loadCountsAndSizesTheWholeTreeAsARunScansIt)
 {
     // Letter case is ignored, ".aiff" counts once the gate is open, "._" companions and other
     // files are neither counted nor sized.
@@ -38,7 +41,7 @@ TEST_F (FolderSlotsTest, loadCountsDirectFilesAndSizesTheWholeTree)
 
     EXPECT_EQ (slotText (3, iDirPath), folder.getFullPathName());
     EXPECT_EQ (slotText (3, iDirName), "Kicks");
-    EXPECT_EQ (SettingsValue::toInt (folders.getChild (3).getProperty (iWavTotal)), 4);
+    EXPECT_EQ (SettingsValue::toInt (folders.getChild (3).getProperty (iWavTotal)), 6);
     EXPECT_EQ (SettingsValue::toInt64 (folders.getChild (3).getProperty (iBytes)), 4000);
     EXPECT_EQ (slotText (3, iBytesDisplay), juce::File::descriptionOfSizeInBytes (4000));
     EXPECT_TRUE (status().startsWith ("Folder loaded, total Sample size = "));
@@ -52,6 +55,45 @@ TEST_F (FolderSlotsTest, loadRecountsTheTotalsOfAllSlots)
 
     EXPECT_EQ (SettingsValue::toInt64 (folders.getProperty (iWavTotal)), 9);
     EXPECT_EQ (SettingsValue::toText (folders.getProperty (iBytesDisplay)), juce::File::descriptionOfSizeInBytes (6000));
+}
+
+TEST_F (FolderSlotsTest, aMissingFolderCountsNothing)
+{
+    occupy (0, "Gone", 5, 5000);
+    occupy (1, "Other", 7, 100);
+
+    EXPECT_TRUE (FolderSlots::measure (folders.getChild (0), juce::File (slotText (0, iDirPath))));
+    FolderSlots::recount (folders);
+
+    EXPECT_EQ (slotText (0, iWavTotal), "0");
+    EXPECT_EQ (slotText (0, iBytes), "0");
+    EXPECT_EQ (slotText (0, iBytesDisplay), juce::File::descriptionOfSizeInBytes (0));
+    EXPECT_EQ (SettingsValue::toInt64 (folders.getProperty (iWavTotal)), 7);
+}
+
+TEST_F (FolderSlotsTest, aCountLeftToTheCounterReachesItsSlotUnlessTheSlotChanged)
+{
+    const auto big = makeFolder ("Big", { { "a.wav", 10 }, { "sub/b.wav", 20 } });
+    const auto other = makeFolder ("Other", { { "c.wav", 5 } });
+
+    auto node = folders.getChild (5);
+    node.setProperty (iDirPath, big.getFullPathName(), nullptr);
+    EXPECT_FALSE (FolderSlots::measure (node, big, 0.0));
+    EXPECT_EQ (slotText (5, iBytesDisplay), FolderSlots::countingText);
+    EXPECT_TRUE (slotCounter->isCounting (node));
+
+    ASSERT_TRUE (MessagePump::until ([&] { return ! slotCounter->isCounting (node); }));
+    EXPECT_EQ (slotText (5, iWavTotal), "2");
+    EXPECT_EQ (slotText (5, iBytes), "30");
+    EXPECT_EQ (SettingsValue::toInt64 (folders.getProperty (iWavTotal)), 2);
+
+    // A later folder in the slot wins over a count still under way for the old one.
+    EXPECT_FALSE (FolderSlots::measure (node, big, 0.0));
+    node.setProperty (iDirPath, other.getFullPathName(), nullptr);
+    EXPECT_FALSE (FolderSlots::measure (node, other, 0.0));
+    ASSERT_TRUE (MessagePump::until ([&] { return ! slotCounter->isCounting (node); }));
+    EXPECT_EQ (slotText (5, iWavTotal), "1");
+    EXPECT_EQ (slotText (5, iBytes), "5");
 }
 
 TEST_F (FolderSlotsTest, theAudioGateRefusesAndSaysWhy)
@@ -77,6 +119,11 @@ TEST_F (FolderSlotsTest, theAudioGateRefusesAndSaysWhy)
         EXPECT_EQ (status(), c.expectedStatus);
         EXPECT_TRUE (slotText (2, iDirPath).isEmpty());
     }
+
+    // The root has no name of its own; whatever lies below it, the answer comes from its
+    // direct listing and a bounded glance.
+    EXPECT_EQ (load (2, juce::File ("/")), Result::noAudio);
+    EXPECT_TRUE (status().startsWith ("Not loaded: / holds no .wav or .aif file directly inside")) << status();
 
     const auto plainFile = root.getChildFile ("kick.wav");
     ASSERT_TRUE (plainFile.replaceWithText ("x"));

@@ -5,6 +5,7 @@
 #include "panels/folders/FoldersPanel.h"
 #include "panels/folders/LitPads.h"
 #include "panels/folders/PadDisplay.h"
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -49,16 +50,26 @@ namespace
     };
 }
 
-TEST_F (FoldersPanelTest, startRecountsStaleTotalsAndTheLabelsFollowTheTree)
+TEST_F (FoldersPanelTest, startCountsTheFoldersAfreshAndTheLabelsFollowTheTree)
 {
-    occupy (4, "Toms", 12, 3000);
+    const auto toms = makeFolder ("Toms", { { "a.wav", 1000 }, { "deep/b.aif", 2000 } });
+    occupy (4, "Toms", 12, 30, toms.getFullPathName());
+    occupy (5, "Gone", 7, 700);
     folders.setProperty (iWavTotal, "999", nullptr);
 
     auto& p = build();
     EXPECT_EQ (p.getBounds(), juce::Rectangle<int> (0, 0, 1230, 620));
-    EXPECT_EQ (p.totalLabel->text.toString(), "12");
+
+    // A missing folder counts nothing at once and says why; the others are counted off the
+    // message thread.
+    EXPECT_EQ (row (5).totalLabel->text.toString(), "0");
+    EXPECT_TRUE (row (5).totalLabel->getTooltip().contains ("no longer exists"));
+    EXPECT_EQ (row (4).totalLabel->getTooltip(), "Total files found in this folder and its sub folders");
+
+    ASSERT_TRUE (MessagePump::until ([&] { return p.totalLabel->text.toString() == "2"; }));
+    EXPECT_EQ (row (4).totalLabel->text.toString(), "2");
     EXPECT_EQ (p.storageLabel->text.toString(), juce::File::descriptionOfSizeInBytes (3000));
-    EXPECT_EQ (row (4).pathLabel->text.toString(), "/samples/Toms");
+    EXPECT_EQ (row (4).pathLabel->text.toString(), toms.getFullPathName());
     EXPECT_EQ (row (4).getBounds(), juce::Rectangle<int> (20, 50 + 35 * 4, 1230, 35));
 
     occupy (4, "Rims", 2, 10);
@@ -210,16 +221,17 @@ TEST_F (FoldersPanelTest, aPadToggleWritesItsFlagLightsThePadAndAsksForASave)
 
 TEST_F (FoldersPanelTest, theRemoveButtonEmptiesTheRowAndRecounts)
 {
-    occupy (3, "Perc", 5, 500);
-    occupy (4, "Fx", 6, 600);
+    occupy (3, "Perc", 5, 500, makeFolder ("Perc", { { "a.wav", 1 } }).getFullPathName());
+    occupy (4, "Fx", 6, 600, makeFolder ("Fx", { { "a.wav", 1 }, { "b.wav", 1 } }).getFullPathName());
     setFlag (3, 2, true);
     auto& p = build();
+    ASSERT_TRUE (MessagePump::until ([&] { return p.totalLabel->text.toString() == "3"; }));
     const auto savesBefore = saves();
 
     row (3).buttonClicked (&row (3).removeButton);
 
     EXPECT_TRUE (row (3).pathLabel->text.toString().isEmpty());
-    EXPECT_EQ (p.totalLabel->text.toString(), "6");
+    EXPECT_EQ (p.totalLabel->text.toString(), "2");
     EXPECT_TRUE (row (3).padToggles[2]->getToggleState());
     EXPECT_EQ (saves(), savesBefore + 1);
 }

@@ -77,6 +77,10 @@ TEST_F (FileOpsFixture, PresetRoundTripCarriesOptionsRangesAndFolders)
 
     range (iPan, 3).setProperty (iMin, 0.25, nullptr);
     range (iRel, 15).setProperty (iMax, 0.5660000000000001, nullptr);
+
+    for (const auto* name : { "a.wav", "b.wav", "deeper/c.aif" })
+        ASSERT_TRUE (juce::File (folderPath).getChildFile (name).create().wasOk());
+
     slot (2).setProperty (iDirName, "Kicks", nullptr);
     slot (2).setProperty (iDirPath, folderPath, nullptr);
     slot (2).setProperty (iWavTotal, 12, nullptr);
@@ -109,7 +113,8 @@ TEST_F (FileOpsFixture, PresetRoundTripCarriesOptionsRangesAndFolders)
     const auto loadedSlot = live.getChildWithName (iFolders).getChild (2);
     EXPECT_EQ (loadedSlot[iDirName].toString(), "Kicks");
     EXPECT_EQ (loadedSlot[iDirPath].toString(), folderPath);
-    EXPECT_EQ (loadedSlot[iWavTotal].toString(), "12");
+    // Counted afresh, as a run would find the folder's files.
+    EXPECT_EQ (loadedSlot[iWavTotal].toString(), "3");
     EXPECT_EQ (loadedSlot.getChild (7)[iPadVal].toString(), "1");
     EXPECT_EQ (loadedSlot.getChild (6)[iPadVal].toString(), "0");
 }
@@ -177,7 +182,7 @@ TEST_F (FileOpsFixture, OlderBackupPresetLoadsWithDefaultsForWhatItLacks)
     EXPECT_EQ (slot (5).getChild (5)[iPadVal].toString(), "1");
     EXPECT_TRUE (slot (5).getChild (4)[iPadVal].toString().isEmpty());
     EXPECT_TRUE (slot (5)[iDirPath].toString().isEmpty());
-    EXPECT_EQ (status(), "Preset Default Backup.blp has been loaded!");
+    EXPECT_EQ (status(), "Preset Default Backup.blp has been loaded! Folder slots cleared");
 }
 
 //==============================================================================
@@ -241,10 +246,13 @@ TEST_F (FileOpsFixture, FolderSlotsComeFromThePresetOnlyWithLoadFolders)
 
     EXPECT_EQ (slot (0)[iDirName].toString(), "Snares");
     EXPECT_EQ (slot (0)[iDirPath].toString(), "/samples/snares");
-    EXPECT_EQ (slot (0)[iWavTotal].toString(), "40");
-    // The size comes with the path, and the page's totals follow.
-    EXPECT_EQ (slot (0)[iBytes].toString(), "9");
-    EXPECT_EQ (slot (0).getParent()[iBytesDisplay].toString(), "9 bytes");
+    // The preset's counts are of a folder that is not there: a run would find nothing in it,
+    // and the page's totals follow.
+    EXPECT_EQ (slot (0)[iWavTotal].toString(), "0");
+    EXPECT_EQ (slot (0)[iBytes].toString(), "0");
+    EXPECT_EQ (slot (0).getParent()[iWavTotal].toString(), "0");
+    EXPECT_EQ (slot (0).getParent()[iBytesDisplay].toString(), "0 bytes");
+    EXPECT_EQ (status(), "Preset Slots.blp has been loaded! 1 of its folders not found");
     // A relative path would resolve against wherever the program happens to run.
     EXPECT_EQ (slot (1)[iDirName].toString(), "Rel");
     EXPECT_TRUE (slot (1)[iDirPath].toString().isEmpty());
@@ -391,6 +399,10 @@ TEST_F (FileOpsFixture, FailedSaveKeepsTheOldFileAndRaisesNothing)
     EXPECT_EQ (refreshCount(), refresh);
     EXPECT_EQ (status(), "Could not save Kept.blp");
     EXPECT_EQ (fileOps->presetFolder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+
+    // A later success does not leave the failure standing.
+    ASSERT_TRUE (fileOps->saveToFile (file, fileOps->presetTree));
+    EXPECT_EQ (status(), "Preset Kept.blp saved");
 }
 
 TEST_F (FileOpsFixture, DialogAnswerAddsTheExtensionAndAsksBeforeReplacing)

@@ -2,6 +2,7 @@
 
 #include "model/SettingsValue.h"
 #include "panels/processing/NuFileBox.h"
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -134,9 +135,29 @@ TEST_F (NuFileBoxTest, MenuChoicesActOnTheFileClickedAndConfirmDeletes)
     // A file gone since the menu opened is left alone, not replaced by what now lies in its row.
     box->action (NuFileBox::saveItem, second);
     EXPECT_FALSE (second.existsAsFile());
+    EXPECT_EQ (status(), "B.bll no longer exists");
 
     padLabels().getChild (0).setProperty (iPadVal, "BOOM", nullptr);
     box->action (NuFileBox::saveItem, first);
     EXPECT_TRUE (first.loadFileAsString().contains ("<PADLABELS>"));
     EXPECT_TRUE (first.loadFileAsString().contains ("BOOM"));
+    EXPECT_EQ (status(), "Pad Labels Preset A.bll saved");
+}
+
+TEST_F (NuFileBoxTest, ATranslucentTableBackLetsThePageShowThroughAtOnce)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&lf);
+    auto box = makeBox (fileOps->presetFolder, "*.blp", 0);
+    ASSERT_TRUE (box->table.isOpaque());
+
+    colours().setProperty ("c_tableBack", "80112233", nullptr);
+    lf.setColours();
+    MessagePump::flush();
+    EXPECT_FALSE (box->table.isOpaque());
+
+    colours().setProperty ("c_tableBack", "ff112233", nullptr);
+    lf.setColours();
+    MessagePump::flush();
+    EXPECT_TRUE (box->table.isOpaque());
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

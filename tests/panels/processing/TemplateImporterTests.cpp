@@ -44,12 +44,23 @@ protected:
             templates.getChildFile (folder).createDirectory();
     }
 
+    // The importer's questions are answered by answerYes and kept in questions.
     std::unique_ptr<TemplateImporter> makeImporter()
     {
         auto importer = std::make_unique<TemplateImporter> (root, lf);
         importer->setSize (585, 580);
+        importer->fileOps->confirm = [this] (const juce::String& question, std::function<void()> onYes)
+        {
+            asked.add (question);
+
+            if (answerYes)
+                onYes();
+        };
         return importer;
     }
+
+    juce::StringArray asked;
+    bool answerYes = true;
 
     juce::File dropFolder() const { return home.getHome().getChildFile ("drops"); }
 
@@ -175,6 +186,23 @@ TEST_F (TemplateImporterTest, DroppedTemplatesGoToTheirFormatsFolder)
     // A file dropped from its own template folder stays as it is.
     drop (*importer, { templates.getChildFile ("MPC/Kit.xpm") });
     EXPECT_EQ (templates.getChildFile ("MPC/Kit.xpm").loadFileAsString(), "new program");
+    EXPECT_EQ (asked, juce::StringArray ({ "Replace the template Kit.xpm?" }));
+}
+
+TEST_F (TemplateImporterTest, ATemplateOfTheSameNameIsReplacedOnlyOnYes)
+{
+    const auto single = writeText (templates.getChildFile ("MPC/000 Default Template.xpm"), "old default");
+    auto importer = makeImporter();
+
+    answerYes = false;
+    drop (*importer, { dropped ("000 Default Template.xpm", "new default") });
+    EXPECT_EQ (asked, juce::StringArray ({ "Replace the template 000 Default Template.xpm?" }));
+    EXPECT_EQ (single.loadFileAsString(), "old default");
+
+    answerYes = true;
+    drop (*importer, { dropped ("000 Default Template.xpm", "new default") });
+    EXPECT_EQ (single.loadFileAsString(), "new default");
+    EXPECT_EQ (listed (*importer), juce::StringArray ({ "000 Default Template.xpm" }));
 }
 
 TEST_F (TemplateImporterTest, AFailedCopyKeepsTheOldTemplateAndSaysSo)
@@ -331,6 +359,19 @@ TEST_F (TemplateImporterTest, DeletingTheSingleTemplateNamesItInTheQuestion)
     EXPECT_FALSE (current.exists());
     EXPECT_EQ (listed (*importer), juce::StringArray ({ "Other.xpm" }));
 
+    // The format's first remaining template takes over, so that runs go on writing kits.
+    EXPECT_EQ (format (iMpc)[iName].toString(), "Other.xpm");
+    EXPECT_EQ (importer->templateNames[0]->text.toString(), "Other.xpm");
+
     importer->fileBox->action (NuFileBox::deleteItem, other);
-    EXPECT_FALSE (questions[1].contains ("single mode")) << questions[1];
+    EXPECT_TRUE (questions[1].contains ("single mode")) << questions[1];
+
+    yes();
+    EXPECT_TRUE (format (iMpc)[iName].toString().isEmpty());
+    EXPECT_EQ (importer->templateNames[0]->text.toString(), TemplateImporter::noTemplateText);
+
+    writeText (templates.getChildFile ("MPC/Third.xpm"), "x");
+    importer->fileBox->scan (importer->fileBox->folder);
+    importer->fileBox->action (NuFileBox::deleteItem, templates.getChildFile ("MPC/Third.xpm"));
+    EXPECT_FALSE (questions[2].contains ("single mode")) << questions[2];
 }
