@@ -9,6 +9,7 @@
 
 #include "engine/ScanThread.h"
 #include "model/FileSearch.h"
+#include "model/PathSafety.h"
 #include "model/SafeXml.h"
 #include "model/staticIDs.h"
 
@@ -279,6 +280,19 @@ static void BM_CreateRunAllFormats (benchmark::State& state)
     });
 }
 
+// Cleaning a name reads all of it (a line of dropped characters is the worst case): the fitted
+// complexity must come out as O(N), so that 2 MiB costs about 32 times 64 KiB.
+static void BM_CleanLongName (benchmark::State& state)
+{
+    const auto name = juce::String::repeatedString ("\t", (int) state.range (0)) + "kit";
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (PathSafety::safeComponent (name));
+
+    state.SetComplexityN (state.range (0));
+}
+
+BENCHMARK (BM_CleanLongName)->RangeMultiplier (2)->Range (1 << 16, 1 << 21)->Complexity();
 BENCHMARK (BM_FolderScanAndShuffle)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ParseMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CopyParsedMpcTemplate)->Unit (benchmark::kMillisecond);

@@ -163,6 +163,9 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     messageValue.referTo (appTree.getPropertyAsValue (iMessage, nullptr));
     messageValue.addListener (this);
 
+    // A click anywhere in the window is the user's next action after a held message.
+    addMouseListener (this, true);
+
     toolTip.tipsEnabled = toolTipToggle.getToggleState();
 
     processingPanel->createPanel->resetViewer();
@@ -418,6 +421,11 @@ void MainComponent::buttonClicked (juce::Button* button)
     }
 }
 
+void MainComponent::mouseDown (const juce::MouseEvent&)
+{
+    masterLf.releaseMessage();
+}
+
 void MainComponent::timerCallback()
 {
     if (! *saveFlag)
@@ -432,7 +440,7 @@ void MainComponent::timerCallback()
     if (saveToFile (settingsFile))
     {
         *saveFlag = false;
-        masterLf.sendMessage ("Settings Saved");
+        masterLf.sendUnlessHeld ("Settings Saved");
     }
     else
     {

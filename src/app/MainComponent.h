@@ -38,6 +38,7 @@ public:
     void valueChanged (juce::Value& value) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void buttonClicked (juce::Button* button) override;
+    void mouseDown (const juce::MouseEvent& event) override;
 
     // The deferred save, every 100 ms. Public so that tests can drive it tick by tick
     // after stopSaveTimer().

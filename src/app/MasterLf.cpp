@@ -151,8 +151,27 @@ void MasterLf::save()
 
 void MasterLf::sendMessage (juce::String text)
 {
+    messageHeld = false;
+
     if (appTree.isValid())
         appTree.setProperty (iMessage, text, nullptr);
+}
+
+void MasterLf::holdMessage (juce::String text)
+{
+    sendMessage (std::move (text));
+    messageHeld = true;
+}
+
+void MasterLf::releaseMessage()
+{
+    messageHeld = false;
+}
+
+void MasterLf::sendUnlessHeld (juce::String text)
+{
+    if (! messageHeld)
+        sendMessage (std::move (text));
 }
 
 void MasterLf::clearMessage()

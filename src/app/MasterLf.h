@@ -44,6 +44,12 @@ public:
     void sendMessage (juce::String text);
     void clearMessage();
 
+    // A message the user must get to read (a rejected entry): shown until the next user action
+    // calls releaseMessage; sendUnlessHeld does not replace it meanwhile.
+    void holdMessage (juce::String text);
+    void releaseMessage();
+    void sendUnlessHeld (juce::String text);
+
     // The current colour of a slot: its text parsed as ARGB hexadecimal.
     juce::Colour getThemeColour (int index) const;
 
@@ -60,6 +66,7 @@ private:
     juce::ValueTree appTree;
     juce::ValueTree themeTree;
     juce::ValueTree colourTree;
+    bool messageHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterLf)
 };

@@ -26,12 +26,9 @@ NameRules::Fault NameRules::partFault (const juce::String& text, int maxBytes)
             return Fault::controlCharacter;
     }
 
-    // A leading dot hides the folder or file.
-    if (text.startsWithChar ('.'))
-        return Fault::leadingDot;
-
     if (PathSafety::safeComponent (text) != text)
         return Fault::notSingleName;
 
-    return Fault::none;
+    // A leading dot hides the folder or file.
+    return text.startsWithChar ('.') ? Fault::leadingDot : Fault::none;
 }

@@ -1,5 +1,6 @@
 #include "TreeValidate.h"
 
+#include "NameRules.h"
 #include "SettingsValue.h"
 #include "staticIDs.h"
 
@@ -108,6 +109,16 @@ namespace
 
         for (const auto& [name, value] : TreeValidate::optionDefaults())
             setIfMissing (options, name, value);
+
+        // A stored name that cannot be a kit's folder or part of its file names takes its default.
+        const auto collection = SettingsValue::toText (options[iCollectionName]);
+        const auto prefix = SettingsValue::toText (options[iOutputPrepend]);
+
+        if (collection.isNotEmpty() && NameRules::collectionFault (collection) != NameRules::Fault::none)
+            options.setProperty (iCollectionName, TreeValidate::optionDefault (iCollectionName), nullptr);
+
+        if (NameRules::prefixFault (prefix) != NameRules::Fault::none)
+            options.setProperty (iOutputPrepend, TreeValidate::optionDefault (iOutputPrepend), nullptr);
     }
 
     void checkFolders (juce::ValueTree& preset)

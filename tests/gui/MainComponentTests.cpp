@@ -8,6 +8,7 @@
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
+#include "panels/SyntheticMouse.h"
 
 namespace
 {
@@ -673,6 +674,57 @@ TEST_F (ShellFixture, DeferredSaveWritesOnTheHundredAndSecondTick)
     EXPECT_EQ (SettingsValue::toText (saved.getProperty (iMessage)), "Changed meanwhile");
 
     flushMessages();
+    EXPECT_EQ (status(), "Settings Saved");
+}
+
+TEST_F (ShellFixture, ARefusedNameStaysShownUntilTheNextUserAction)
+{
+    ASSERT_TRUE (writeSettings (defaultSettings(), settingsFile()));
+    auto& mc = start();
+    mc.stopSaveTimer();
+    flushMessages();
+
+    const auto saveNow = [&]
+    {
+        mc.masterLf.save();
+        flushMessages();
+
+        for (int i = 0; i < 102; ++i)
+            mc.timerCallback();
+
+        flushMessages();
+        EXPECT_FALSE (*mc.saveFlag);
+    };
+
+    // A change just before the refusal: its deferred save comes due while the refusal is shown.
+    mc.masterLf.save();
+    flushMessages();
+
+    auto& form = *mc.processingPanel->createPanel;
+
+    const auto refuse = [&]
+    {
+        form.collectionEditor.setText (".hidden", false);
+        form.textEditorReturnKeyPressed (form.collectionEditor);
+        flushMessages();
+
+        const auto refused = status();
+        EXPECT_TRUE (refused.startsWith ("Collection name can't start with a dot")) << refused;
+
+        saveNow();
+        EXPECT_EQ (status(), refused);
+    };
+
+    // The next action is typing in the field, or a click anywhere.
+    refuse();
+    form.collectionEditor.insertTextAtCaret ("x");
+    flushMessages();
+    saveNow();
+    EXPECT_EQ (status(), "Settings Saved");
+
+    refuse();
+    mc.mouseDown (mouseEvent (mc));
+    saveNow();
     EXPECT_EQ (status(), "Settings Saved");
 }
 

@@ -474,6 +474,35 @@ TEST_F (TreeValidateTest, aFactorThatIsNoFiniteNumberOfZeroOrMoreTakesTheDefault
     }
 }
 
+TEST_F (TreeValidateTest, aNameThatCannotNameAKitTakesTheDefault)
+{
+    const auto longest = juce::String::repeatedString ("c", 255);
+
+    const struct { juce::String collection, prefix, keptCollection, keptPrefix; } cases[] =
+    {
+        { juce::String::repeatedString ("a", 900000), juce::String::repeatedString ("p", 300), "Beatloom", "_bl " },
+        { ".hidden", ".x", "Beatloom", "_bl " },
+        { "a/b", "tab\there", "Beatloom", "_bl " },
+        { longest, "v2 ", longest, "v2 " },
+        { "", "", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.collection.substring (0, 20) + " / " + c.prefix.substring (0, 20));
+
+        auto tree = defaultTree();
+        auto options = tree.getChildWithName ("PRESET").getChildWithName ("OPTIONS");
+        options.setProperty ("liveCollectionName", c.collection, nullptr);
+        options.setProperty ("outputPrepend", c.prefix, nullptr);
+
+        validated (tree);
+
+        EXPECT_EQ (options["liveCollectionName"].toString(), c.keptCollection);
+        EXPECT_EQ (options["outputPrepend"].toString(), c.keptPrefix);
+    }
+}
+
 TEST_F (TreeValidateTest, resetsPadLabelsAtEveryStart)
 {
     const auto defaults = defaultTree();

@@ -275,9 +275,29 @@ juce::File CreatePanel::sourceFolder() const
     return folderFromText (SettingsValue::toText (optionsTree.getProperty (iSourceDirectory)));
 }
 
-bool CreatePanel::isSingleName (const juce::String& text)
+juce::String CreatePanel::rejectionOf (NameRules::Fault fault, bool collection)
 {
-    return text.isNotEmpty() && PathSafety::safeComponent (text) == text;
+    const juce::String what (collection ? "Collection name" : "Prefix");
+
+    switch (fault)
+    {
+        case NameRules::Fault::none:
+            return {};
+        case NameRules::Fault::tooLong:
+            return collection ? "Collection name is too long: a folder name takes at most "
+                                    + juce::String (PathSafety::maxNameBytes) + " bytes"
+                              : "Prefix is too long: kit file names would pass " + juce::String (PathSafety::maxNameBytes)
+                                    + " bytes (a prefix takes at most " + juce::String (NameRules::maxPrefixBytes) + ")";
+        case NameRules::Fault::controlCharacter:
+            return what + " can't hold control characters";
+        case NameRules::Fault::leadingDot:
+            return what + " can't start with a dot: " + (collection ? "the folder" : "the files") + " would be hidden";
+        case NameRules::Fault::empty:
+        case NameRules::Fault::notSingleName:
+            break;
+    }
+
+    return collection ? collectionRejected : prefixRejected;
 }
 
 int CreatePanel::processingMode (const juce::var& stored)
@@ -433,15 +453,23 @@ void CreatePanel::textEditorEscapeKeyPressed (juce::TextEditor& field)
     field.giveAwayKeyboardFocus();
 }
 
+void CreatePanel::textEditorTextChanged (juce::TextEditor&)
+{
+    // Typing is the user's next action after a refused name.
+    masterLf.releaseMessage();
+}
+
 void CreatePanel::commitCollection()
 {
     // The collection names a folder in every format's export folder and in the Live library.
     const auto text = collectionEditor.getText().trim();
 
-    if (! isSingleName (text))
+    const auto rejection = rejectionOf (NameRules::collectionFault (text), true);
+
+    if (rejection.isNotEmpty())
     {
         collectionEditor.setText (lastCollectionText, false);
-        masterLf.sendMessage (collectionRejected);
+        masterLf.holdMessage (rejection);
     }
     else
     {
@@ -463,13 +491,13 @@ void CreatePanel::commitPrepend()
 
     if (text.isEmpty())
         rejection = overwrite ? juce::String() : emptyPrefixRejected;
-    else if (! isSingleName (text))
-        rejection = prefixRejected;
+    else
+        rejection = rejectionOf (NameRules::prefixFault (text), false);
 
     if (rejection.isNotEmpty())
     {
         prependEditor.setText (lastPrependText, false);
-        masterLf.sendMessage (rejection);
+        masterLf.holdMessage (rejection);
     }
     else
     {

@@ -2,6 +2,7 @@
 
 #include "app/DesktopOpener.h"
 #include "app/HeaderLabel.h"
+#include "model/NameRules.h"
 #include "panels/processing/HeaderLabelMouse.h"
 #include "panels/processing/LogView.h"
 
@@ -34,6 +35,7 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void textEditorReturnKeyPressed (juce::TextEditor& field) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& field) override;
+    void textEditorTextChanged (juce::TextEditor& field) override;
 
     void setOutputTotalMenu();
     void setExternalVisibility();
@@ -55,9 +57,9 @@ public:
     // folder, each or its nearest existing parent, without repeats.
     juce::Array<juce::File> liveFoldersToShow() const;
 
-    // True for text that names one file or folder as it is: not empty, no separator, not "."
-    // or "..", no leading '~', no control character.
-    static bool isSingleName (const juce::String& text);
+    // What the status line says when a collection name (or a prefix) is refused for this fault;
+    // empty for none.
+    static juce::String rejectionOf (NameRules::Fault fault, bool collection);
 
     // 2 edits existing presets; anything else creates kits.
     static int processingMode (const juce::var& stored);

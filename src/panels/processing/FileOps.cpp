@@ -1,6 +1,7 @@
 #include "panels/processing/FileOps.h"
 
 #include "app/MasterLf.h"
+#include "model/NameRules.h"
 #include "model/PathSafety.h"
 #include "panels/folders/FolderSlots.h"
 #include "model/SafeXml.h"
@@ -51,8 +52,15 @@ namespace
 
         if (contains (nameOptions, option))
         {
+            // Cleaned like any name, but a name that could still not be a kit's folder or part
+            // of its file names (too long, hidden) is refused rather than cut to fit.
+            const auto fault = option == iCollectionName ? NameRules::collectionFault : NameRules::prefixFault;
+
+            if (fault (text) == NameRules::Fault::tooLong)
+                return {};
+
             const auto safe = PathSafety::safeComponent (text);
-            return safe.isEmpty() ? juce::var() : juce::var (safe);
+            return safe.isEmpty() || fault (safe) != NameRules::Fault::none ? juce::var() : juce::var (safe);
         }
 
         return value;

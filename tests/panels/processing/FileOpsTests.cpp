@@ -1,5 +1,6 @@
 #include "FileOpsFixture.h"
 
+#include "model/NameRules.h"
 #include "model/SettingsValue.h"
 #include "support/AudioFixtures.h"
 #include "support/FileSizeLimit.h"
@@ -304,6 +305,31 @@ TEST_F (FileOpsFixture, MissingOrUnsoundOptionsTakeTheirDefaults)
     EXPECT_EQ (option (iCurrentpanel), "0");
     EXPECT_EQ (range (iPan, 0)[iMin].toString(), "0.0");
     EXPECT_EQ (range (iPan, 0)[iMax].toString(), "1.0");
+}
+
+TEST_F (FileOpsFixture, NamesThatCannotNameAKitTakeTheirDefaults)
+{
+    const auto longest = juce::String::repeatedString ("c", 255);
+    const auto longestPrefix = juce::String::repeatedString ("p", NameRules::maxPrefixBytes);
+
+    const struct { juce::String collection, prefix, loadedCollection, loadedPrefix; } cases[] = {
+        { juce::String::repeatedString ("a", 900000), longestPrefix + "p", "Beatloom", "_bl " },
+        { ".hidden", ".x", "Beatloom", "_bl " },
+        { longest, longestPrefix, longest, longestPrefix },
+        { longest + "c", "v2 ", "Beatloom", "v2 " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.collection.substring (0, 20) + " / " + c.prefix.substring (0, 20));
+        const auto file = writeText (fileOps->presetFolder.getChildFile ("Names.blp"),
+                                     "<PRESET><OPTIONS liveCollectionName=\"" + c.collection + "\" outputPrepend=\""
+                                         + c.prefix + "\"/></PRESET>");
+        fileOps->loadPreset (file, 0);
+
+        EXPECT_EQ (option (iCollectionName), c.loadedCollection);
+        EXPECT_EQ (option (iOutputPrepend), c.loadedPrefix);
+    }
 }
 
 TEST_F (FileOpsFixture, ThemeLoadKeepsColoursTheFileLacksOrSpoils)

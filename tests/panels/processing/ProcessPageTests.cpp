@@ -2,6 +2,7 @@
 #include "app/MasterLf.h"
 #include "engine/ScanThread.h"
 #include "gui/ShellFixture.h"
+#include "model/NameRules.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
@@ -239,6 +240,49 @@ TEST_F (ProcessPage, PrefixMayBeEmptyOnlyWhenOverwriting)
     field.setText ("typed", false);
     f.textEditorEscapeKeyPressed (field);
     EXPECT_EQ (field.getText(), "");
+}
+
+TEST_F (ProcessPage, NamesAreTakenOnlyWhenEveryKitFileCanExist)
+{
+    build();
+    auto& f = form();
+    const auto e = [] (int count) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), count); };
+    const auto maxPrefix = NameRules::maxPrefixBytes;
+
+    const struct { bool collection; juce::String text; juce::String refusedWith; } cases[] = {
+        { true,  juce::String::repeatedString ("a", 300), "Collection name is too long" },
+        { true,  e (128), "Collection name is too long" },
+        { true,  ".x", "Collection name can't start with a dot" },
+        { true,  "Night\x01Kits", "Collection name can't hold control characters" },
+        { true,  juce::String::repeatedString ("a", 255), "" },
+        { true,  e (127), "" },
+        { true,  "x.y", "" },
+        { false, ".x", "Prefix can't start with a dot" },
+        { false, juce::String::repeatedString ("p", maxPrefix + 1), "Prefix is too long" },
+        { false, e (maxPrefix / 2 + 1), "Prefix is too long" },
+        { false, "v\x7f", "Prefix can't hold control characters" },
+        { false, juce::String::repeatedString ("p", maxPrefix), "" },
+        { false, "_bl.", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substring (0, 20));
+        auto& field = c.collection ? f.collectionEditor : f.prependEditor;
+        const auto& property = c.collection ? iCollectionName : iOutputPrepend;
+        options.setProperty (property, "Stored", nullptr);
+        flushMessages();
+        tree.setProperty (iMessage, "", nullptr);
+
+        field.setText (c.text, false);
+        f.textEditorReturnKeyPressed (field);
+
+        const auto refused = c.refusedWith.isNotEmpty();
+        EXPECT_EQ (options.getProperty (property).toString(), refused ? "Stored" : c.text);
+        EXPECT_EQ (field.getText(), refused ? "Stored" : c.text);
+        EXPECT_TRUE (status().startsWith (c.refusedWith)) << status();
+        EXPECT_EQ (status().isEmpty(), ! refused);
+    }
 }
 
 TEST_F (ProcessPage, EmptyExportFoldersGetDefaultsAndSetOnesStay)
