@@ -4,8 +4,6 @@
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 #include <cmath>
 
 namespace
@@ -177,7 +175,8 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
     const auto kitFolder = contract.kitFolder();
 
     sound->setAttribute ("sampleEnd", juce::String (params.lengthInSamples));
-    sound->setAttribute ("md5", params.md5);
+    const auto md5 = contract.sampleMd5();
+    sound->setAttribute ("md5", md5.isNotEmpty() ? md5 : juce::String::repeatedString ("0", 32));
 
     auto sample = params.sampleFile;
 
@@ -219,8 +218,7 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
 
 juce::String SitalaData::embedCurrentSample()
 {
-    const auto& params = *contract.params;
-    const auto& sample = params.sampleFile;
+    const auto& sample = contract.params->sampleFile;
     const auto fileName = PathSafety::safeComponent (sample.getFileName());
 
     // One sample on several pads is stored once; so is an identical copy under the same name.
@@ -229,8 +227,8 @@ juce::String SitalaData::embedCurrentSample()
         const auto& stored = embeddedSamples.getReference (i);
 
         if (stored == sample
-            || (stored.getFileName() == sample.getFileName() && params.md5.isNotEmpty()
-                && juce::MD5 (stored).toHexString() == params.md5))
+            || (stored.getFileName() == sample.getFileName() && stored.getSize() == sample.getSize()
+                && contract.sampleMd5().isNotEmpty() && contract.checksumOf (stored) == contract.sampleMd5()))
             return embeddedNames[i];
     }
 

@@ -8,8 +8,6 @@
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -67,17 +65,33 @@ juce::File WriterContract::kitFolder() const
     return PathSafety::childOf (exportFolder, collection);
 }
 
-bool WriterContract::sameContent (const juce::File& a, const juce::File& b, const juce::String& md5OfB)
+juce::String WriterContract::checksumOf (const juce::File& file) const
+{
+    if (params != nullptr && params->checksums != nullptr)
+        return params->checksums->md5 (file);
+
+    return SampleChecksums().md5 (file);
+}
+
+juce::String WriterContract::sampleMd5()
+{
+    if (params->md5.isEmpty())
+        params->md5 = checksumOf (params->sampleFile);
+
+    return params->md5;
+}
+
+bool WriterContract::sameContent (const juce::File& a, const juce::File& b) const
 {
     if (a.getSize() != b.getSize())
         return false;
 
-    juce::FileInputStream in (a);
-    return in.openedOk() && juce::MD5 (in).toHexString() == md5OfB;
+    const auto checksum = checksumOf (a);
+    return checksum.isNotEmpty() && checksum == checksumOf (b);
 }
 
 juce::File WriterContract::freeDestination (const juce::File& folder, const juce::String& fileName,
-                                            const juce::File& content, const juce::String& md5OfContent)
+                                            const juce::File& content) const
 {
     // getChildFile reads a name that starts with '~' as a path in a home folder, which would
     // put the copy outside the kit; such a name loses its leading '~' instead.
@@ -89,7 +103,7 @@ juce::File WriterContract::freeDestination (const juce::File& folder, const juce
 
     // Two different samples must never end up as one file: a name that is taken by
     // other content moves on to "Name (2).ext", "Name (3).ext", ...
-    for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, content, md5OfContent); ++n)
+    for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, content); ++n)
         candidate = folder.getChildFile (PathSafety::safeComponent (stem + " (" + juce::String (n) + ")" + dotExtension));
 
     return candidate;
@@ -107,12 +121,18 @@ juce::File WriterContract::sampleDestination (const juce::File& destinationFolde
     if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
         return found->second.file;
 
-    const auto candidate = freeDestination (destinationFolder, params->sampleFileName, params->sampleFile, params->md5);
+    const auto candidate = freeDestination (destinationFolder, params->sampleFileName, params->sampleFile);
     copiedThisKit[key] = { candidate };
     return candidate;
 }
 
 juce::File WriterContract::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
+{
+    const auto placed = placeSample (destinationFolder, copiedLine);
+    return placed != juce::File() ? placed : params->sampleFile;
+}
+
+juce::File WriterContract::placeSample (const juce::File& destinationFolder, const juce::String& copiedLine)
 {
     destinationFolder.createDirectory();
     const auto destination = sampleDestination (destinationFolder);
@@ -124,19 +144,33 @@ juce::File WriterContract::copySample (const juce::File& destinationFolder, cons
         return destination;
     }
 
-    params->sampleFile.copyFileTo (destination);
+    if (! copySampleTo (destination))
+        return {};
 
-    if (destination.existsAsFile())
-    {
-        if (copiedLine.isNotEmpty())
-            log (copiedLine);
-    }
-    else
-    {
-        log ("Sample Copy Failed");
-    }
+    if (copiedLine.isNotEmpty())
+        log (copiedLine);
 
     return destination;
+}
+
+bool WriterContract::copySampleTo (const juce::File& destination)
+{
+    const auto copied = utilities::copyFileReplacing (params->sampleFile, destination);
+
+    if (copied.wasOk())
+        return true;
+
+    showCopyFailure (destination.getParentDirectory(), copied.getErrorMessage());
+    return false;
+}
+
+void WriterContract::showCopyFailure (const juce::File& destinationFolder, const juce::String& reason)
+{
+    // The next pad with this sample tries again rather than taking the name as placed.
+    copiedThisKit.erase (placedKey (destinationFolder));
+    log ("Sample Copy Failed");
+    log (">> Sample could not be copied to " + destinationFolder.getFullPathName() + " (" + reason + "): "
+             + params->sampleFile.getFullPathName(), true);
 }
 
 WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& destinationFolder,
@@ -145,7 +179,7 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
     const auto& sample = params->sampleFile;
 
     if (WavConversion::isWav (sample))
-        return { copySample (destinationFolder, copiedLine) };
+        return { placeSample (destinationFolder, copiedLine) };
 
     const auto key = placedKey (destinationFolder);
     const auto found = copiedThisKit.find (key);
@@ -161,26 +195,24 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
         if (placed.frames < 0)
         {
             log (">> Sample could not be converted to WAV, copied as it is: " + sample.getFullPathName());
-            return { copySample (destinationFolder, copiedLine) };
+            return { placeSample (destinationFolder, copiedLine) };
         }
 
-        placed.file = freeDestination (destinationFolder, wavName, converted.getFile(),
-                                       juce::MD5 (converted.getFile()).toHexString());
+        placed.file = freeDestination (destinationFolder, wavName, converted.getFile());
         copiedThisKit[key] = placed;
         log ("Sample converted to WAV: " + sample.getFullPathName());
         log ("Sample Destination path: " + placed.file.getFullPathName());
 
         if (! placed.file.existsAsFile())
         {
-            if (converted.getFile().moveFileTo (placed.file))
+            if (! converted.getFile().moveFileTo (placed.file))
             {
-                if (copiedLine.isNotEmpty())
-                    log (copiedLine);
+                showCopyFailure (destinationFolder, "the converted WAV could not be put in place");
+                return {};
             }
-            else
-            {
-                log ("Sample Copy Failed");
-            }
+
+            if (copiedLine.isNotEmpty())
+                log (copiedLine);
 
             return placed;
         }
