@@ -4,6 +4,7 @@
 #include "model/SafeXml.h"
 #include "writers/TemplateCache.h"
 #include "model/SettingsValue.h"
+#include "model/TemplateFormats.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
@@ -26,9 +27,11 @@ void WriterContract::log (const juce::String& text, bool toDisplay) const
 std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& file,
                                                           std::function<juce::String (const juce::File&)> readText) const
 {
-    auto parse = [readText] (const juce::File& f)
+    const auto limits = TemplateFormats::limitsFor (extension);
+
+    auto parse = [readText, limits] (const juce::File& f)
     {
-        return readText ? SafeXml::parse (readText (f)) : SafeXml::parseFile (f);
+        return readText ? SafeXml::parse (readText (f), limits) : SafeXml::parseFile (f, limits);
     };
 
     if (mode == createMode)
