@@ -94,22 +94,43 @@ bool WriterContract::sameContent (const juce::File& a, const juce::File& b) cons
 }
 
 juce::File WriterContract::freeDestination (const juce::File& folder, const juce::String& fileName,
-                                            const juce::File& content) const
+                                            const juce::File& content)
 {
     // getChildFile reads a name that starts with '~' as a path in a home folder, which would
     // put the copy outside the kit; such a name loses its leading '~' instead.
     const auto name = PathSafety::safeComponent (fileName);
-    auto candidate = folder.getChildFile (name);
-    const auto dot = name.lastIndexOfChar ('.');
-    const auto stem = dot >= 0 ? name.substring (0, dot) : name;
-    const auto dotExtension = dot >= 0 ? name.substring (dot) : juce::String();
+    auto& taken = takenNames (folder);
 
-    // Two different samples must never end up as one file: a name that is taken by
-    // other content moves on to "Name (2).ext", "Name (3).ext", ...
-    for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, content); ++n)
-        candidate = folder.getChildFile (PathSafety::safeComponent (stem + " (" + juce::String (n) + ")" + dotExtension));
+    // Two different samples must never end up as one file, also on a disk that ignores case:
+    // a name that is taken by other content, in any case, moves on to "Name (2).ext", ...
+    for (int n = 1;; ++n)
+    {
+        const auto candidateName = n == 1 ? name : PathSafety::numberedName (name, n);
+        const auto key = PathSafety::caseFolded (candidateName);
+        const auto found = taken.find (key);
 
-    return candidate;
+        if (found == taken.end())
+        {
+            const auto candidate = folder.getChildFile (candidateName);
+            taken.emplace (key, candidate);
+            return candidate;
+        }
+
+        if (found->second.existsAsFile() && sameContent (found->second, content))
+            return found->second;
+    }
+}
+
+std::map<juce::String, juce::File>& WriterContract::takenNames (const juce::File& folder)
+{
+    const auto [entry, isNew] = folderEntries.try_emplace (folder.getFullPathName());
+
+    // Read once per kit; the names this kit hands out are added as they go.
+    if (isNew)
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            entry->second.emplace (PathSafety::caseFolded (file.getFileName()), file);
+
+    return entry->second;
 }
 
 juce::String WriterContract::placedKey (const juce::File& destinationFolder) const
@@ -163,14 +184,17 @@ bool WriterContract::copySampleTo (const juce::File& destination)
     if (copied.wasOk())
         return true;
 
-    showCopyFailure (destination.getParentDirectory(), copied.getErrorMessage());
+    showCopyFailure (destination, copied.getErrorMessage());
     return false;
 }
 
-void WriterContract::showCopyFailure (const juce::File& destinationFolder, const juce::String& reason)
+void WriterContract::showCopyFailure (const juce::File& destination, const juce::String& reason)
 {
-    // The next pad with this sample tries again rather than taking the name as placed.
+    const auto destinationFolder = destination.getParentDirectory();
+
+    // The next pad with this sample tries the same name again rather than taking it as placed.
     copiedThisKit.erase (placedKey (destinationFolder));
+    takenNames (destinationFolder).erase (PathSafety::caseFolded (destination.getFileName()));
     log ("Sample Copy Failed");
     log (">> Sample could not be copied to " + destinationFolder.getFullPathName() + " (" + reason + "): "
              + params->sampleFile.getFullPathName(), true);
@@ -210,7 +234,7 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
         {
             if (! converted.getFile().moveFileTo (placed.file))
             {
-                showCopyFailure (destinationFolder, "the converted WAV could not be put in place");
+                showCopyFailure (placed.file, "the converted WAV could not be put in place");
                 return {};
             }
 

@@ -111,17 +111,22 @@ private:
     // Equal sizes first: a checksum is only read when they agree.
     bool sameContent (const juce::File& a, const juce::File& b) const;
 
-    // The file of that name in the folder, or the first free or same-content "Name (n).ext".
+    // The file of that name in the folder, or the first free or same-content "Name (n).ext";
+    // names are compared ignoring case.
     juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
-                                const juce::File& content) const;
+                                const juce::File& content);
+
+    // The folder's entries by case-folded name.
+    std::map<juce::String, juce::File>& takenNames (const juce::File& folder);
 
     // copySample without its fallback: an empty file when the copy failed.
     juce::File placeSample (const juce::File& destinationFolder, const juce::String& copiedLine);
-    void showCopyFailure (const juce::File& destinationFolder, const juce::String& reason);
+    void showCopyFailure (const juce::File& destination, const juce::String& reason);
 
     juce::String placedKey (const juce::File& destinationFolder) const;
 
     std::map<juce::String, PlacedSample> copiedThisKit;
+    std::map<juce::String, std::map<juce::String, juce::File>> folderEntries;
 
     JUCE_DECLARE_NON_COPYABLE (WriterContract)
 };
