@@ -1,5 +1,6 @@
 #include "support/AudioFixtures.h"
 #include "support/FileSizeLimit.h"
+#include "support/ShownTexts.h"
 #include "support/WriterFixture.h"
 
 #include "model/staticIDs.h"
@@ -9,21 +10,6 @@
 
 namespace
 {
-    // Keeps every text the logger marks for display, in order, without a message loop.
-    struct ShownTexts : public juce::Value::ValueSource
-    {
-        juce::var getValue() const override { return current; }
-
-        void setValue (const juce::var& newValue) override
-        {
-            current = newValue;
-            shown << newValue.toString();
-        }
-
-        juce::var current;
-        juce::String shown;
-    };
-
     // A small program in the shape the writer walks: every Instrument with its own Pan,
     // Volume, VolumeRelease and TriggerMode and two layers.
     std::unique_ptr<juce::XmlElement> makeProgram (int numInstruments, const juce::String& rootTag = "MPCVObject")
