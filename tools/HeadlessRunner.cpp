@@ -12,6 +12,7 @@
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
 
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -103,6 +104,9 @@ int main (int argc, char* argv[])
 
     if (appData == juce::File())
         return usage();
+
+    // A write past a file-size limit fails with an error instead of ending the program.
+    std::signal (SIGXFSZ, SIG_IGN);
 
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 

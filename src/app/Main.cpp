@@ -6,6 +6,7 @@
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
+#include <csignal>
 #include <iostream>
 
 class BeatloomApplication : public juce::JUCEApplication
@@ -28,6 +29,10 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Past a file-size limit a write then fails with an error the run reports; by default
+        // the signal would end the program.
+        std::signal (SIGXFSZ, SIG_IGN);
+
         // Only another live instance stops a start; a lock that cannot be taken at all
         // (a read-only or odd home folder) must not keep the user out.
         switch (instanceLock.acquire())

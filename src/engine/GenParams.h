@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/SampleChecksums.h"
+
 #include <juce_core/juce_core.h>
+
+#include <memory>
 
 // The values of the pad being processed, handed from the engine to the writers.
 // One record lives for the whole program; nothing resets it between pads, kits or runs.
@@ -11,7 +15,8 @@ struct GenParams
     double rel = 0.0;
     int triggerMode = 0;
     juce::int64 lengthInSamples = 0;
-    juce::String md5;
+    juce::String md5;                            // of the sample; empty until a writer needs it
+    std::shared_ptr<SampleChecksums> checksums; // of the run, so that no file is read whole twice
     double seconds = 0.0;
     juce::String sampleName;
     juce::String sampleFileName;

@@ -2,11 +2,8 @@
 
 #include "engine/SampleFormats.h"
 #include "engine/TreeAccess.h"
-#include "model/RegularFile.h"
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
 #include <cmath>
@@ -122,12 +119,7 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
     genParams->sampleFileName = sample.getFileName();
     genParams->sampleFile = sample;
 
-    genParams->md5 = juce::String::repeatedString ("0", 32);
-
-    // A FIFO put in the sample's place since the scan would block the open.
-    if (RegularFile::exists (sample))
-        if (juce::FileInputStream in (sample); in.openedOk())
-            genParams->md5 = juce::MD5 (in).toHexString();
+    genParams->md5 = {};
 
     logger->write ("source path: " + sample.getFullPathName(), false);
     logger->write ("folderCounters Total: " + juce::String ((int) nextSampleIndex.size())

@@ -570,6 +570,7 @@ void ScanThread::createAllPresets()
     if (genParams == nullptr)
         genParams = std::make_shared<GenParams>();
 
+    genParams->checksums = std::make_shared<SampleChecksums>();
     scanFolders();
 
     nextSampleIndex.assign (sampleLists->size(), 0);
@@ -831,8 +832,13 @@ ScanThread::KitResult ScanThread::createPreset (int)
 
     for (int pad = 0; pad < 16; ++pad)
     {
-        const auto empty = paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp);
-        logPadValues();
+        // A stop request ends the kit in hand without the file work of its remaining pads:
+        // they stay empty, as pads without a candidate do.
+        const auto stopped = stopTest();
+        const auto empty = stopped || paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp);
+
+        if (! stopped)
+            logPadValues();
 
         if (empty)
         {
@@ -1059,7 +1065,8 @@ bool ScanThread::editPreset (const juce::File& file)
 
     for (int pad = 0; pad < 16; ++pad)
     {
-        if (! paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp))
+        // After a stop request the remaining pads keep what the preset holds.
+        if (! stopTest() && ! paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp))
         {
             writePad (writer, options, pad);
             logger->write ("Pad " + juce::String (pad) + " Loop Complete", false);

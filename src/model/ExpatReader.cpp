@@ -50,7 +50,7 @@ namespace
                 attributeSteps += count;
 
                 if (++count > limits.maxAttributesPerElement || attributeSteps > limits.maxAttributeSteps
-                     || attributeName == nullptr)
+                     || ++attributesInAll > limits.maxAttributes || attributeName == nullptr)
                     return refuse();
 
                 element->setAttribute (*attributeName, juce::String::fromUTF8 (a[1]));
@@ -155,6 +155,11 @@ namespace
 
         void addText()
         {
+            textBytes += (juce::int64) pendingText.size();
+
+            if (++elements > limits.maxElements || textBytes > limits.maxTextBytes)
+                return refuse();
+
             if (! open.empty())
                 open.back().children.push_back (std::unique_ptr<juce::XmlElement> (
                     juce::XmlElement::createTextElement (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()))));
@@ -168,8 +173,8 @@ namespace
         std::vector<Frame> open;
         std::string pendingText;
         std::unordered_map<std::string, juce::Identifier> names;
-        juce::int64 attributeSteps = 0;
-        int elements = 0;
+        juce::int64 attributeSteps = 0, textBytes = 0;
+        int elements = 0, attributesInAll = 0;
         bool inCdata = false, refused = false, rootClosed = false;
     };
 

@@ -20,7 +20,14 @@ public:
     struct Limits
     {
         int maxDepth = 256;
+
+        // What the tree may hold in all: elements (text and CDATA nodes are elements too),
+        // attributes and bytes of kept text. Bytes read are no bound on these: a few bytes
+        // of text can stand for a whole element.
         int maxElements = std::numeric_limits<int>::max();
+        int maxAttributes = std::numeric_limits<int>::max();
+        juce::int64 maxTextBytes = std::numeric_limits<juce::int64>::max();
+
         int maxAttributesPerElement = 1024;
         juce::int64 maxAttributeSteps = 64 << 20;   // the sum over elements of n (n - 1) / 2 for n attributes
         int maxDistinctNames = 16384;               // the framework's name pool is a sorted array

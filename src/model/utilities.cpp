@@ -218,13 +218,18 @@ juce::String utilities::digitsToText (int value, int width)
     return juce::String (value).paddedLeft ('0', width);
 }
 
-bool utilities::copyFileReplacing (const juce::File& source, const juce::File& destination)
+namespace
+{
+    constexpr int copyBlockBytes = 1 << 20;
+}
+
+juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination)
 {
     if (! RegularFile::exists (source))
-        return false;
+        return juce::Result::fail ("not a readable file");
 
     if (source == destination)
-        return true;
+        return juce::Result::ok();
 
     juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
 
@@ -232,20 +237,41 @@ bool utilities::copyFileReplacing (const juce::File& source, const juce::File& d
         juce::FileInputStream input (source);
         juce::FileOutputStream output (temporary.getFile(), 65536);
 
-        if (input.failedToOpen() || output.failedToOpen())
-            return false;
+        if (input.failedToOpen())
+            return input.getStatus();
 
-        if (output.writeFromInputStream (input, -1) != input.getTotalLength() || ! input.isExhausted())
-            return false;
+        if (output.failedToOpen())
+            return output.getStatus();
+
+        // Block by block, so that the first failed write ends the copy rather than the end of the source.
+        juce::HeapBlock<char> block (copyBlockBytes);
+
+        for (;;)
+        {
+            const auto count = input.read (block, copyBlockBytes);
+
+            if (count < 0 || input.getStatus().failed())
+                return juce::Result::fail ("the sample could not be read");
+
+            if (count == 0)
+                break;
+
+            if (! output.write (block, (size_t) count))
+                return output.getStatus().failed() ? output.getStatus() : juce::Result::fail ("the copy could not be written");
+        }
 
         output.flush();
 
         if (output.getStatus().failed())
-            return false;
+            return output.getStatus();
     }
 
+    // A short write (a full disk, a file-size limit) reports no error of its own.
     if (temporary.getFile().getSize() != source.getSize())
-        return false;
+        return juce::Result::fail ("the copy is incomplete");
 
-    return temporary.overwriteTargetFileWithTemporary();
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("the copy could not be put in place");
+
+    return juce::Result::ok();
 }

@@ -48,9 +48,9 @@ public:
 
     // Copies a regular file over the destination through a sibling temporary file and a rename:
     // any failure (a source that is no regular file or cannot be read whole, a destination that
-    // cannot be replaced) leaves the old destination as it was. Copying a file onto itself
-    // succeeds without writing.
-    static bool copyFileReplacing (const juce::File& source, const juce::File& destination);
+    // cannot be replaced) leaves the old destination as it was and no partial copy. Copying a
+    // file onto itself succeeds without writing. A failure carries its reason.
+    static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination);
 
 private:
     // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.

@@ -279,7 +279,7 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
                                                                                          contract.collection),
                                                                     parent));
 
-    const auto relative = libraryRelativePath (absolute);
+    auto relative = libraryRelativePath (absolute);
 
     contract.log ("Sample Folder Name: " + parent);
     contract.log ("Absolute Sample path: " + absolute.getFullPathName());
@@ -290,8 +290,17 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
         contract.log ("Copy Sample enabled");
         contract.log ("Sample destination not found - Attempting to copy sample");
         absolute.getParentDirectory().createDirectory();
-        params.sampleFile.copyFileTo (absolute);
-        contract.log (absolute.existsAsFile() ? "Success" : "Sample Copy Failed");
+
+        if (contract.copySampleTo (absolute))
+        {
+            contract.log ("Success");
+        }
+        else
+        {
+            // The rack refers to the sample where it is rather than to a missing copy.
+            absolute = params.sampleFile;
+            relative = libraryRelativePath (absolute);
+        }
     }
     else
     {

@@ -127,7 +127,10 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
     const auto placed = contract.copySampleAsWav (kitFolder, "Sample doesn't exist - Copied Succesfully for MPC");
     setName (placed.file);
 
-    if (placed.frames >= 0 && sliceEnd != nullptr)
+    // A pad whose sample could not be placed beside the program holds no sample.
+    if (placed.file == juce::File() && sliceEnd != nullptr)
+        WriterContract::setText (sliceEnd, "0");
+    else if (placed.frames >= 0 && sliceEnd != nullptr)
         WriterContract::setText (sliceEnd, juce::String (placed.frames));
 
     contract.log ("\nMPC Complete");

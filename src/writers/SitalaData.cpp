@@ -1,22 +1,21 @@
 #include "writers/SitalaData.h"
 
 #include "model/PathSafety.h"
+#include "model/RegularFile.h"
+#include "model/SafeXml.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
-
-#include <juce_cryptography/juce_cryptography.h>
+#include "writers/ZipStreamWriter.h"
 
 #include <cmath>
 
 namespace
 {
     constexpr const char* kitEntryName = "kit1.xml";
-    constexpr int compressionLevel = 9;
     constexpr double decibelFloor = -100.0;
+    constexpr juce::int64 endRecordBytes = 22;
 
-    // An entry's time in the form JUCE's builder stores correctly: it puts the seconds into
-    // the two-second field of a ZIP time without halving them (hh:mm:45 would read back as
-    // hh:mm+1:26), so they are halved here. ZIP times run from 1980 to 2107.
+    // ZIP times run from 1980 to 2107.
     juce::Time entryTime (const juce::Time& time)
     {
         const auto year = time.getYear();
@@ -25,10 +24,9 @@ namespace
             return juce::Time (1980, 0, 1, 0, 0, 0, 0, true);
 
         if (year > 2107)
-            return juce::Time (2107, 11, 31, 23, 59, 29, 0, true);
+            return juce::Time (2107, 11, 31, 23, 59, 58, 0, true);
 
-        return juce::Time (year, time.getMonth(), time.getDayOfMonth(), time.getHours(), time.getMinutes(),
-                           time.getSeconds() / 2, 0, true);
+        return time;
     }
 
     // Sitala resolves "external" from the kit file's folder, with forward slashes.
@@ -173,11 +171,17 @@ void SitalaData::writeLevels (juce::XmlElement* parameters)
 void SitalaData::writeSamplePart (juce::XmlElement* sound)
 {
     const auto& params = *contract.params;
-    const auto embed = contract.isOn (iEmbedSitalaSamples);
     const auto kitFolder = contract.kitFolder();
 
+    // An embedded sample is named after its entry, which differs from the file's own name
+    // when another sample of that name is already stored. One the archive cannot hold is
+    // referenced instead.
+    const auto entryName = contract.isOn (iEmbedSitalaSamples) ? embedCurrentSample() : juce::String();
+    const auto embed = entryName.isNotEmpty();
+
     sound->setAttribute ("sampleEnd", juce::String (params.lengthInSamples));
-    sound->setAttribute ("md5", params.md5);
+    const auto md5 = contract.sampleMd5();
+    sound->setAttribute ("md5", md5.isNotEmpty() ? md5 : juce::String::repeatedString ("0", 32));
 
     auto sample = params.sampleFile;
 
@@ -197,10 +201,6 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
         contract.log ("\n" + displayName + " Complete");
     }
 
-    // An embedded sample is named after its entry, which differs from the file's own name
-    // when another sample of that name is already stored.
-    const auto entryName = embed ? embedCurrentSample() : juce::String();
-
     sound->setAttribute ("name", embed ? entryName : sample.getFileName());
     sound->setAttribute ("origin", "file://" + sample.getFullPathName().replace (" ", "%20"));
 
@@ -219,8 +219,7 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
 
 juce::String SitalaData::embedCurrentSample()
 {
-    const auto& params = *contract.params;
-    const auto& sample = params.sampleFile;
+    const auto& sample = contract.params->sampleFile;
     const auto fileName = PathSafety::safeComponent (sample.getFileName());
 
     // One sample on several pads is stored once; so is an identical copy under the same name.
@@ -229,8 +228,8 @@ juce::String SitalaData::embedCurrentSample()
         const auto& stored = embeddedSamples.getReference (i);
 
         if (stored == sample
-            || (stored.getFileName() == sample.getFileName() && params.md5.isNotEmpty()
-                && juce::MD5 (stored).toHexString() == params.md5))
+            || (stored.getFileName() == sample.getFileName() && stored.getSize() == sample.getSize()
+                && contract.sampleMd5().isNotEmpty() && contract.checksumOf (stored) == contract.sampleMd5()))
             return embeddedNames[i];
     }
 
@@ -255,6 +254,18 @@ juce::String SitalaData::embedCurrentSample()
     if (! sample.existsAsFile())
         contract.log ("No file to embed");
 
+    // Room is kept for the kit's own entry, which is at most a document's size.
+    const auto bound = ZipStreamWriter::entryBound (sample.getSize(), samplesPrefix + entryName);
+    const auto reserved = ZipStreamWriter::entryBound (SafeXml::maxDocumentBytes, kitEntryName) + endRecordBytes;
+
+    if (embeddedBytes + bound + reserved > ZipStreamWriter::maxArchiveBytes)
+    {
+        contract.log (">> Sample too large to embed in the " + displayName + " kit, referenced instead: "
+                          + sample.getFullPathName(), true);
+        return {};
+    }
+
+    embeddedBytes += bound;
     embeddedSamples.add (sample);
     embeddedNames.add (entryName);
     return entryName;
@@ -280,41 +291,41 @@ void SitalaData::save()
 
 bool SitalaData::writeArchive (const juce::File& target) const
 {
-    juce::ZipFile::Builder builder;
-
-    const auto kitText = root->toString();
-    builder.addEntry (new juce::MemoryInputStream (kitText.toRawUTF8(), kitText.getNumBytesAsUTF8(), true),
-                      compressionLevel, kitEntryName, entryTime (juce::Time::getCurrentTime()));
-
-    // Samples go in as streams: the builder would store a symbolic link as the link itself.
-    for (int i = 0; i < embeddedSamples.size(); ++i)
-    {
-        const auto& sample = embeddedSamples.getReference (i);
-        auto stream = sample.createInputStream();
-
-        if (stream == nullptr)
-            return false;
-
-        builder.addEntry (stream.release(), compressionLevel, samplesPrefix + embeddedNames[i],
-                          entryTime (sample.getLastModificationTime()));
-    }
-
     juce::TemporaryFile temporary (target);
-
     juce::int64 written = 0;
 
     {
-        auto out = temporary.getFile().createOutputStream();
+        juce::FileOutputStream out (temporary.getFile());
 
-        if (out == nullptr || ! builder.writeToStream (*out, nullptr))
+        if (out.failedToOpen())
             return false;
 
-        out->flush();
+        ZipStreamWriter archive (out);
+        const auto kitText = root->toString();
+        juce::MemoryInputStream kit (kitText.toRawUTF8(), kitText.getNumBytesAsUTF8(), false);
 
-        if (out->getStatus().failed())
+        if (! archive.addEntry (kit, kitEntryName, entryTime (juce::Time::getCurrentTime())))
             return false;
 
-        written = out->getPosition();
+        // Samples are read through as files: a symbolic link goes in as the sample it names.
+        for (int i = 0; i < embeddedSamples.size(); ++i)
+        {
+            const auto& sample = embeddedSamples.getReference (i);
+
+            if (! RegularFile::exists (sample))
+                return false;
+
+            juce::FileInputStream in (sample);
+
+            if (in.failedToOpen()
+                || ! archive.addEntry (in, samplesPrefix + embeddedNames[i], entryTime (sample.getLastModificationTime())))
+                return false;
+        }
+
+        if (! archive.finish())
+            return false;
+
+        written = out.getPosition();
     }
 
     // A short write (a full disk, a file-size limit) reports no error of its own.

@@ -35,14 +35,18 @@ public:
     juce::Array<juce::File> embeddedSamples;
     juce::StringArray embeddedNames;
 
+    // The most the queued samples can take in the archive: it holds at most 4 GiB.
+    juce::int64 embeddedBytes = 0;
+
 private:
     void writeLevels (juce::XmlElement* parameters);
     void writeSamplePart (juce::XmlElement* sound);
 
-    // The entry name the current sample is stored under, queuing it when it is new.
+    // The entry name the current sample is stored under, queuing it when it is new; empty
+    // (after a shown line) when the archive could not hold it.
     juce::String embedCurrentSample();
 
-    // Builds the archive in a temporary file beside the target and moves it into place.
+    // Streams the archive into a temporary file beside the target and moves it into place.
     bool writeArchive (const juce::File& target) const;
 
     JUCE_DECLARE_NON_COPYABLE (SitalaData)

@@ -1,53 +1,85 @@
 #include "writers/TemplateCache.h"
 
+#include "model/FileStamp.h"
+#include "model/SafeXml.h"
+
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace
 {
-    // Nanosecond modification time and inode as well as size: a template rewritten within
-    // the same second, or replaced by another file, must not be mistaken for the old one.
-    struct Stamp
-    {
-        juce::int64 size = -1, seconds = 0, nanoseconds = 0, inode = 0;
-
-        bool operator== (const Stamp& other) const
-        {
-            return size == other.size && seconds == other.seconds
-                && nanoseconds == other.nanoseconds && inode == other.inode;
-        }
-    };
-
-    Stamp stampOf (const juce::File& file)
-    {
-        struct stat info {};
-
-        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-            return {};
-
-        return { (juce::int64) info.st_size, (juce::int64) info.st_mtim.tv_sec,
-                 (juce::int64) info.st_mtim.tv_nsec, (juce::int64) info.st_ino };
-    }
-
     struct Entry
     {
-        Stamp stamp;
+        FileStamp stamp;
         std::shared_ptr<const juce::XmlElement> parsed; // null: refused
+        SafeXml::Size size;
     };
 
     std::mutex cacheLock;
     std::map<juce::String, Entry> cache;
+    SafeXml::Size held;
 
     // A run uses one template per format in single mode, a folder of them in cycle mode;
     // past this the cache starts over rather than holding every template ever seen.
     constexpr size_t maxEntries = 64;
+
+    // What all kept trees may hold together: twice the largest document's budget, so that a
+    // folder of large templates in cycle mode costs parsing time, never unbounded memory.
+    constexpr SafeXml::Size maxHeld { 2 * SafeXml::documentBudget.elements, 2 * SafeXml::documentBudget.attributes,
+                                      2 * SafeXml::documentBudget.textBytes };
+
+    bool fits (const SafeXml::Size& size)
+    {
+        return held.elements + size.elements <= maxHeld.elements
+            && held.attributes + size.attributes <= maxHeld.attributes
+            && held.textBytes + size.textBytes <= maxHeld.textBytes;
+    }
+
+    void forget (std::map<juce::String, Entry>::iterator entry)
+    {
+        held.elements -= entry->second.size.elements;
+        held.attributes -= entry->second.size.attributes;
+        held.textBytes -= entry->second.size.textBytes;
+        cache.erase (entry);
+    }
+
+    void keep (const juce::String& key, Entry entry)
+    {
+        if (const auto old = cache.find (key); old != cache.end())
+            forget (old);
+
+        if (cache.size() >= maxEntries)
+        {
+            cache.clear();
+            held = {};
+        }
+
+        // Trees go until the new one fits; refusals cost nothing to keep.
+        for (auto it = cache.begin(); it != cache.end() && ! fits (entry.size);)
+        {
+            if (it->second.parsed == nullptr)
+            {
+                ++it;
+                continue;
+            }
+
+            forget (it++);
+        }
+
+        if (! fits (entry.size))
+            return;
+
+        held.elements += entry.size.elements;
+        held.attributes += entry.size.attributes;
+        held.textBytes += entry.size.textBytes;
+        cache[key] = std::move (entry);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> TemplateCache::load (const juce::File& file, const Parser& parser)
 {
     const auto key = file.getFullPathName();
-    const auto stamp = stampOf (file);
+    const auto stamp = FileStamp::of (file);
 
     if (stamp.size < 0)
         return {};
@@ -66,13 +98,10 @@ std::unique_ptr<juce::XmlElement> TemplateCache::load (const juce::File& file, c
 
     auto parsed = parser (file);
     auto copy = parsed != nullptr ? std::make_unique<juce::XmlElement> (*parsed) : nullptr;
+    const auto size = parsed != nullptr ? SafeXml::measure (*parsed) : SafeXml::Size();
 
     const std::lock_guard<std::mutex> lock (cacheLock);
-
-    if (cache.size() >= maxEntries)
-        cache.clear();
-
-    cache[key] = { stamp, std::shared_ptr<const juce::XmlElement> (std::move (parsed)) };
+    keep (key, { stamp, std::shared_ptr<const juce::XmlElement> (std::move (parsed)), size });
     return copy;
 }
 
@@ -80,4 +109,11 @@ void TemplateCache::clear()
 {
     const std::lock_guard<std::mutex> lock (cacheLock);
     cache.clear();
+    held = {};
+}
+
+SafeXml::Size TemplateCache::heldSize()
+{
+    const std::lock_guard<std::mutex> lock (cacheLock);
+    return held;
 }

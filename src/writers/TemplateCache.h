@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SafeXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -10,6 +12,7 @@
 // template that changes on disk (size or modification time) is parsed again, so a run
 // still sees every edit the user makes. A template the parser refuses is remembered as
 // refused in the same way, so that a run does not inflate or parse it again for every kit.
+// The trees kept hold a bounded total (SafeXml::Size); others make room for a new one.
 class TemplateCache
 {
 public:
@@ -19,4 +22,7 @@ public:
     static std::unique_ptr<juce::XmlElement> load (const juce::File& file, const Parser& parser);
 
     static void clear();
+
+    // What the kept trees hold together.
+    static SafeXml::Size heldSize();
 };

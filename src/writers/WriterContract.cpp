@@ -4,11 +4,10 @@
 #include "model/SafeXml.h"
 #include "writers/TemplateCache.h"
 #include "model/SettingsValue.h"
+#include "model/TemplateFormats.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 #include <iomanip>
 #include <locale>
@@ -28,9 +27,11 @@ void WriterContract::log (const juce::String& text, bool toDisplay) const
 std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& file,
                                                           std::function<juce::String (const juce::File&)> readText) const
 {
-    auto parse = [readText] (const juce::File& f)
+    const auto limits = TemplateFormats::limitsFor (extension);
+
+    auto parse = [readText, limits] (const juce::File& f)
     {
-        return readText ? SafeXml::parse (readText (f)) : SafeXml::parseFile (f);
+        return readText ? SafeXml::parse (readText (f), limits) : SafeXml::parseFile (f, limits);
     };
 
     if (mode == createMode)
@@ -67,17 +68,33 @@ juce::File WriterContract::kitFolder() const
     return PathSafety::childOf (exportFolder, collection);
 }
 
-bool WriterContract::sameContent (const juce::File& a, const juce::File& b, const juce::String& md5OfB)
+juce::String WriterContract::checksumOf (const juce::File& file) const
+{
+    if (params != nullptr && params->checksums != nullptr)
+        return params->checksums->md5 (file);
+
+    return SampleChecksums().md5 (file);
+}
+
+juce::String WriterContract::sampleMd5()
+{
+    if (params->md5.isEmpty())
+        params->md5 = checksumOf (params->sampleFile);
+
+    return params->md5;
+}
+
+bool WriterContract::sameContent (const juce::File& a, const juce::File& b) const
 {
     if (a.getSize() != b.getSize())
         return false;
 
-    juce::FileInputStream in (a);
-    return in.openedOk() && juce::MD5 (in).toHexString() == md5OfB;
+    const auto checksum = checksumOf (a);
+    return checksum.isNotEmpty() && checksum == checksumOf (b);
 }
 
 juce::File WriterContract::freeDestination (const juce::File& folder, const juce::String& fileName,
-                                            const juce::File& content, const juce::String& md5OfContent)
+                                            const juce::File& content)
 {
     // getChildFile reads a name that starts with '~' as a path in a home folder, which would
     // put the copy outside the kit; such a name loses its leading '~' instead.
@@ -99,7 +116,7 @@ juce::File WriterContract::freeDestination (const juce::File& folder, const juce
             return candidate;
         }
 
-        if (found->second.existsAsFile() && sameContent (found->second, content, md5OfContent))
+        if (found->second.existsAsFile() && sameContent (found->second, content))
             return found->second;
     }
 }
@@ -128,12 +145,18 @@ juce::File WriterContract::sampleDestination (const juce::File& destinationFolde
     if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
         return found->second.file;
 
-    const auto candidate = freeDestination (destinationFolder, params->sampleFileName, params->sampleFile, params->md5);
+    const auto candidate = freeDestination (destinationFolder, params->sampleFileName, params->sampleFile);
     copiedThisKit[key] = { candidate };
     return candidate;
 }
 
 juce::File WriterContract::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
+{
+    const auto placed = placeSample (destinationFolder, copiedLine);
+    return placed != juce::File() ? placed : params->sampleFile;
+}
+
+juce::File WriterContract::placeSample (const juce::File& destinationFolder, const juce::String& copiedLine)
 {
     destinationFolder.createDirectory();
     const auto destination = sampleDestination (destinationFolder);
@@ -145,19 +168,36 @@ juce::File WriterContract::copySample (const juce::File& destinationFolder, cons
         return destination;
     }
 
-    params->sampleFile.copyFileTo (destination);
+    if (! copySampleTo (destination))
+        return {};
 
-    if (destination.existsAsFile())
-    {
-        if (copiedLine.isNotEmpty())
-            log (copiedLine);
-    }
-    else
-    {
-        log ("Sample Copy Failed");
-    }
+    if (copiedLine.isNotEmpty())
+        log (copiedLine);
 
     return destination;
+}
+
+bool WriterContract::copySampleTo (const juce::File& destination)
+{
+    const auto copied = utilities::copyFileReplacing (params->sampleFile, destination);
+
+    if (copied.wasOk())
+        return true;
+
+    showCopyFailure (destination, copied.getErrorMessage());
+    return false;
+}
+
+void WriterContract::showCopyFailure (const juce::File& destination, const juce::String& reason)
+{
+    const auto destinationFolder = destination.getParentDirectory();
+
+    // The next pad with this sample tries the same name again rather than taking it as placed.
+    copiedThisKit.erase (placedKey (destinationFolder));
+    takenNames (destinationFolder).erase (PathSafety::caseFolded (destination.getFileName()));
+    log ("Sample Copy Failed");
+    log (">> Sample could not be copied to " + destinationFolder.getFullPathName() + " (" + reason + "): "
+             + params->sampleFile.getFullPathName(), true);
 }
 
 WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& destinationFolder,
@@ -166,7 +206,7 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
     const auto& sample = params->sampleFile;
 
     if (WavConversion::isWav (sample))
-        return { copySample (destinationFolder, copiedLine) };
+        return { placeSample (destinationFolder, copiedLine) };
 
     const auto key = placedKey (destinationFolder);
     const auto found = copiedThisKit.find (key);
@@ -182,26 +222,24 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
         if (placed.frames < 0)
         {
             log (">> Sample could not be converted to WAV, copied as it is: " + sample.getFullPathName());
-            return { copySample (destinationFolder, copiedLine) };
+            return { placeSample (destinationFolder, copiedLine) };
         }
 
-        placed.file = freeDestination (destinationFolder, wavName, converted.getFile(),
-                                       juce::MD5 (converted.getFile()).toHexString());
+        placed.file = freeDestination (destinationFolder, wavName, converted.getFile());
         copiedThisKit[key] = placed;
         log ("Sample converted to WAV: " + sample.getFullPathName());
         log ("Sample Destination path: " + placed.file.getFullPathName());
 
         if (! placed.file.existsAsFile())
         {
-            if (converted.getFile().moveFileTo (placed.file))
+            if (! converted.getFile().moveFileTo (placed.file))
             {
-                if (copiedLine.isNotEmpty())
-                    log (copiedLine);
+                showCopyFailure (placed.file, "the converted WAV could not be put in place");
+                return {};
             }
-            else
-            {
-                log ("Sample Copy Failed");
-            }
+
+            if (copiedLine.isNotEmpty())
+                log (copiedLine);
 
             return placed;
         }

@@ -53,7 +53,13 @@ public:
 
     // Copies the current sample to its destination (logging each step) and returns the
     // destination the preset must refer to. copiedLine is the format's success line, if any.
+    // When the copy fails the failure is shown and the sample itself is returned: a kit
+    // never refers to a missing or partial copy.
     juce::File copySample (const juce::File& destinationFolder, const juce::String& copiedLine);
+
+    // Writes the current sample to the destination through a temporary file checked for its
+    // full size; a failed copy leaves nothing behind and is shown. Returns whether it worked.
+    bool copySampleTo (const juce::File& destination);
 
     struct PlacedSample
     {
@@ -63,7 +69,8 @@ public:
 
     // Like copySample for a reader that only opens WAV files: any other sample goes to
     // destinationFolder as a WAV of the same audio, "Kick.aif" as "Kick.wav", under the same
-    // rule for taken names. A sample no reader decodes is copied as it is.
+    // rule for taken names. A sample no reader decodes is copied as it is. file is empty when
+    // the sample could not be placed.
     PlacedSample copySampleAsWav (const juce::File& destinationFolder, const juce::String& copiedLine);
 
     // Create-mode save, first half: logs savingLine, names the preset through the output
@@ -76,6 +83,12 @@ public:
 
     bool saved = false;   // the save wrote the preset
     juce::String failure; // why the last save wrote nothing
+
+    // The current sample's MD5 (empty when it cannot be read), read at most once per run.
+    juce::String sampleMd5();
+
+    // Any file's MD5 under the same rule.
+    juce::String checksumOf (const juce::File& file) const;
 
     // Edit-mode target: the source itself, or a prefixed copy beside it. Empty when the
     // copy would replace the original (no prefix), after saying so in the log.
@@ -101,15 +114,20 @@ public:
     static bool hasSixteenFrom (const juce::XmlElement* first);
 
 private:
-    static bool sameContent (const juce::File& a, const juce::File& b, const juce::String& md5OfB);
+    // Equal sizes first: a checksum is only read when they agree.
+    bool sameContent (const juce::File& a, const juce::File& b) const;
 
     // The file of that name in the folder, or the first free or same-content "Name (n).ext";
     // names are compared ignoring case.
     juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
-                                const juce::File& content, const juce::String& md5OfContent);
+                                const juce::File& content);
 
     // The folder's entries by case-folded name.
     std::map<juce::String, juce::File>& takenNames (const juce::File& folder);
+
+    // copySample without its fallback: an empty file when the copy failed.
+    juce::File placeSample (const juce::File& destinationFolder, const juce::String& copiedLine);
+    void showCopyFailure (const juce::File& destination, const juce::String& reason);
 
     juce::String placedKey (const juce::File& destinationFolder) const;
 

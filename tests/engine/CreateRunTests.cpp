@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageThread.h"
 #include "support/RunFixture.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -1114,6 +1116,52 @@ TEST (CreateRun, samplesWhoseNamesDifferOnlyInLetterCaseStayApart)
     EXPECT_EQ (archive.getNumEntries(), 5);
 }
 
+// Past a file-size limit (a full disk alike) the runner is not killed: the copy fails, no
+// partial sample is left, no pad names one, and the failure is shown.
+TEST (CreateRun, samplesThatCannotBeCopiedWholeLeaveNoPartialFile)
+{
+    RunFixture fixture;
+    const auto folder = fixture.samples.getChildFile ("long");
+    // An AIFF: its conversion to WAV writes in small blocks, the one after the limit raising SIGXFSZ.
+    ASSERT_TRUE (AudioFixtures::writeAiff (folder.getChildFile ("Long.aif"), 44100.0, 1, 400000));
+    fixture.setSlotForAllPads (0, folder);
+    fixture.options().setProperty (iExportTotal, "1", nullptr);
+
+    RunFixture::Result result;
+
+    {
+        const FileSizeLimit nearlyFullDisk (600000);
+
+        // The limit's own guard is set aside: the runner must survive the signal's default.
+        std::signal (SIGXFSZ, SIG_DFL);
+        result = fixture.run();
+        std::signal (SIGXFSZ, SIG_IGN);
+    }
+
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("\n>> Sample could not be copied to " + fixture.kitFolder().getFullPathName()))
+        << result.output;
+    EXPECT_EQ (fixture.kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 0);
+    EXPECT_EQ (fixture.kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+    ASSERT_EQ (fixture.programs().size(), 1);
+
+    auto program = readXml (fixture.programs().getFirst());
+    ASSERT_NE (program, nullptr);
+
+    for (auto* instrument : instrumentsOf (*program))
+        EXPECT_EQ (sampleNameOf (instrument), "");
+
+    // Below what the log alone grows to, every later write fails; the run still ends by itself.
+    {
+        const FileSizeLimit fullDisk (8192);
+        std::signal (SIGXFSZ, SIG_DFL);
+        result = fixture.run();
+        std::signal (SIGXFSZ, SIG_IGN);
+    }
+
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+}
+
 namespace
 {
     // The worker in this process, on a RunFixture's settings; the test thread is the
@@ -1296,4 +1344,32 @@ TEST_F (CreateRunInProcess, anExceptionEndsTheRunAsStoppedAndTheNextRunWorks)
 
     EXPECT_EQ (worker->runsFinished.load(), 2);
     EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n"));
+}
+
+namespace
+{
+    // STOP! pressed as a kit begins.
+    class WorkerStoppedAsAKitBegins : public ScanThread
+    {
+    public:
+        KitResult createPreset (int n) override
+        {
+            stopRequested = true;
+            return ScanThread::createPreset (n);
+        }
+    };
+}
+
+TEST_F (CreateRunInProcess, stopRequestSkipsTheFileWorkOfTheKitsRemainingPads)
+{
+    fixture->setSlotForAllPads (0, fixture->makeSampleFolder ("kicks", 16, "Kick"));
+    fixture->options().setProperty (iExportTotal, "5", nullptr);
+    startWorker<WorkerStoppedAsAKitBegins>();
+
+    runOnce();
+
+    EXPECT_TRUE (fixture->log().endsWith ("\nManually Stopped. 1 PRESETS CREATED!\n")) << fixture->log().getLastCharacters (300);
+    EXPECT_FALSE (fixture->log().contains ("Starting Parameter Pad"));
+    EXPECT_EQ (fixture->programs().size(), 1);
+    EXPECT_EQ (fixture->kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 0);
 }

@@ -184,6 +184,42 @@ TEST (SafeXml, hostileTextIsReadOrRefusedWithinTimeAndMemory)
     }
 }
 
+// A document is held to what it builds, not only to its bytes: each count of its budget
+// admits a document that reaches it and refuses one past it.
+TEST (SafeXml, budgetBoundsElementsAttributesAndText)
+{
+    struct Case
+    {
+        const char* description;
+        SafeXml::Size budget;
+        const char* atBudget;
+        const char* pastBudget;
+    };
+
+    const Case cases[] = {
+        { "elements", { 3, 100, 100 }, "<a><b/><c/></a>", "<a><b/><c/><d/></a>" },
+        { "text nodes count as elements", { 3, 100, 100 }, "<a><b/>x</a>", "<a>x<b/>x</a>" },
+        { "attributes", { 100, 3, 100 }, "<a x=\"1\"><b y=\"2\" z=\"3\"/></a>", "<a x=\"1\" w=\"0\"><b y=\"2\" z=\"3\"/></a>" },
+        { "text bytes", { 100, 100, 4 }, "<a>ab<b/>cd</a>", "<a>ab<b/>cde</a>" },
+        { "CDATA is text", { 100, 100, 4 }, "<a><![CDATA[abcd]]></a>", "<a><![CDATA[abcde]]></a>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto limits = SafeXml::withBudget (c.budget);
+        const auto admitted = SafeXml::parse (c.atBudget, limits);
+
+        ASSERT_NE (admitted, nullptr);
+        EXPECT_EQ (SafeXml::parse (c.pastBudget, limits), nullptr);
+
+        const auto size = SafeXml::measure (*admitted);
+        EXPECT_LE (size.elements, c.budget.elements);
+        EXPECT_LE (size.attributes, c.budget.attributes);
+        EXPECT_LE (size.textBytes, c.budget.textBytes);
+    }
+}
+
 TEST (SafeXml, textOrFilesPastTheSizeCapAreRefused)
 {
     const auto text = "<a>" + repeated ("x", 1000) + "</a>";

@@ -1,4 +1,6 @@
 #include "support/AudioFixtures.h"
+#include "support/FileSizeLimit.h"
+#include "support/ShownTexts.h"
 #include "support/WriterFixture.h"
 
 #include "model/staticIDs.h"
@@ -8,21 +10,6 @@
 
 namespace
 {
-    // Keeps every text the logger marks for display, in order, without a message loop.
-    struct ShownTexts : public juce::Value::ValueSource
-    {
-        juce::var getValue() const override { return current; }
-
-        void setValue (const juce::var& newValue) override
-        {
-            current = newValue;
-            shown << newValue.toString();
-        }
-
-        juce::var current;
-        juce::String shown;
-    };
-
     // A small program in the shape the writer walks: every Instrument with its own Pan,
     // Volume, VolumeRelease and TriggerMode and two layers.
     std::unique_ptr<juce::XmlElement> makeProgram (int numInstruments, const juce::String& rootTag = "MPCVObject")
@@ -662,4 +649,36 @@ TEST_F (MpcDataTest, failedCreateSaveIsShown)
     EXPECT_FALSE (shown->shown.contains ("Exported: ")) << shown->shown;
     EXPECT_FALSE (writer->contract.saved);
     EXPECT_TRUE (logText().contains ("\nSample Copy Failed\n")) << logText();
+}
+
+// A full disk or a file-size limit cuts a copy short: nothing partial is left beside the
+// program, the pad names no sample, and the failure is shown.
+TEST_F (MpcDataTest, sampleCopyCutShortLeavesNoFileAndAnEmptyPad)
+{
+    for (const auto* name : { "Long.wav", "Long.aif" })
+    {
+        SCOPED_TRACE (name);
+        shown->shown.clear();
+        kitFolder().deleteRecursively();
+
+        const auto longSample = makeSample (name, 100000);
+        drawPad (longSample, 0.25, 0.5, 0.125);
+        params->lengthInSamples = 100000;
+
+        auto writer = makeWriter (writeProgram (*makeProgram (16)));
+        ASSERT_TRUE (writer->isValid());
+
+        {
+            const FileSizeLimit fullDisk (65536);
+            writer->setParameters (options);
+        }
+
+        auto* instrument = firstInstrument (*writer->program);
+        EXPECT_EQ (text (instrument, "Layers/Layer/SampleName"), "");
+        EXPECT_EQ (text (instrument, "Layers/Layer/SliceEnd"), "0");
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+        EXPECT_TRUE (shown->shown.contains (">> Sample could not be copied to " + kitFolder().getFullPathName() + " ("))
+            << shown->shown;
+        EXPECT_FALSE (logText().contains ("Copied Succesfully")) << logText();
+    }
 }

@@ -4,6 +4,7 @@
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 #include "support/AudioFixtures.h"
+#include "support/ShownTexts.h"
 #include "support/WriterFixture.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -11,6 +12,9 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -550,4 +554,57 @@ TEST_F (SitalaDataTest, DefaultTemplateKitMatchesTheReviewedFile)
         EXPECT_NEAR (parameter (sound, "volume")->getDoubleAttribute ("db"), db, 1.0e-9);
         EXPECT_NEAR (parameter (sound, "shape")->getDoubleAttribute ("macro"), p.rel * 0.5, 1.0e-12);
     }
+}
+
+// An archive holds at most 4 GiB: a sample it cannot hold is referenced, said so, and the
+// archive written with the rest is whole.
+TEST_F (SitalaDataTest, SampleTheArchiveCannotHoldIsReferencedInstead)
+{
+    options.setProperty (iEmbedSitalaSamples, "1", nullptr);
+    const auto small = makeSample ("Kick.wav");
+    const auto huge = samples.getChildFile ("Huge.wav");
+
+    // Sparse: the disk holds almost none of its 4 GiB.
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+    }
+
+    struct stat info {};
+
+    if (::truncate (huge.getFullPathName().toRawUTF8(), ((off_t) 4 << 30) + 1) != 0
+        || ::stat (huge.getFullPathName().toRawUTF8(), &info) != 0 || info.st_blocks * 512 > (1 << 20))
+        GTEST_SKIP() << "this disk does not keep sparse files";
+
+    const juce::ReferenceCountedObjectPtr<ShownTexts> shown (new ShownTexts());
+    logger->displayText.referTo (juce::Value (shown.get()));
+
+    auto writer = makeWriter (defaultTemplate());
+    ASSERT_TRUE (writer->isValid());
+
+    for (const auto& sample : { huge, small })
+    {
+        // Drawn without reading 4 GiB for a checksum that proves nothing here.
+        params->sampleFile = sample;
+        params->sampleFileName = sample.getFileName();
+        params->sampleName = sample.getFileNameWithoutExtension();
+        params->md5 = juce::String::repeatedString ("a", 32);
+        writer->setParameters (options);
+        writer->nextPad();
+    }
+
+    writer->save();
+    const auto archive = kitFolder().getChildFile (params->outputName + ".sitala");
+    ASSERT_TRUE (writer->contract.saved);
+
+    const auto kit = readKit (archive);
+    ASSERT_NE (kit, nullptr);
+    EXPECT_EQ (soundAt (*kit, 0)->getStringAttribute ("external"), "../../samples/Huge.wav");
+    EXPECT_FALSE (soundAt (*kit, 0)->hasAttribute ("internal"));
+    EXPECT_EQ (soundAt (*kit, 1)->getStringAttribute ("internal"), "Samples/Kick.wav");
+    EXPECT_EQ (entryNames (archive), "kit1.xml|Samples/Kick.wav");
+    EXPECT_EQ (entryMd5 (archive, "Samples/Kick.wav"), md5Of (small));
+    EXPECT_LT (archive.getSize(), 1 << 20);
+    EXPECT_TRUE (shown->shown.contains (">> Sample too large to embed in the Sitala kit, referenced instead: "
+                                        + huge.getFullPathName())) << shown->shown;
 }

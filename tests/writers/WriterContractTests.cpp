@@ -1,0 +1,98 @@
+#include "support/FileSizeLimit.h"
+#include "support/WriterFixture.h"
+
+#include "model/staticIDs.h"
+
+namespace
+{
+    class WriterContractTest : public WriterFixture
+    {
+    protected:
+        WriterContractTest()
+            : WriterFixture ("contract", iOutputSpeedrum, Settings::validated, "source", "export")
+        {
+        }
+
+        // The pad record as the engine leaves it: the checksum not yet read.
+        void drawUnread (const juce::File& sample)
+        {
+            drawSample (sample);
+            params->md5 = {};
+        }
+
+        juce::File copyIntoKit (const juce::File& sample)
+        {
+            WriterContract contract { "speedkit", iOutputSpeedrum };
+            prepare (contract, WriterContract::createMode, {});
+            drawUnread (sample);
+            return contract.copySample (kitFolder(), {});
+        }
+    };
+}
+
+// Whether a taken name holds the same sample is told by size first: a sample is read whole
+// only when the sizes agree, and then once per run however many kits ask.
+TEST_F (WriterContractTest, takenNameIsReadOnlyWhenTheSizesAgree)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& sample, const juce::File& taken)> makeTaken;
+        const char* expectedName;
+        int filesRead;
+        int filesReadByTheRun; // later kits also compare the first kit's copy, once
+    };
+
+    const Case cases[] = {
+        { "a different size", [this] (const juce::File&, const juce::File& taken)
+          { ASSERT_TRUE (makeSample ("other/Kick.wav", 300).copyFileTo (taken)); }, "Kick (2).wav", 0, 2 },
+        { "the same size, other bytes", [] (const juce::File& sample, const juce::File& taken)
+          {
+              juce::MemoryBlock bytes;
+              ASSERT_TRUE (sample.loadFileAsData (bytes));
+              static_cast<char*> (bytes.getData())[bytes.getSize() - 1] ^= 0x55;
+              ASSERT_TRUE (taken.replaceWithData (bytes.getData(), bytes.getSize()));
+          }, "Kick (2).wav", 2, 3 },
+        { "the same sample", [] (const juce::File& sample, const juce::File& taken)
+          { ASSERT_TRUE (sample.copyFileTo (taken)); }, "Kick.wav", 2, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (kitFolder().createDirectory());
+
+        const auto sample = makeSample ("kicks/Kick.wav");
+        c.makeTaken (sample, kitFolder().getChildFile ("Kick.wav"));
+        params->checksums = std::make_shared<SampleChecksums>();
+
+        EXPECT_EQ (copyIntoKit (sample).getFileName(), c.expectedName);
+        EXPECT_EQ (params->checksums->filesRead(), c.filesRead);
+
+        for (int kit = 2; kit <= 3; ++kit)
+        {
+            EXPECT_EQ (copyIntoKit (sample).getFileName(), c.expectedName);
+            EXPECT_EQ (params->checksums->filesRead(), c.filesReadByTheRun) << "kit " << kit;
+        }
+    }
+}
+
+TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
+{
+    const auto sample = makeSample ("kicks/Long.wav", 100000);
+
+    {
+        const FileSizeLimit fullDisk (65536);
+        EXPECT_EQ (copyIntoKit (sample), sample);
+    }
+
+    EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+    EXPECT_TRUE (logText().contains ("\n>> Sample could not be copied to " + kitFolder().getFullPathName() + " ("))
+        << logText();
+
+    // Room again: the same sample is copied whole under its own name.
+    const auto copy = copyIntoKit (sample);
+    EXPECT_EQ (copy, kitFolder().getChildFile ("Long.wav"));
+    EXPECT_TRUE (copy.hasIdenticalContentTo (sample));
+}
