@@ -2,6 +2,7 @@
 #include "support/WriterFixture.h"
 
 #include "model/staticIDs.h"
+#include "writers/SpeedrumData.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ namespace
 
         juce::File copyIntoKit (const juce::File& sample)
         {
-            WriterContract contract { "speedkit", iOutputSpeedrum };
+            WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
             prepare (contract, WriterContract::createMode, {});
             drawUnread (sample);
             return contract.copySample (kitFolder(), {});
