@@ -4,6 +4,7 @@
 #include "engine/TreeAccess.h"
 #include "model/RegularFile.h"
 #include "model/SettingsValue.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -100,8 +101,9 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
     auto& next = nextSampleIndex[(size_t) slot];
     const auto sample = list[next];
 
-    genParams->sampleName = sample.getFileNameWithoutExtension();
-    genParams->sampleFileName = sample.getFileName();
+    // Kits name the sample by these, and copies are made under them: both must be XML text.
+    genParams->sampleName = XmlText::cleaned (sample.getFileNameWithoutExtension());
+    genParams->sampleFileName = XmlText::cleaned (sample.getFileName());
     genParams->sampleFile = sample;
 
     genParams->md5 = juce::String::repeatedString ("0", 32);

@@ -1,6 +1,7 @@
 #include "writers/LiveData.h"
 
 #include "model/PathSafety.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
@@ -268,16 +269,15 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
         contract.log ("Play Mode Fail");
     }
 
-    const auto copy = contract.isOn (iCopyLiveSamples) && abletonFullSampleBase != juce::File();
+    const auto copy = contract.copiesSample (iCopyLiveSamples) && abletonFullSampleBase != juce::File();
     contract.log (copy ? "Copy Samples Enabled" : "Don't Copy Samples");
 
     const auto parent = params.sampleFile.getParentDirectory().getFileName();
     auto absolute = params.sampleFile;
 
     if (copy)
-        absolute = contract.sampleDestination (PathSafety::childOf (PathSafety::childOf (abletonFullSampleBase,
-                                                                                         contract.collection),
-                                                                    parent));
+        absolute = contract.sampleDestination (contract.sampleFolderIn (PathSafety::childOf (abletonFullSampleBase,
+                                                                                             contract.collection)));
 
     const auto relative = libraryRelativePath (absolute);
 
@@ -438,7 +438,8 @@ void LiveData::saveCreated()
         contract.log (kitFolder.isDirectory() ? "Success" : ">> Failed");
     }
 
-    contract.saved = utilities::gzipStringToFile (preset->toString(), target) && target.existsAsFile();
+    contract.saved = XmlText::isValid (*preset) && utilities::gzipStringToFile (preset->toString(), target)
+                     && target.existsAsFile();
 
     if (contract.saved)
         contract.log ("Written Successfully");
@@ -455,5 +456,5 @@ void LiveData::saveEdited()
     const auto target = contract.editTarget();
 
     if (target != juce::File())
-        contract.reportEdit (target, utilities::gzipStringToFile (preset->toString(), target));
+        contract.reportEdit (target, XmlText::isValid (*preset) && utilities::gzipStringToFile (preset->toString(), target));
 }

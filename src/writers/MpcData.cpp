@@ -102,15 +102,15 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
 
     // The MPC finds a sample as "<SampleName>.wav" beside the program, so the name must be
     // that of the copy; it is always replaced so name, length and file describe one sample.
-    auto setName = [sampleName] (const juce::File& file)
+    auto setName = [sampleName] (const juce::String& name)
     {
         if (sampleName != nullptr)
-            WriterContract::setText (sampleName, file.getFileNameWithoutExtension());
+            WriterContract::setText (sampleName, name);
     };
 
     if (! params.sampleFile.existsAsFile())
     {
-        setName (params.sampleFile);
+        setName (params.sampleName);
         contract.log ("No file to copy");
         return;
     }
@@ -119,13 +119,13 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
 
     if (kitFolder == juce::File())
     {
-        setName (params.sampleFile);
+        setName (params.sampleName);
         contract.log ("Sample Copy Failed");
         return;
     }
 
     const auto placed = contract.copySampleAsWav (kitFolder, "Sample doesn't exist - Copied Succesfully for MPC");
-    setName (placed.file);
+    setName (placed.file.getFileNameWithoutExtension());
 
     if (placed.frames >= 0 && sliceEnd != nullptr)
         WriterContract::setText (sliceEnd, juce::String (placed.frames));
@@ -150,6 +150,7 @@ void MpcData::save()
     }
 
     const auto target = contract.prepareCreateTarget ("Saving MPC Program");
+    auto written = false;
 
     if (target != juce::File())
     {
@@ -157,9 +158,9 @@ void MpcData::save()
             WriterContract::setText (programName, contract.params->outputName);
 
         contract.log ("writing " + target.getFullPathName());
-        WriterContract::writeXml (*program, target);
+        written = WriterContract::writeXml (*program, target);
     }
 
     savedName = contract.params->outputName + "." + contract.extension;
-    contract.reportExport (target);
+    contract.reportExport (written ? target : juce::File());
 }

@@ -107,7 +107,7 @@ void TalDrumData::writeSamplePart (juce::XmlElement* mapping)
     const auto kitFolder = contract.kitFolder();
     auto used = contract.params->sampleFile;
 
-    if (contract.isOn (iCopyTalDrumSamples))
+    if (contract.copiesSample (iCopyTalDrumSamples))
     {
         if (kitFolder == juce::File())
         {
@@ -115,8 +115,7 @@ void TalDrumData::writeSamplePart (juce::XmlElement* mapping)
         }
         else
         {
-            const auto sourceFolderName = used.getParentDirectory().getFileName();
-            const auto destinationFolder = PathSafety::childOf (kitFolder.getChildFile ("Samples"), sourceFolderName);
+            const auto destinationFolder = contract.sampleFolderIn (kitFolder.getChildFile ("Samples"));
             used = contract.copySample (destinationFolder, {});
         }
 
@@ -153,6 +152,7 @@ void TalDrumData::save()
     }
 
     const auto target = contract.prepareCreateTarget ("Saving " + displayName + " Program");
+    auto written = false;
 
     if (target != juce::File())
     {
@@ -160,8 +160,8 @@ void TalDrumData::save()
         kit->setAttribute ("name", contract.params->outputName);
 
         contract.log ("writing " + target.getFullPathName());
-        WriterContract::writeXml (*kit, target);
+        written = WriterContract::writeXml (*kit, target);
     }
 
-    contract.reportExport (target);
+    contract.reportExport (written ? target : juce::File());
 }

@@ -4,6 +4,7 @@
 #include "model/SafeXml.h"
 #include "writers/TemplateCache.h"
 #include "model/SettingsValue.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
@@ -133,6 +134,16 @@ juce::File WriterContract::sampleDestination (const juce::File& destinationFolde
     return candidate;
 }
 
+bool WriterContract::copiesSample (const juce::Identifier& copyOption) const
+{
+    return isOn (copyOption) || ! XmlText::isValid (params->sampleFile.getFullPathName());
+}
+
+juce::File WriterContract::sampleFolderIn (const juce::File& base) const
+{
+    return PathSafety::childOf (base, XmlText::cleaned (params->sampleFile.getParentDirectory().getFileName()));
+}
+
 juce::File WriterContract::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
 {
     destinationFolder.createDirectory();
@@ -175,7 +186,7 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
     if (placed.file == juce::File())
     {
         destinationFolder.createDirectory();
-        const auto wavName = sample.getFileNameWithoutExtension() + ".wav";
+        const auto wavName = params->sampleName + ".wav";
         const juce::TemporaryFile converted (destinationFolder.getChildFile (PathSafety::safeComponent (wavName)));
         placed.frames = WavConversion::convert (sample, converted.getFile());
 
@@ -280,7 +291,7 @@ void WriterContract::reportEdit (const juce::File& target, bool written) const
 
 bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)
 {
-    if (target == juce::File())
+    if (target == juce::File() || ! XmlText::isValid (xml))
         return false;
 
     juce::MemoryOutputStream text;
