@@ -3,6 +3,7 @@
 #include "engine/SampleFormats.h"
 #include "engine/TreeAccess.h"
 #include "model/SettingsValue.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 
 #include <algorithm>
@@ -115,8 +116,9 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
             markUsedThrough (slot, nextSampleIndex, foldersUsedUp);
     }
 
-    genParams->sampleName = sample.getFileNameWithoutExtension();
-    genParams->sampleFileName = sample.getFileName();
+    // Kits name the sample by these, and copies are made under them: both must be XML text.
+    genParams->sampleName = XmlText::cleaned (sample.getFileNameWithoutExtension());
+    genParams->sampleFileName = XmlText::cleaned (sample.getFileName());
     genParams->sampleFile = sample;
 
     genParams->md5 = {};

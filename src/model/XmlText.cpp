@@ -168,6 +168,25 @@ bool XmlText::isValid (const juce::String& text)
     return true;
 }
 
+bool XmlText::isValid (const juce::XmlElement& xml)
+{
+    if (xml.isTextElement())
+        return isValid (xml.getText());
+
+    if (! isValid (xml.getTagName()))
+        return false;
+
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+        if (! isValid (xml.getAttributeName (i)) || ! isValid (xml.getAttributeValue (i)))
+            return false;
+
+    for (auto* child : xml.getChildIterator())
+        if (! isValid (*child))
+            return false;
+
+    return true;
+}
+
 juce::String XmlText::cleaned (const juce::String& text)
 {
     const auto bytes = bytesOf (text);

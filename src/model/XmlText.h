@@ -18,6 +18,9 @@ public:
     /** True when the text is UTF-8 made only of characters XML allows. */
     static bool isValid (const juce::String& text);
 
+    /** True when every name, attribute and text of the element and all below it is valid. */
+    static bool isValid (const juce::XmlElement& xml);
+
     /** The text with every byte that breaks isValid replaced by '_': a name for a copy. */
     static juce::String cleaned (const juce::String& text);
 

@@ -1,6 +1,7 @@
 #include "writers/LiveData.h"
 
 #include "model/PathSafety.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
@@ -268,16 +269,15 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
         contract.log ("Play Mode Fail");
     }
 
-    const auto copy = contract.isOn (iCopyLiveSamples) && abletonFullSampleBase != juce::File();
+    const auto copy = contract.copiesSample (iCopyLiveSamples) && abletonFullSampleBase != juce::File();
     contract.log (copy ? "Copy Samples Enabled" : "Don't Copy Samples");
 
     const auto parent = params.sampleFile.getParentDirectory().getFileName();
     auto absolute = params.sampleFile;
 
     if (copy)
-        absolute = contract.sampleDestination (PathSafety::childOf (PathSafety::childOf (abletonFullSampleBase,
-                                                                                         contract.collection),
-                                                                    parent));
+        absolute = contract.sampleDestination (contract.sampleFolderIn (PathSafety::childOf (abletonFullSampleBase,
+                                                                                             contract.collection)));
 
     auto relative = libraryRelativePath (absolute);
 
@@ -448,7 +448,7 @@ void LiveData::saveCreated()
         contract.log (kitFolder.isDirectory() ? "Success" : ">> Failed");
     }
 
-    contract.reportExport (target, utilities::gzipStringToFile (preset->toString(), target));
+    contract.reportExport (target, XmlText::isValid (*preset) && utilities::gzipStringToFile (preset->toString(), target));
 }
 
 void LiveData::saveEdited()
@@ -458,5 +458,5 @@ void LiveData::saveEdited()
     const auto target = contract.editTarget();
 
     if (target != juce::File())
-        contract.reportEdit (target, utilities::gzipStringToFile (preset->toString(), target));
+        contract.reportEdit (target, XmlText::isValid (*preset) && utilities::gzipStringToFile (preset->toString(), target));
 }

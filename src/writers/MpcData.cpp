@@ -102,15 +102,15 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
 
     // The MPC finds a sample as "<SampleName>.wav" beside the program, so the name must be
     // that of the copy; it is always replaced so name, length and file describe one sample.
-    auto setName = [sampleName] (const juce::File& file)
+    auto setName = [sampleName] (const juce::String& name)
     {
         if (sampleName != nullptr)
-            WriterContract::setText (sampleName, file.getFileNameWithoutExtension());
+            WriterContract::setText (sampleName, name);
     };
 
     if (! params.sampleFile.existsAsFile())
     {
-        setName (params.sampleFile);
+        setName (params.sampleName);
         contract.log ("No file to copy");
         return;
     }
@@ -119,13 +119,13 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
 
     if (kitFolder == juce::File())
     {
-        setName (params.sampleFile);
+        setName (params.sampleName);
         contract.log ("Sample Copy Failed");
         return;
     }
 
     const auto placed = contract.copySampleAsWav (kitFolder, "Sample doesn't exist - Copied Succesfully for MPC");
-    setName (placed.file);
+    setName (placed.file.getFileNameWithoutExtension());
 
     // A pad whose sample could not be placed beside the program holds no sample.
     if (placed.file == juce::File() && sliceEnd != nullptr)

@@ -3,6 +3,7 @@
 #include "model/PathSafety.h"
 #include "model/RegularFile.h"
 #include "model/SafeXml.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 #include "writers/ZipStreamWriter.h"
@@ -185,7 +186,7 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
 
     auto sample = params.sampleFile;
 
-    if (contract.isOn (iCopySitalaSamples) && ! embed)
+    if (contract.copiesSample (iCopySitalaSamples) && ! embed)
     {
         if (kitFolder == juce::File())
         {
@@ -193,8 +194,7 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
         }
         else
         {
-            const auto folder = PathSafety::childOf (kitFolder.getChildFile ("Samples"),
-                                                     sample.getParentDirectory().getFileName());
+            const auto folder = contract.sampleFolderIn (kitFolder.getChildFile ("Samples"));
             sample = contract.copySample (folder, {});
         }
 
@@ -202,7 +202,9 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
     }
 
     sound->setAttribute ("name", embed ? entryName : sample.getFileName());
-    sound->setAttribute ("origin", "file://" + sample.getFullPathName().replace (" ", "%20"));
+    // An embedded sample is not copied, so its path may be no XML text; the origin is not
+    // used to find it.
+    sound->setAttribute ("origin", "file://" + XmlText::cleaned (sample.getFullPathName()).replace (" ", "%20"));
 
     // A sound names its sample by exactly one of the two references.
     if (embed)
@@ -219,8 +221,9 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
 
 juce::String SitalaData::embedCurrentSample()
 {
-    const auto& sample = contract.params->sampleFile;
-    const auto fileName = PathSafety::safeComponent (sample.getFileName());
+    const auto& params = *contract.params;
+    const auto& sample = params.sampleFile;
+    const auto fileName = PathSafety::safeComponent (params.sampleFileName);
 
     // One sample on several pads is stored once; so is an identical copy under the same name.
     for (int i = 0; i < embeddedSamples.size(); ++i)
@@ -291,6 +294,9 @@ void SitalaData::save()
 
 bool SitalaData::writeArchive (const juce::File& target) const
 {
+    if (! XmlText::isValid (*root))
+        return false;
+
     juce::TemporaryFile temporary (target);
     juce::int64 written = 0;
 

@@ -129,7 +129,7 @@ void SpeedrumData::writeSamplePart (juce::ValueTree& layer)
     auto sample = params.sampleFile;
     const auto kitFolder = contract.kitFolder();
 
-    if (contract.isOn (iCopySpeedrumSamples))
+    if (contract.copiesSample (iCopySpeedrumSamples))
     {
         if (kitFolder == juce::File())
         {
@@ -137,8 +137,7 @@ void SpeedrumData::writeSamplePart (juce::ValueTree& layer)
         }
         else
         {
-            const auto destinationFolder = PathSafety::childOf (kitFolder.getChildFile ("Samples"),
-                                                                sample.getParentDirectory().getFileName());
+            const auto destinationFolder = contract.sampleFolderIn (kitFolder.getChildFile ("Samples"));
             sample = contract.copySample (destinationFolder, "Sample doesn't exist - Copied Succesfully for Speedrum");
         }
 

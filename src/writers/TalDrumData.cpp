@@ -107,7 +107,7 @@ void TalDrumData::writeSamplePart (juce::XmlElement* mapping)
     const auto kitFolder = contract.kitFolder();
     auto used = contract.params->sampleFile;
 
-    if (contract.isOn (iCopyTalDrumSamples))
+    if (contract.copiesSample (iCopyTalDrumSamples))
     {
         if (kitFolder == juce::File())
         {
@@ -115,8 +115,7 @@ void TalDrumData::writeSamplePart (juce::XmlElement* mapping)
         }
         else
         {
-            const auto sourceFolderName = used.getParentDirectory().getFileName();
-            const auto destinationFolder = PathSafety::childOf (kitFolder.getChildFile ("Samples"), sourceFolderName);
+            const auto destinationFolder = contract.sampleFolderIn (kitFolder.getChildFile ("Samples"));
             used = contract.copySample (destinationFolder, {});
         }
 

@@ -5,6 +5,7 @@
 #include "writers/TemplateCache.h"
 #include "model/SettingsValue.h"
 #include "model/TemplateFormats.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
@@ -150,6 +151,16 @@ juce::File WriterContract::sampleDestination (const juce::File& destinationFolde
     return candidate;
 }
 
+bool WriterContract::copiesSample (const juce::Identifier& copyOption) const
+{
+    return isOn (copyOption) || ! XmlText::isValid (params->sampleFile.getFullPathName());
+}
+
+juce::File WriterContract::sampleFolderIn (const juce::File& base) const
+{
+    return PathSafety::childOf (base, XmlText::cleaned (params->sampleFile.getParentDirectory().getFileName()));
+}
+
 juce::File WriterContract::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
 {
     const auto placed = placeSample (destinationFolder, copiedLine);
@@ -215,7 +226,7 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
     if (placed.file == juce::File())
     {
         destinationFolder.createDirectory();
-        const auto wavName = sample.getFileNameWithoutExtension() + ".wav";
+        const auto wavName = params->sampleName + ".wav";
         const juce::TemporaryFile converted (destinationFolder.getChildFile (PathSafety::safeComponent (wavName)));
         placed.frames = WavConversion::convert (sample, converted.getFile());
 
@@ -366,7 +377,7 @@ juce::String WriterContract::whyNotWritten (const juce::File& target)
 
 bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)
 {
-    if (target == juce::File())
+    if (target == juce::File() || ! XmlText::isValid (xml))
         return false;
 
     juce::MemoryOutputStream text;

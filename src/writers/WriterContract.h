@@ -51,6 +51,13 @@ public:
     // that is free or already holds the same sample, else a free "Name (2).ext".
     juce::File sampleDestination (const juce::File& destinationFolder);
 
+    // The copy option is on, or the current sample's path is no XML text and the kit could not
+    // name it: such a sample is copied under a clean name whatever the option says.
+    bool copiesSample (const juce::Identifier& copyOption) const;
+
+    // The folder below base for copies of the current sample, named after the sample's own.
+    juce::File sampleFolderIn (const juce::File& base) const;
+
     // Copies the current sample to its destination (logging each step) and returns the
     // destination the preset must refer to. copiedLine is the format's success line, if any.
     // When the copy fails the failure is shown and the sample itself is returned: a kit
@@ -98,7 +105,8 @@ public:
     // Why a file could not be written at target, found out after the write failed.
     static juce::String whyNotWritten (const juce::File& target);
 
-    // XML presets are written to a temporary file and renamed into place.
+    // XML presets are written to a temporary file and renamed into place. One that holds text
+    // XML does not allow is not written: no parser, ours included, would read it.
     static bool writeXml (const juce::XmlElement& xml, const juce::File& target);
 
     // Gives the element the text with the success line, or logs the failure line when the

@@ -1,7 +1,13 @@
 #include "support/HostileRanges.h"
 #include "support/RunFixture.h"
 
+#include "model/SafeXml.h"
 #include "model/staticIDs.h"
+#include "writers/LiveData.h"
+#include "writers/MpcData.h"
+#include "writers/SitalaData.h"
+#include "writers/SpeedrumData.h"
+#include "writers/TalDrumData.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +70,32 @@ namespace
         EXPECT_EQ (found.size(), 1) << pattern;
         return found.isEmpty() ? juce::File() : found.getFirst();
     }
+
+    template <typename Writer>
+    bool editRunLoads (const juce::File& kit)
+    {
+        Writer writer;
+        writer.contract.mode = WriterContract::editMode;
+        writer.contract.sourceFile = kit;
+        return writer.load (kit);
+    }
+
+    void enableAllFormats (RunFixture& fixture, const juce::File& out)
+    {
+        for (const auto& [enable, path, name] : { std::tuple { iLiveEnable, juce::Identifier(), "" },
+                                                  std::tuple { iSpeedrumEnable, iSpeedrumOutputPath, "speedrum" },
+                                                  std::tuple { iTalDrumEnable, iTalDrumOutputPath, "taldrum" },
+                                                  std::tuple { iSitalaEnable, iSitalaOutputPath, "sitala" } })
+        {
+            fixture.options().setProperty (enable, "1", nullptr);
+
+            if (path.isValid())
+            {
+                out.getChildFile (name).createDirectory();
+                fixture.options().setProperty (path, out.getChildFile (name).getFullPathName(), nullptr);
+            }
+        }
+    }
 }
 
 TEST (HostileValuesRun, everyWrittenLevelIsFiniteAndInItsFormatsRange)
@@ -73,20 +105,7 @@ TEST (HostileValuesRun, everyWrittenLevelIsFiniteAndInItsFormatsRange)
     fixture.options().setProperty (iExportTotal, "1", nullptr);
 
     const auto out = fixture.home.getHome().getChildFile ("out");
-
-    for (const auto& [enable, path, name] : { std::tuple { iLiveEnable, juce::Identifier(), "" },
-                                              std::tuple { iSpeedrumEnable, iSpeedrumOutputPath, "speedrum" },
-                                              std::tuple { iTalDrumEnable, iTalDrumOutputPath, "taldrum" },
-                                              std::tuple { iSitalaEnable, iSitalaOutputPath, "sitala" } })
-    {
-        fixture.options().setProperty (enable, "1", nullptr);
-
-        if (path.isValid())
-        {
-            out.getChildFile (name).createDirectory();
-            fixture.options().setProperty (path, out.getChildFile (name).getFullPathName(), nullptr);
-        }
-    }
+    enableAllFormats (fixture, out);
 
     const auto& cases = HostileRange::all();
     auto params = fixture.settings.getChildWithName ("PRESET").getChildWithName ("PARAMS");
@@ -163,5 +182,43 @@ TEST (HostileValuesRun, everyWrittenLevelIsFiniteAndInItsFormatsRange)
             EXPECT_TRUE (std::isfinite (value) && value >= level.low && value <= level.high)
                 << level.where << " = \"" << level.text << "\"";
         }
+    }
+}
+
+TEST (HostileValuesRun, samplesNamedInNoXmlTextGiveKitsThatLoadAgain)
+{
+    // Control characters: a Latin-1 byte in a name is passed over by the folder scan.
+    RunFixture fixture;
+    const auto raw = [] (const char* bytes) { return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes)); };
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder (raw ("Caf\xc3\xa9 \x01kicks"), 16, raw ("Hit\x02")));
+    fixture.options().setProperty (iExportTotal, "1", nullptr);
+
+    // Copying off: such samples are copied anyway, under clean names.
+    for (const auto& copy : { iCopyLiveSamples, iCopySpeedrumSamples, iCopyTalDrumSamples, iCopySitalaSamples,
+                              iEmbedSitalaSamples })
+        fixture.options().setProperty (copy, "0", nullptr);
+
+    const auto out = fixture.home.getHome().getChildFile ("out");
+    enableAllFormats (fixture, out);
+
+    const auto result = fixture.run();
+    ASSERT_EQ (result.exitCode, 0);
+    EXPECT_FALSE (result.output.contains (">> ")) << result.output;
+
+    const std::vector<std::tuple<juce::File, bool>> kits {
+        { onlyKitIn (fixture.mpcOut, "*.xpm"), editRunLoads<MpcData> (onlyKitIn (fixture.mpcOut, "*.xpm")) },
+        { onlyKitIn (fixture.home.getMusic(), "*.adg"), editRunLoads<LiveData> (onlyKitIn (fixture.home.getMusic(), "*.adg")) },
+        { onlyKitIn (out, "*.speedkit"), editRunLoads<SpeedrumData> (onlyKitIn (out, "*.speedkit")) },
+        { onlyKitIn (out, "*.taldrum"), editRunLoads<TalDrumData> (onlyKitIn (out, "*.taldrum")) },
+        { onlyKitIn (out, "*.sitala"), editRunLoads<SitalaData> (onlyKitIn (out, "*.sitala")) },
+    };
+
+    for (const auto& [kit, loads] : kits)
+    {
+        SCOPED_TRACE (kit.getFileName());
+        EXPECT_TRUE (loads);
+
+        // libexpat, a conforming parser, reads it too.
+        EXPECT_NE (SafeXml::parse (unpacked (kit)), nullptr);
     }
 }
