@@ -828,13 +828,13 @@ ScanThread::KitResult ScanThread::createPreset (int)
     if (! prepareWriter (talDrum, talDrumParams, settings, iTalDrumOutputPath))       return abandonKit (talDrumParams);
     if (! prepareWriter (sitala, sitalaParams, settings, iSitalaOutputPath))          return abandonKit (sitalaParams);
 
-    bool anySample = false;
+    bool anySample = false, stopped = false;
 
     for (int pad = 0; pad < 16; ++pad)
     {
         // A stop request ends the kit in hand without the file work of its remaining pads:
         // they stay empty, as pads without a candidate do.
-        const auto stopped = stopTest();
+        stopped = stopped || stopTest();
         const auto empty = stopped || paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp);
 
         if (! stopped)
@@ -876,7 +876,8 @@ ScanThread::KitResult ScanThread::createPreset (int)
     logger->stars (false);
     logger->divider (false);
 
-    if (! anySample)
+    // A kit emptied by a stop request is still the kit in hand, not one of unreadable samples.
+    if (! anySample && ! stopped)
     {
         kitFailure = "none of its samples could be read";
         return KitResult::withoutSamples;
