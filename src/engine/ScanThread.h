@@ -34,7 +34,8 @@ public:
     void createAllPresets();
     bool runTemplate (TemplateParams& params, const juce::Identifier& type,
                       juce::Identifier folder, juce::Identifier ext);
-    void setCurrentTemplate (TemplateParams& params);
+    // templates: the kit's copy of the TEMPLATES node.
+    void setCurrentTemplate (TemplateParams& params, const juce::ValueTree& templates);
     enum class KitResult { saved, savedWithoutSamples, abandoned };
     // Virtual so that a test can make one kit fail the way an exhausted machine would.
     virtual KitResult createPreset (int);
@@ -84,6 +85,13 @@ private:
         const juce::String& ext;
     };
 
+    // What one kit reads of the settings tree, copied apart from it.
+    struct KitSettings
+    {
+        juce::ValueTree writers;   // see WriterContract::copySettings
+        juce::ValueTree templates;
+    };
+
     std::vector<TemplateFormat> templateFormats();
     juce::var readValue (juce::Value& value);
     juce::var readOption (const juce::Identifier& option);
@@ -106,7 +114,7 @@ private:
     int publishCounts (const std::array<int, 5>& counts);
     template <typename Writer> void editPreset (const juce::File& file);
     template <typename Writer> bool prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
-                                                   const juce::ValueTree& settings,
+                                                   const KitSettings& kit,
                                                    const juce::Identifier& exportOption);
 
     // What the kit in hand came to: written (some preset of it saved), or why not.
