@@ -31,6 +31,15 @@ inputs = {
     "wav-inst-declares-2.8gb.wav": wave(pcm, data, chunk(b"INST", b"\x3c" + b"\0" * 22, declared=0xA8000000, pad=False)),
     # Embedded XML that the framework's own parser never finishes.
     "wav-ixml-processing-instruction.wav": wave(pcm, chunk(b"iXML", b"<a><?b?>x</a>"), data),
+    # 485 bytes: an RF64 file whose ds64 chunk gives the data a negative size.
+    "rf64-negative-data-size.wav": b"RF64" + struct.pack("<i", -1) + b"WAVE"
+                                   + chunk(b"ds64", struct.pack("<qqqI", 0, -86277953904496397, 0, 0))
+                                   + pcm + chunk(b"data", b"\0" * 405, declared=0xFFFFFFFF, pad=False),
+    # 70 bytes: an AIFF whose COMM chunk counts 2^32 - 1 frames.
+    "aiff-comm-counts-4294967295-frames.aif": b"FORM" + struct.pack(">I", 62) + b"AIFF"
+                                              + b"COMM" + struct.pack(">I", 18) + struct.pack(">hIh", 1, 0xFFFFFFFF, 16)
+                                              + bytes([0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0])
+                                              + b"SSND" + struct.pack(">I", 24) + b"\0" * 24,
 }
 
 os.makedirs(here, exist_ok=True)

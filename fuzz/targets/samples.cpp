@@ -2,6 +2,8 @@
 #include "FuzzTarget.h"
 #include "engine/SampleFormats.h"
 
+#include <cstdlib>
+
 // A sample measured as a pad measures it, and the start of it decoded as a copy to WAV
 // decodes it, under each extension the readers go by.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -13,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         if (const auto reader = formats.createReaderFor (FuzzFile::write (name, data, size)))
         {
+            // Every kit records the length: one below zero is a find.
+            if (reader->lengthInSamples < 0)
+                std::abort();
+
             const auto frames = (int) juce::jmin (reader->lengthInSamples, (juce::int64) buffer.getNumSamples());
 
             if (frames > 0)

@@ -1,5 +1,6 @@
 #include "engine/AudioChunkList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -8,6 +9,19 @@ namespace
     bool readExactly (juce::InputStream& in, void* dest, int numBytes)
     {
         return in.read (dest, numBytes) == numBytes;
+    }
+
+    // Ids real files carry. Bytes one off a chunk header can look like a chunk too ("atad"
+    // with no size, from a data chunk's header): a common id tells the true header.
+    bool isCommon (const AudioChunkList::Chunk& chunk)
+    {
+        for (const auto* id : { "fmt ", "data", "fact", "ds64", "LIST", "JUNK", "PAD ", "smpl", "cue ", "inst", "INST",
+                                "bext", "iXML", "axml", "acid", "id3 ", "ID3 ", "COMM", "SSND", "FVER", "MARK", "COMT",
+                                "APPL", "NAME", "AUTH", "ANNO", "(c) ", "basc", "cate", "CHAN" })
+            if (chunk.is (id))
+                return true;
+
+        return false;
     }
 
     // An RF64 file keeps its true sizes in a ds64 chunk that must come first.
@@ -33,6 +47,14 @@ namespace
 bool AudioChunkList::Chunk::is (const char* name) const noexcept
 {
     return std::memcmp (id, name, 4) == 0;
+}
+
+bool AudioChunkList::Chunk::holdsTogether (juce::int64 streamEnd) const noexcept
+{
+    const auto printable = [] (char c) { return c >= 0x20 && c < 0x7f; };
+
+    return id[0] != ' ' && std::all_of (id, id + 4, printable)
+            && size >= 0 && size <= streamEnd - bodyStart;
 }
 
 std::optional<AudioChunkList> AudioChunkList::read (juce::InputStream& in)
@@ -82,23 +104,13 @@ std::optional<AudioChunkList> AudioChunkList::read (juce::InputStream& in)
     list.containerEnd = juce::jmin (declaredEnd, list.streamEnd);
 
     const bool bigEndian = list.isAiff();
-    auto position = start + 12;
 
-    for (;;)
+    const auto chunkAt = [&] (juce::int64 position) -> std::optional<Chunk>
     {
-        if (position + 8 > list.streamEnd)
-            break;
-
-        if ((int) list.chunks.size() == maxChunks)
-        {
-            list.complete = position >= list.containerEnd;
-            break;
-        }
-
         juce::uint8 chunkHeader[8];
 
-        if (! in.setPosition (position) || ! readExactly (in, chunkHeader, 8))
-            break;
+        if (position + 8 > list.streamEnd || ! in.setPosition (position) || ! readExactly (in, chunkHeader, 8))
+            return {};
 
         Chunk chunk;
         std::memcpy (chunk.id, chunkHeader, 4);
@@ -106,15 +118,42 @@ std::optional<AudioChunkList> AudioChunkList::read (juce::InputStream& in)
                                : juce::ByteOrder::littleEndianInt (chunkHeader + 4);
         chunk.bodyStart = position + 8;
 
-        if (ds64.has_value() && ds64->dataSize > 0 && chunk.is ("data"))
+        // Negative here means unreadable: the chunk then holds nothing together.
+        if (ds64.has_value() && ds64->dataSize != 0 && chunk.is ("data"))
             chunk.size = ds64->dataSize;
 
-        list.chunks.push_back (chunk);
+        return chunk;
+    };
 
-        if (chunk.size >= list.streamEnd - chunk.bodyStart)
+    auto position = start + 12;
+    bool previousWasOdd = false;
+
+    for (;;)
+    {
+        auto chunk = chunkAt (position);
+
+        if (previousWasOdd)
+            if (const auto unpadded = chunkAt (position - 1); unpadded.has_value() && unpadded->holdsTogether (list.streamEnd))
+                if (! (chunk.has_value() && chunk->holdsTogether (list.streamEnd))
+                     || (isCommon (*unpadded) && ! isCommon (*chunk)))
+                    chunk = unpadded;
+
+        if (! chunk.has_value())
             break;
 
-        position = chunk.bodyEnd() + (chunk.size & 1);
+        if ((int) list.chunks.size() == maxChunks)
+        {
+            list.complete = chunk->headerStart() >= list.containerEnd;
+            break;
+        }
+
+        list.chunks.push_back (*chunk);
+
+        if (! chunk->holdsTogether (list.streamEnd))
+            break;
+
+        position = chunk->bodyEnd() + (chunk->size & 1);
+        previousWasOdd = (chunk->size & 1) != 0;
     }
 
     return list;

@@ -8,9 +8,12 @@
 /** The chunks of a RIFF or RF64 WAVE file or of an AIFF/AIFC file, read from their
     headers alone: where each body starts and how long it says it is.
 
-    Bodies are padded to an even length, and the walk steps over chunks exactly as the
-    framework's readers do, so both see the same chunk at the same offset. The walk
-    goes on to the end of the stream, past the container's declared end.
+    Bodies are padded to an even length. Where the padded position holds no chunk header
+    but the unpadded one does (a writer that left out the pad byte), the walk goes on from
+    there. It stops at the end of the stream (going past the container's declared end), after
+    a chunk that runs past the end, or at bytes that are no chunk header at either position;
+    those bytes are listed as the last chunk, so that whoever reads the list sees where the
+    file stops holding together.
 */
 class AudioChunkList
 {
@@ -26,6 +29,9 @@ public:
         bool is (const char* name) const noexcept;
         juce::int64 headerStart() const noexcept   { return bodyStart - 8; }
         juce::int64 bodyEnd() const noexcept       { return bodyStart + size; }
+
+        // A printable id and a body inside the stream (a last pad byte may be missing).
+        bool holdsTogether (juce::int64 streamEnd) const noexcept;
     };
 
     /** Reads the container header at the stream's position and lists its chunks;

@@ -10,18 +10,19 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 ParameterFunctions::ParameterFunctions (const juce::ValueTree& appDataTree,
                                         std::shared_ptr<NuLogger> logIn,
                                         std::shared_ptr<GenParams> paramsIn,
                                         std::shared_ptr<std::vector<juce::Array<juce::File>>> listsIn,
-                                        const juce::StringArray& words,
+                                        std::shared_ptr<const WordList> words,
                                         const std::vector<int>& usedThrough)
     : appData (appDataTree),
       logger (std::move (logIn)),
       genParams (std::move (paramsIn)),
-      wordList (std::make_shared<juce::StringArray> (words)),
+      wordList (std::move (words)),
       sampleLists (std::move (listsIn)),
       folderUsedThrough (usedThrough)
 {
@@ -188,6 +189,15 @@ void ParameterFunctions::reshuffle (juce::Array<juce::File>& list)
 
 double ParameterFunctions::randomDouble (double min, double max)
 {
+    // Every way into the tree checks ranges; this guards the draw against one that did not.
+    const auto unit = [] (double value, double fallback)
+    {
+        return std::isfinite (value) ? juce::jlimit (0.0, 1.0, value) : fallback;
+    };
+
+    min = unit (min, 0.0);
+    max = unit (max, 1.0);
+
     // The standard distribution is undefined for min > max; the pad's range is the same either way.
     if (min > max)
         std::swap (min, max);
@@ -195,5 +205,5 @@ double ParameterFunctions::randomDouble (double min, double max)
     std::random_device device ("/dev/urandom");
     std::minstd_rand generator (device());
     std::uniform_real_distribution<double> distribution (min, max);
-    return distribution (generator);
+    return juce::jlimit (min, max, distribution (generator));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/GenParams.h"
+#include "engine/WordList.h"
 #include "model/NuLogger.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -18,7 +19,7 @@ public:
                         std::shared_ptr<NuLogger> logger,
                         std::shared_ptr<GenParams> genParams,
                         std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists,
-                        const juce::StringArray& wordList,
+                        std::shared_ptr<const WordList> wordList,
                         const std::vector<int>& folderUsedThrough);
 
     ~ParameterFunctions();
@@ -36,7 +37,7 @@ public:
     juce::ValueTree appData, presetTree, paramsTree, panTree, volTree, relTree, optionsTree, foldersTree;
     std::shared_ptr<NuLogger> logger;
     std::shared_ptr<GenParams> genParams;
-    std::shared_ptr<juce::StringArray> wordList;
+    std::shared_ptr<const WordList> wordList;
     std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists;
     std::vector<int> folderUsedThrough;
 

@@ -140,6 +140,10 @@ namespace
             }
             else if (chunk.is ("data") && ! dataSize.has_value())
             {
+                // An RF64 size from ds64 may be anything.
+                if (chunk.size < 0)
+                    return {};
+
                 dataSize = juce::jmin (chunk.size, list.streamEnd - chunk.bodyStart);
             }
 

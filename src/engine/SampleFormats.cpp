@@ -5,6 +5,7 @@
 #include "model/RegularFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -69,92 +70,290 @@ namespace
         return count <= (chunk.size - entries.headerSize) / entries.minEntrySize;
     }
 
-    bool isIntact (juce::InputStream& in, const AudioChunkList& list)
+    // The format and the sample data of the container: once both are whole, damage after
+    // them only ends the chunk list.
+    bool isEssential (const AudioChunkList& list, const Chunk& chunk)
     {
-        if (! list.complete)
-            return false;
-
-        for (const auto& chunk : list.chunks)
-        {
-            // The readers stop at the container's declared end.
-            if (chunk.headerStart() >= list.containerEnd)
-                break;
-
-            // A missing pad byte after the last chunk is common and harmless.
-            if (chunk.size > list.streamEnd - chunk.bodyStart)
-                return false;
-
-            if (const auto entries = entryListOf (list, chunk))
-                if (! entriesFit (in, chunk, *entries))
-                    return false;
-        }
-
-        return true;
+        return list.isAiff() ? chunk.is ("COMM") || chunk.is ("SSND") : chunk.is ("fmt ") || chunk.is ("data");
     }
 
-    std::vector<juce::int64> hiddenHeaders (const AudioChunkList& list)
+    bool isUncompressedAiff (juce::InputStream& in, const AudioChunkList& list, const Chunk& comm)
     {
-        std::vector<juce::int64> hidden;
+        if (list.container == AudioChunkList::Container::aiff)
+            return true;
+
+        char type[4] = {};
+
+        if (comm.size < 22 || ! in.setPosition (comm.bodyStart + 18) || in.read (type, 4) != 4)
+            return false;
+
+        for (auto* pcm : { "NONE", "twos", "sowt", "fl32", "FL32", "in24", "in32", "raw " })
+            if (std::memcmp (type, pcm, 4) == 0)
+                return true;
+
+        return false;
+    }
+
+    // An uncompressed AIFF counts its frames in COMM; they must all be in SSND.
+    bool aiffFramesFit (juce::InputStream& in, const AudioChunkList& list, const Chunk& comm, const Chunk* ssnd)
+    {
+        juce::uint8 body[8];
+
+        if (comm.size < 18 || ! in.setPosition (comm.bodyStart) || in.read (body, 8) != 8)
+            return false;
+
+        if (! isUncompressedAiff (in, list, comm))
+            return true;
+
+        const auto channels = (juce::int64) juce::ByteOrder::bigEndianShort (body);
+        const auto frames = (juce::int64) juce::ByteOrder::bigEndianInt (body + 2);
+        const auto bytesPerSample = ((juce::int64) juce::ByteOrder::bigEndianShort (body + 6) + 7) / 8;
+        const auto capacity = ssnd != nullptr ? ssnd->size - 8 : 0;
+
+        return frames * channels * bytesPerSample <= capacity;
+    }
+
+    // What the readers see of a WAV or AIFF file: its header with true sizes, then the chunks
+    // that measure a sample (the first of each kind, as sox takes them), each padded. Chunks
+    // that carry metadata are left out: the readers would allocate what they declare (an INST
+    // claiming gigabytes), hand embedded XML to the framework's parser, or walk lists in
+    // quadratic time.
+    struct Piece
+    {
+        juce::int64 start;          // in the view
+        juce::int64 length;
+        juce::int64 fileStart;      // unused when bytes holds the piece
+        juce::MemoryBlock bytes;
+    };
+
+    class View
+    {
+    public:
+        void addFile (juce::int64 fileStart, juce::int64 length)
+        {
+            pieces.push_back ({ end, length, fileStart, {} });
+            end += length;
+        }
+
+        void addBytes (juce::MemoryBlock bytes)
+        {
+            const auto length = (juce::int64) bytes.getSize();
+            pieces.push_back ({ end, length, 0, std::move (bytes) });
+            end += length;
+        }
+
+        juce::int64 end = 0;
+        std::vector<Piece> pieces;
+    };
+
+    juce::MemoryBlock sizeField (juce::int64 size, bool bigEndian)
+    {
+        const auto value = (juce::uint32) juce::jmin (size, (juce::int64) 0xffffffff);
+        juce::MemoryOutputStream out;
+
+        if (bigEndian)
+            out.writeIntBigEndian ((int) value);
+        else
+            out.writeInt ((int) value);
+
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock join (const char* id, const juce::MemoryBlock& size, const char* formType = nullptr)
+    {
+        juce::MemoryBlock bytes (id, 4);
+        bytes.append (size.getData(), size.getSize());
+
+        if (formType != nullptr)
+            bytes.append (formType, 4);
+
+        return bytes;
+    }
+
+    // The chunks the readers see, or nullopt when the file is unreadable: a chunk or an entry
+    // list lies before the format and all the sample data were found whole, or the walk hit
+    // its chunk limit.
+    std::optional<std::vector<const Chunk*>> readableChunks (juce::InputStream& in, const AudioChunkList& list)
+    {
+        if (! list.complete)
+            return {};
+
+        std::vector<const Chunk*> kept;
+        bool whole = true;
+
+        // Ids are four bytes, not terminated.
+        const auto find = [&kept] (const char* id) -> const Chunk*
+        {
+            const auto found = std::find_if (kept.begin(), kept.end(), [id] (const Chunk* c) { return c->is (id); });
+            return found != kept.end() ? *found : nullptr;
+        };
 
         for (const auto& chunk : list.chunks)
         {
-            // The WAV reader stops at an unknown chunk of no size, so those stay as they are.
-            if (! measuresSample (list, chunk) && (chunk.size > 0 || list.isAiff()))
-                hidden.push_back (chunk.headerStart());
+            const auto entries = entryListOf (list, chunk);
+
+            if (! chunk.holdsTogether (list.streamEnd) || (entries.has_value() && ! entriesFit (in, chunk, *entries)))
+            {
+                whole = false;
+                break;
+            }
+
+            if (measuresSample (list, chunk) && find (chunk.id) == nullptr)
+                kept.push_back (&chunk);
         }
 
-        return hidden;
+        const auto essentialsFound = std::count_if (kept.begin(), kept.end(),
+                                                    [&list] (const Chunk* c) { return isEssential (list, *c); }) == 2;
+
+        if (! whole && ! essentialsFound)
+            return {};
+
+        if (const auto* comm = find ("COMM"); comm != nullptr && ! aiffFramesFit (in, list, *comm, find ("SSND")))
+            return {};
+
+        return kept;
+    }
+
+    View viewOf (const AudioChunkList& list, const std::vector<const Chunk*>& chunks)
+    {
+        const bool bigEndian = list.isAiff();
+        const bool rf64 = list.container == AudioChunkList::Container::rf64;
+
+        juce::int64 total = 12;
+
+        for (const auto* chunk : chunks)
+            total += 8 + chunk->size + (chunk->size & 1);
+
+        const auto* formType = list.container == AudioChunkList::Container::aiff ? "AIFF"
+                             : list.container == AudioChunkList::Container::aifc ? "AIFC" : "WAVE";
+        const auto* magic = bigEndian ? "FORM" : rf64 ? "RF64" : "RIFF";
+
+        View view;
+        view.addBytes (join (magic, sizeField (rf64 ? 0xffffffff : total - 8, bigEndian), formType));
+
+        juce::int64 dataSize = 0;
+
+        for (const auto* chunk : chunks)
+            if (chunk->is ("data"))
+                dataSize = chunk->size;
+
+        for (const auto* chunk : chunks)
+        {
+            const bool sizedByDs64 = rf64 && chunk->is ("data") && chunk->size != 0;
+            view.addBytes (join (chunk->id, sizeField (sizedByDs64 ? 0xffffffff : chunk->size, bigEndian)));
+
+            if (rf64 && chunk->is ("ds64") && chunk->size >= 16)
+            {
+                juce::MemoryOutputStream sizes;
+                sizes.writeInt64 (total - 8);
+                sizes.writeInt64 (dataSize);
+                view.addBytes (sizes.getMemoryBlock());
+                view.addFile (chunk->bodyStart + 16, chunk->size - 16);
+            }
+            else
+            {
+                view.addFile (chunk->bodyStart, chunk->size);
+            }
+
+            if ((chunk->size & 1) != 0)
+                view.addBytes (juce::MemoryBlock (1, true));
+        }
+
+        return view;
     }
 }
 
 //==============================================================================
-// The file as the readers see it: the chunk ids at the given offsets read as "JUNK".
+// The file as the readers see it: pieces of the file and bytes of our own, one after another.
 class SampleFormats::GuardedStream  : public juce::InputStream
 {
 public:
-    GuardedStream (const juce::File& file, const std::vector<juce::int64>& hiddenHeaders)
-        : source (file), hidden (hiddenHeaders)
+    GuardedStream (const juce::File& file, const View& fileView)
+        : source (file), view (fileView)
     {
     }
 
     bool openedOk() const                         { return source.openedOk(); }
 
-    juce::int64 getTotalLength() override         { return source.getTotalLength(); }
-    bool isExhausted() override                   { return source.isExhausted(); }
-    juce::int64 getPosition() override            { return source.getPosition(); }
-    bool setPosition (juce::int64 position) override { return source.setPosition (position); }
+    juce::int64 getTotalLength() override         { return view.end; }
+    bool isExhausted() override                   { return position >= view.end; }
+    juce::int64 getPosition() override            { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit ((juce::int64) 0, view.end, newPosition);
+        return true;
+    }
 
     int read (void* destBuffer, int maxBytesToRead) override
     {
-        const auto start = source.getPosition();
-        const auto numRead = source.read (destBuffer, maxBytesToRead);
-
-        if (numRead <= 0)
-            return numRead;
-
-        const auto end = start + numRead;
         auto* dest = static_cast<char*> (destBuffer);
+        int done = 0;
 
-        for (auto it = std::lower_bound (hidden.begin(), hidden.end(), start - 3); it != hidden.end() && *it < end; ++it)
-            for (auto i = juce::jmax (*it, start); i < juce::jmin (*it + 4, end); ++i)
-                dest[i - start] = "JUNK"[i - *it];
+        while (done < maxBytesToRead && position < view.end)
+        {
+            const auto& piece = *std::prev (std::upper_bound (view.pieces.begin(), view.pieces.end(), position,
+                                                              [] (juce::int64 p, const Piece& x) { return p < x.start; }));
+            const auto offset = position - piece.start;
+            auto count = (int) juce::jmin ((juce::int64) (maxBytesToRead - done), piece.length - offset);
 
-        return numRead;
+            if (! piece.bytes.isEmpty())
+                std::memcpy (dest + done, static_cast<const char*> (piece.bytes.getData()) + offset, (size_t) count);
+            else if (! source.setPosition (piece.fileStart + offset) || (count = source.read (dest + done, count)) <= 0)
+                break;
+
+            done += count;
+            position += count;
+        }
+
+        return done;
     }
 
 private:
     juce::FileInputStream source;
-    const std::vector<juce::int64> hidden;
+    const View view;
+    juce::int64 position = 0;
 };
 
 //==============================================================================
 SampleFormats::SampleFormats()
 {
-    formats.push_back (std::make_unique<juce::WavAudioFormat>());
-    formats.push_back (std::make_unique<juce::AiffAudioFormat>());
-    formats.push_back (std::make_unique<juce::FlacAudioFormat>());
-    formats.push_back (std::make_unique<juce::OggVorbisAudioFormat>());
-    formats.push_back (std::make_unique<PlatformAudioFormat>());
+    formats.push_back ({ std::make_unique<juce::WavAudioFormat>(), { "RIFF", "RF64" } });
+    formats.push_back ({ std::make_unique<juce::AiffAudioFormat>(), { "FORM" } });
+    formats.push_back ({ std::make_unique<juce::FlacAudioFormat>(), { "fLaC" } });
+    formats.push_back ({ std::make_unique<juce::OggVorbisAudioFormat>(), { "OggS" } });
+    formats.push_back ({ std::make_unique<PlatformAudioFormat>(), {} });
+}
+
+std::vector<juce::AudioFormat*> SampleFormats::triesFor (const juce::File& file, const char* magic) const
+{
+    // What the file starts with comes first, then what its name says. The stand-in that only
+    // measures stays last: a reader that decodes is always better.
+    const auto rank = [&] (const Candidate& candidate)
+    {
+        if (candidate.magic.empty())
+            return 3;
+
+        for (const auto* m : candidate.magic)
+            if (std::memcmp (m, magic, 4) == 0)
+                return 0;
+
+        return candidate.format->canHandleFile (file) ? 1 : 2;
+    };
+
+    std::vector<std::pair<int, juce::AudioFormat*>> ranked;
+
+    for (const auto& candidate : formats)
+        ranked.emplace_back (rank (candidate), candidate.format.get());
+
+    std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<juce::AudioFormat*> tries;
+
+    for (const auto& entry : ranked)
+        tries.push_back (entry.second);
+
+    return tries;
 }
 
 std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const juce::File& file) const
@@ -162,8 +361,8 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
     if (! RegularFile::exists (file))
         return {};
 
-    std::vector<juce::int64> hidden;
-    juce::int64 fileSize = 0;
+    View view;
+    char magic[4] = {};
 
     {
         juce::FileInputStream in (file);
@@ -171,23 +370,24 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
         if (! in.openedOk())
             return {};
 
-        fileSize = in.getTotalLength();
+        view.addFile (0, in.getTotalLength());
+        in.read (magic, 4);
+        in.setPosition (0);
 
         if (const auto list = AudioChunkList::read (in))
         {
-            if (! isIntact (in, *list))
+            const auto chunks = readableChunks (in, *list);
+
+            if (! chunks.has_value())
                 return {};
 
-            hidden = hiddenHeaders (*list);
+            view = viewOf (*list, *chunks);
         }
     }
 
-    for (const auto& format : formats)
+    for (auto* format : triesFor (file, magic))
     {
-        if (! format->canHandleFile (file))
-            continue;
-
-        auto stream = std::make_unique<GuardedStream> (file, hidden);
+        auto stream = std::make_unique<GuardedStream> (file, view);
 
         if (! stream->openedOk())
             continue;
@@ -197,8 +397,10 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
             stream.release(); // the reader owns it now
             std::unique_ptr<juce::AudioFormatReader> owned (reader);
 
-            // A FLAC or Ogg header may claim any length, and the pad would be decoded to it.
-            if (owned->lengthInSamples > fileSize * maxFramesPerByte || ! hasDecodableFrames (*owned))
+            // A length is a count of frames that the file's bytes can hold; a FLAC or Ogg
+            // header may claim any, and the pad would be decoded to it.
+            if (owned->lengthInSamples < 0 || owned->lengthInSamples > view.end * maxFramesPerByte
+                 || ! hasDecodableFrames (*owned))
                 return {};
 
             return owned;

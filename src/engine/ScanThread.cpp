@@ -139,7 +139,8 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
 
     wordListFile = appDataFolder.getChildFile ("wordList.txt");
     // Ten thousand times any real list; a longer one is read as missing.
-    wordList = parseWordList (RegularFile::readText (wordListFile, (juce::int64) 16 << 20));
+    wordList = std::make_shared<const WordList> (WordList::parse (RegularFile::readText (wordListFile,
+                                                                                         (juce::int64) 16 << 20)));
 
     mpcOutputPathValue.referTo (optionsTree.getPropertyAsValue (iMpcOutputPath, nullptr));
     speedrumOutputPathValue.referTo (optionsTree.getPropertyAsValue (iSpeedrumOutputPath, nullptr));
@@ -155,42 +156,6 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
 
     const juce::ScopedLock sl (kitFolderLock);
     mpcKitFolder = fileFromSetting (mpcOutputPathValue.getValue());
-}
-
-juce::StringArray ScanThread::parseWordList (const juce::String& text)
-{
-    juce::StringArray lines;
-
-    if (text.isEmpty())
-        return lines;
-
-    auto p = text.getCharPointer();
-    auto start = p;
-
-    for (;;)
-    {
-        const auto c = *p;
-
-        if (c == 0)
-        {
-            lines.add (juce::String (start, p));
-            return lines;
-        }
-
-        if (c == '\r' || c == '\n')
-        {
-            lines.add (juce::String (start, p));
-            ++p;
-
-            if (c == '\r' && *p == '\n')
-                ++p;
-
-            start = p;
-            continue;
-        }
-
-        ++p;
-    }
 }
 
 juce::String ScanThread::headerTime (const juce::Time& time)
@@ -688,7 +653,7 @@ juce::String ScanThread::drawKitName() const
         return {};
 
     if (n == 1)
-        return PathSafety::safeComponent (words->getReference (0)).trim();
+        return PathSafety::safeComponent ((*words)[0]).trim();
 
     auto& random = juce::Random::getSystemRandom();
     const auto i = random.nextInt (n);
@@ -698,7 +663,7 @@ juce::String ScanThread::drawKitName() const
         j = random.nextInt (n);
 
     // An empty line of the list would leave a name ending in a space.
-    return PathSafety::safeComponent (words->getReference (i) + " " + words->getReference (j)).trim();
+    return PathSafety::safeComponent ((*words)[i] + " " + (*words)[j]).trim();
 }
 
 int ScanThread::templateRetryLimit()

@@ -3,6 +3,7 @@
 #include "engine/GenParams.h"
 #include "engine/ParameterFunctions.h"
 #include "engine/TemplateParams.h"
+#include "engine/WordList.h"
 #include "model/NuLogger.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -62,7 +63,7 @@ public:
     juce::Array<int> candidateSlots;
     std::shared_ptr<GenParams> genParams;
     juce::ValueTree presetTree, paramsTree, panTree, volTree, relTree, optionsTree, foldersTree, templatesTree;
-    juce::StringArray wordList;
+    std::shared_ptr<const WordList> wordList = std::make_shared<const WordList>();
     juce::File abletonInstrumentBase, abletonSampleBase, appDataFolder, wordListFile, logFile;
     juce::File abletonFullInstrumentBase, abletonFullSampleBase, templatesFolder;
     juce::Value mpcOutputPathValue, mpcEnableValue, speedrumOutputPathValue, speedrumEnableValue,
@@ -73,7 +74,6 @@ public:
     juce::Array<juce::File> folderPaths;
     int foldersUsedUp = 0;
 
-    static juce::StringArray parseWordList (const juce::String& text);
     static juce::String headerTime (const juce::Time& time);
 
 private:

@@ -1,27 +1,44 @@
 #include "PathSafety.h"
 
+#include <unicode/unistr.h>
+
+#include <string>
+
 juce::String PathSafety::safeComponent (const juce::String& name)
 {
-    juce::String result;
-    result.preallocateBytes (name.getNumBytesAsUTF8());
+    // One pass into a byte buffer: appending to a juce::String measures it again each time.
+    std::string result;
+    result.reserve ((size_t) juce::jmin ((int) name.getNumBytesAsUTF8(), maxNameBytes));
 
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = p.getAndAdvance();
+        auto c = p.getAndAdvance();
 
         if (c < 0x20 || c == 0x7f)
             continue;
 
-        result += (c == '/' || c == '\\') ? juce::juce_wchar ('-') : c;
-    }
+        // A leading '~' would make JUCE read the name as a path in the home folder.
+        if (c == '~' && result.empty())
+            continue;
 
-    // A leading '~' would make JUCE read the name as a path in the home folder.
-    result = result.trimCharactersAtStart ("~");
+        if (c == '/' || c == '\\')
+            c = '-';
+
+        char bytes[8];
+        juce::CharPointer_UTF8 out (bytes);
+        out.write (c);
+        const auto size = (size_t) (out.getAddress() - bytes);
+
+        if (result.size() + size > (size_t) maxNameBytes)
+            break;
+
+        result.append (bytes, size);
+    }
 
     if (result == "." || result == "..")
         return {};
 
-    return result;
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
 }
 
 juce::File PathSafety::childOf (const juce::File& folder, const juce::String& name)
@@ -50,4 +67,47 @@ juce::File PathSafety::descendantOf (const juce::File& folder, const juce::Strin
     }
 
     return result;
+}
+
+juce::String PathSafety::caseFolded (const juce::String& name)
+{
+    std::string folded;
+    icu::UnicodeString::fromUTF8 (name.toRawUTF8()).foldCase().toUTF8String (folded);
+    return juce::String::fromUTF8 (folded.data(), (int) folded.size());
+}
+
+juce::String PathSafety::numberedName (const juce::String& name, int n)
+{
+    const auto dot = name.lastIndexOfChar ('.');
+    auto stem = dot >= 0 ? name.substring (0, dot) : name;
+    auto tail = " (" + juce::String (n) + ")" + (dot >= 0 ? name.substring (dot) : juce::String());
+
+    // An extension that leaves no room for the number is taken as part of the name.
+    if ((int) tail.getNumBytesAsUTF8() > maxNameBytes / 2)
+    {
+        stem = name;
+        tail = " (" + juce::String (n) + ")";
+    }
+
+    return clippedToBytes (stem, maxNameBytes - (int) tail.getNumBytesAsUTF8()) + tail;
+}
+
+juce::String PathSafety::clippedToBytes (const juce::String& text, int maxBytes)
+{
+    if ((int) text.getNumBytesAsUTF8() <= maxBytes)
+        return text;
+
+    auto end = text.getCharPointer();
+
+    for (auto p = end; ! p.isEmpty();)
+    {
+        p.getAndAdvance();
+
+        if (p.getAddress() - text.getCharPointer().getAddress() > maxBytes)
+            break;
+
+        end = p;
+    }
+
+    return juce::String (text.getCharPointer(), end);
 }

@@ -7,8 +7,12 @@
 class PathSafety
 {
 public:
+    // The longest file or folder name, in bytes of UTF-8, that common file systems take.
+    static constexpr int maxNameBytes = 255;
+
     // Separators become '-', control characters are dropped, leading '~' is dropped, and "." or
-    // ".." give an empty string (callers treat an empty name as unset). Anything else is kept.
+    // ".." give an empty string (callers treat an empty name as unset). Anything else is kept, up
+    // to maxNameBytes: the rest of a longer name is cut off at a character boundary.
     static juce::String safeComponent (const juce::String& name);
 
     // The folder itself when the sanitised name is empty or the folder is unset.
@@ -18,4 +22,15 @@ public:
     // them one that safeComponent keeps as it is (so never "." or "..", never absolute). The
     // folder itself when the path is empty or not of that form.
     static juce::File descendantOf (const juce::File& folder, const juce::String& relativePath);
+
+    // The name as disks that ignore letter case compare it (full Unicode case folding):
+    // "BD_01.wav", "bd_01.wav" and "Straße", "STRASSE" fold alike.
+    static juce::String caseFolded (const juce::String& name);
+
+    // "Name (n).ext" for a name of the form "Name.ext" (or "Name (n)" without an extension),
+    // its stem shortened so that the whole stays within maxNameBytes.
+    static juce::String numberedName (const juce::String& name, int n);
+
+    // The text's leading characters that take at most maxBytes bytes of UTF-8.
+    static juce::String clippedToBytes (const juce::String& text, int maxBytes);
 };

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // Readers for settings values. A value read from a file is text, one set at run time may be a
 // number or a true/false value, so every reader accepts all three forms alike.
 class SettingsValue
@@ -15,4 +17,11 @@ public:
     static bool toFlag (const juce::var& value);
 
     static juce::String toText (const juce::var& value);
+
+    // A number taken from outside: a finite number, or text in plain decimal form ("-1",
+    // "0.5", ".5", "2e3") whose value is finite. "1x", "inf", "nan", "0x10" and "1e309" are none.
+    static std::optional<double> toFinite (const juce::var& value);
+
+    // A scale factor: such a number, not negative, without a sign in its text.
+    static bool isFactor (const juce::var& value);
 };

@@ -1,5 +1,6 @@
 #include "TreeValidate.h"
 
+#include "SettingsValue.h"
 #include "staticIDs.h"
 
 namespace
@@ -24,6 +25,12 @@ namespace
     {
         if (! node.hasProperty (name))
             node.setProperty (name, value, nullptr);
+    }
+
+    void setUnlessFactor (juce::ValueTree& node, const juce::Identifier& name, double factor)
+    {
+        if (! SettingsValue::isFactor (node.getProperty (name)))
+            node.setProperty (name, juce::String (factor, 1), nullptr);
     }
 
     void backUpSettingsFile (const juce::File& settingsFile)
@@ -246,7 +253,12 @@ void TreeValidate::paramChildCheck (juce::ValueTree& params, const juce::Identif
     auto ranges = getOrCreate (params, type);
 
     if (ranges.getNumChildren() == numPads)
+    {
+        for (auto range : ranges)
+            checkRange (range);
+
         return;
+    }
 
     // Ranges of a list with the wrong length cannot be matched to pads, so all start full.
     ranges.removeAllChildren (nullptr);
@@ -259,9 +271,41 @@ void TreeValidate::checkOutput (juce::ValueTree& outputs, const outputFactors& f
 {
     auto output = getOrCreate (outputs, type);
 
-    setIfMissing (output, iScaleVol, juce::String (factors.volume, 1));
-    setIfMissing (output, iScalePan, juce::String (factors.pan, 1));
-    setIfMissing (output, iScaleRel, juce::String (factors.release, 1));
+    setUnlessFactor (output, iScaleVol, factors.volume);
+    setUnlessFactor (output, iScalePan, factors.pan);
+    setUnlessFactor (output, iScaleRel, factors.release);
+}
+
+std::pair<juce::var, juce::var> TreeValidate::checkedRange (const juce::ValueTree& range)
+{
+    auto min = range.getProperty (iMin);
+    auto max = range.getProperty (iMax);
+    const auto minNumber = SettingsValue::toFinite (min);
+    const auto maxNumber = SettingsValue::toFinite (max);
+
+    auto low = minNumber.has_value() ? juce::jlimit (0.0, 1.0, *minNumber) : 0.0;
+    auto high = maxNumber.has_value() ? juce::jlimit (0.0, 1.0, *maxNumber) : 1.0;
+
+    if (low > high)
+    {
+        std::swap (low, high);
+        return { low, high };
+    }
+
+    if (! minNumber.has_value() || low != *minNumber)
+        min = low;
+
+    if (! maxNumber.has_value() || high != *maxNumber)
+        max = high;
+
+    return { min, max };
+}
+
+void TreeValidate::checkRange (juce::ValueTree range)
+{
+    const auto [min, max] = checkedRange (range);
+    range.setProperty (iMin, min, nullptr);
+    range.setProperty (iMax, max, nullptr);
 }
 
 void TreeValidate::checkTemplate (juce::ValueTree& templates, const templateParams& defaults, const juce::Identifier& type)

@@ -49,7 +49,19 @@ public:
     /** Makes sure "PARAMS" holds a child of this type with exactly 16 ranges, rebuilding them otherwise. */
     static void paramChildCheck (juce::ValueTree& params, const juce::Identifier& type, const juce::String& prefix);
 
-    /** Makes sure "OUTPUTS" holds a child of this type with its three scale factors. */
+    /** The range of one node of a "PARAMS" list as it may be stored: both bounds finite numbers
+        within 0..1 and min <= max. A bound that is no number takes its default (0 and 1), one
+        outside 0..1 the nearest end, an inverted pair is swapped. Values that need no repair
+        keep their form.
+    */
+    static std::pair<juce::var, juce::var> checkedRange (const juce::ValueTree& range);
+
+    /** Writes checkedRange back into the node, where it differs. */
+    static void checkRange (juce::ValueTree range);
+
+    /** Makes sure "OUTPUTS" holds a child of this type with its three scale factors; a factor
+        that is not a finite number of 0 or more takes the default.
+    */
     static void checkOutput (juce::ValueTree& outputs, const outputFactors& factors, const juce::Identifier& type);
 
     /** Makes sure "TEMPLATES" holds a child of this type with its template name and mode. */

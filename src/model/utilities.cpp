@@ -1,6 +1,7 @@
 #include "utilities.h"
 
 #include "FileSearch.h"
+#include "NameRules.h"
 #include "PathSafety.h"
 #include "RegularFile.h"
 #include "SettingsValue.h"
@@ -165,15 +166,17 @@ void utilities::processFileName (const juce::File& kitFolder,
     const auto existing = FileSearch::findFiles (kitFolder, juce::StringArray (extension), false);
 
     for (const auto& file : existing)
-        takenNames.insert (file.getFileName().toLowerCase());
+        takenNames.insert (PathSafety::caseFolded (file.getFileName()));
 
     const auto isTaken = [&] (const juce::String& name)
     {
         const auto fileName = name + "." + extension;
-        return takenNames.count (fileName.toLowerCase()) > 0 || kitFolder.getChildFile (fileName).exists();
+        return takenNames.count (PathSafety::caseFolded (fileName)) > 0 || kitFolder.getChildFile (fileName).exists();
     };
 
-    auto words = PathSafety::safeComponent (genParams->randomKitName);
+    // Cut so that counter, words and extension make a name every file system takes.
+    auto words = PathSafety::clippedToBytes (PathSafety::safeComponent (genParams->randomKitName),
+                                             NameRules::maxWordsBytes).trimEnd();
 
     if (words.trim().isEmpty())
         words = {};

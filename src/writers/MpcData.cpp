@@ -139,6 +139,10 @@ void MpcData::save()
     {
         const auto target = contract.editTarget();
 
+        // A copy carries its own name, as a created program does; an edit in place keeps it.
+        if (target != juce::File() && target != contract.sourceFile && programName != nullptr)
+            WriterContract::setText (programName, target.getFileNameWithoutExtension());
+
         if (target != juce::File())
             contract.reportEdit (target, WriterContract::writeXml (*program, target));
 

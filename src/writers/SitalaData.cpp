@@ -236,11 +236,21 @@ juce::String SitalaData::embedCurrentSample()
 
     // A different sample of a taken name gets "Name (2).ext": two samples must never share
     // an entry. Case is ignored because archives are unpacked on case-insensitive disks too.
+    const auto isTaken = [this] (const juce::String& name)
+    {
+        const auto folded = PathSafety::caseFolded (name);
+
+        for (const auto& stored : embeddedNames)
+            if (PathSafety::caseFolded (stored) == folded)
+                return true;
+
+        return false;
+    };
+
     auto entryName = fileName;
 
-    for (int n = 2; embeddedNames.contains (entryName, true); ++n)
-        entryName = PathSafety::safeComponent (sample.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
-                                               + sample.getFileExtension());
+    for (int n = 2; isTaken (entryName); ++n)
+        entryName = PathSafety::numberedName (fileName, n);
 
     if (! sample.existsAsFile())
         contract.log ("No file to embed");

@@ -139,6 +139,13 @@ void TalDrumData::save()
     {
         const auto target = contract.editTarget();
 
+        // A copy carries its own name and path, as a created kit does; an edit in place keeps them.
+        if (target != juce::File() && target != contract.sourceFile)
+        {
+            kit->setAttribute ("path", target.getFullPathName());
+            kit->setAttribute ("name", target.getFileNameWithoutExtension());
+        }
+
         if (target != juce::File())
             contract.reportEdit (target, WriterContract::writeXml (*kit, target));
 

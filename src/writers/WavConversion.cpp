@@ -1,7 +1,9 @@
 #include "writers/WavConversion.h"
 
+#include "engine/AudioChunkList.h"
 #include "engine/PlatformAudioFormat.h"
 #include "engine/SampleFormats.h"
+#include "model/RegularFile.h"
 
 namespace
 {
@@ -38,7 +40,16 @@ namespace
 
 bool WavConversion::isWav (const juce::File& file)
 {
-    return file.hasFileExtension ("wav");
+    if (! file.hasFileExtension ("wav") || ! RegularFile::exists (file))
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    const auto list = AudioChunkList::read (in);
+    return list.has_value() && ! list->isAiff();
 }
 
 juce::int64 WavConversion::convert (const juce::File& source, const juce::File& target)

@@ -7,7 +7,8 @@
 class WavConversion
 {
 public:
-    // Whether the file is taken as a WAV as it is (by its extension, in any letter case).
+    // Whether the file is taken as a WAV as it is: named .wav (in any letter case) and holding
+    // WAV data. Anything else, "Kick.wav" holding AIFF too, is converted.
     static bool isWav (const juce::File& file);
 
     // Writes the source's audio as a new WAV file at target and reads it back. Returns the

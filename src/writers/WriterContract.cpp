@@ -100,17 +100,38 @@ juce::File WriterContract::freeDestination (const juce::File& folder, const juce
     // getChildFile reads a name that starts with '~' as a path in a home folder, which would
     // put the copy outside the kit; such a name loses its leading '~' instead.
     const auto name = PathSafety::safeComponent (fileName);
-    auto candidate = folder.getChildFile (name);
-    const auto dot = name.lastIndexOfChar ('.');
-    const auto stem = dot >= 0 ? name.substring (0, dot) : name;
-    const auto dotExtension = dot >= 0 ? name.substring (dot) : juce::String();
+    auto& taken = takenNames (folder);
 
-    // Two different samples must never end up as one file: a name that is taken by
-    // other content moves on to "Name (2).ext", "Name (3).ext", ...
-    for (int n = 2; candidate.existsAsFile() && ! sameContent (candidate, content, md5OfContent); ++n)
-        candidate = folder.getChildFile (PathSafety::safeComponent (stem + " (" + juce::String (n) + ")" + dotExtension));
+    // Two different samples must never end up as one file, also on a disk that ignores case:
+    // a name that is taken by other content, in any case, moves on to "Name (2).ext", ...
+    for (int n = 1;; ++n)
+    {
+        const auto candidateName = n == 1 ? name : PathSafety::numberedName (name, n);
+        const auto key = PathSafety::caseFolded (candidateName);
+        const auto found = taken.find (key);
 
-    return candidate;
+        if (found == taken.end())
+        {
+            const auto candidate = folder.getChildFile (candidateName);
+            taken.emplace (key, candidate);
+            return candidate;
+        }
+
+        if (found->second.existsAsFile() && sameContent (found->second, content, md5OfContent))
+            return found->second;
+    }
+}
+
+std::map<juce::String, juce::File>& WriterContract::takenNames (const juce::File& folder)
+{
+    const auto [entry, isNew] = folderEntries.try_emplace (folder.getFullPathName());
+
+    // Read once per kit; the names this kit hands out are added as they go.
+    if (isNew)
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            entry->second.emplace (PathSafety::caseFolded (file.getFileName()), file);
+
+    return entry->second;
 }
 
 juce::String WriterContract::placedKey (const juce::File& destinationFolder) const

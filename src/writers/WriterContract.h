@@ -105,13 +105,18 @@ public:
 private:
     static bool sameContent (const juce::File& a, const juce::File& b, const juce::String& md5OfB);
 
-    // The file of that name in the folder, or the first free or same-content "Name (n).ext".
-    static juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
-                                       const juce::File& content, const juce::String& md5OfContent);
+    // The file of that name in the folder, or the first free or same-content "Name (n).ext";
+    // names are compared ignoring case.
+    juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
+                                const juce::File& content, const juce::String& md5OfContent);
+
+    // The folder's entries by case-folded name.
+    std::map<juce::String, juce::File>& takenNames (const juce::File& folder);
 
     juce::String placedKey (const juce::File& destinationFolder) const;
 
     std::map<juce::String, PlacedSample> copiedThisKit;
+    std::map<juce::String, std::map<juce::String, juce::File>> folderEntries;
 
     JUCE_DECLARE_NON_COPYABLE (WriterContract)
 };

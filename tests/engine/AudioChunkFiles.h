@@ -13,6 +13,7 @@ namespace AudioChunkFiles
         const char* id;
         juce::MemoryBlock body;
         std::optional<juce::uint32> declaredSize = {};
+        bool padded = true;     // some writers leave out the pad byte after an odd body
     };
 
     enum class Endian { little, big };
@@ -34,7 +35,7 @@ namespace AudioChunkFiles
 
             body << chunk.body;
 
-            if ((chunk.body.getSize() & 1) != 0)
+            if ((chunk.body.getSize() & 1) != 0 && chunk.padded)
                 body.writeByte (0);
         }
 

@@ -2,9 +2,11 @@
 
 #include "engine/AudioChunkFiles.h"
 #include "engine/AudioChunkList.h"
+#include "engine/PlatformAudioFormat.h"
 #include "engine/SampleFormats.h"
 #include "support/TempFolder.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -97,6 +99,26 @@ namespace
         return bytes;
     }
 
+    juce::MemoryBlock withContainerSize (juce::MemoryBlock bytes, juce::uint32 size)
+    {
+        const bool bigEndian = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "FORM", 4) == 0;
+        bytes.copyFrom ((bigEndian ? be32 (size) : le32 (size)).getData(), 4, 4);
+        return bytes;
+    }
+
+    // True sizes in ds64, the data chunk's own size field left at -1.
+    juce::MemoryBlock rf64 (juce::int64 dataSize)
+    {
+        juce::MemoryOutputStream ds64;
+        ds64.writeInt64 (0);
+        ds64.writeInt64 (dataSize);
+        ds64.writeInt64 (dataSize / 2);
+        ds64.writeInt (0);
+        auto bytes = wave ({ { "ds64", ds64.getMemoryBlock() }, { "fmt ", pcmMono }, { "data", zeros (30), 0xffffffffu } });
+        bytes.copyFrom ("RF64\xff\xff\xff\xff", 0, 8);
+        return bytes;
+    }
+
     juce::StringArray chunkIds (const juce::File& file)
     {
         juce::FileInputStream in (file);
@@ -120,40 +142,100 @@ namespace
     };
 }
 
-TEST_F (SampleFormatsGuard, filesWithLyingChunksAreUnreadable)
+TEST_F (SampleFormatsGuard, hostileFilesAreUnreadable)
 {
+    // Each lie sits before the sample data, where it cannot be cut off as a damaged tail.
+    const auto beforeData = [] (Chunk lie) { return wave ({ { "fmt ", pcmMono }, std::move (lie), { "data", zeros (4) } }); };
+    const auto beforeSsnd = [] (Chunk lie) { return aiff ({ { "COMM", comm (1, 2, 16, rate44100) }, std::move (lie),
+                                                            { "SSND", zeros (12) } }); };
+
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases
     {
         { "FLAC claiming 2^31 - 1 frames", flacClaimingTwoBillionFrames() },
-        { "smpl declaring 16 MB", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) },
-                                          { "smpl", zeros (28), 16u << 20 } }) },
-        { "cue declaring 16 MB", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) },
-                                         { "cue ", zeros (28), 16u << 20 } }) },
-        { "INST declaring 2.8 GB", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) },
-                                           { "INST", zeros (23), 0xa8000000u } }) },
+        { "smpl declaring 16 MB", beforeData ({ "smpl", zeros (28), 16u << 20 }) },
+        { "cue declaring 16 MB", beforeData ({ "cue ", zeros (28), 16u << 20 }) },
+        { "INST declaring 2.8 GB", beforeData ({ "INST", zeros (23), 0xa8000000u }) },
         { "data running past the end", wave ({ { "fmt ", pcmMono }, { "data", zeros (40), 4000u } }) },
-        { "more loops than the smpl chunk holds", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) },
-                                                          { "smpl", withCount (1000, 28, 36 + 24) } }) },
-        { "more cue points than the cue chunk holds", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) },
-                                                              { "cue ", withCount (2, 0, 4 + 24) } }) },
-        { "smpl too short for its header", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) },
-                                                   { "smpl", zeros (20) } }) },
-        { "AIFF chunk running past the end", aiff ({ { "COMM", comm (1, 2, 16, rate44100) },
-                                                     { "SSND", zeros (12) }, { "APPL", zeros (4), 1u << 30 } }) },
+        { "more loops than the smpl chunk holds", beforeData ({ "smpl", withCount (1000, 28, 36 + 24) }) },
+        { "more cue points than the cue chunk holds", beforeData ({ "cue ", withCount (2, 0, 4 + 24) }) },
+        { "smpl too short for its header", beforeData ({ "smpl", zeros (20) }) },
+        { "bytes that are no chunk before the data", beforeData ({ "\x01\x02\x03\x04", zeros (6) }) },
+        { "RF64 with a negative data size", rf64 (-86277953904496397) },
+        { "AIFF chunk running past the end", beforeSsnd ({ "APPL", zeros (4), 1u << 30 }) },
         { "AIFF frames too wide to decode", aiff ({ { "COMM", comm (2000, 64, 32, rate44100) },
                                                     { "SSND", zeros (8 + 64 * 8000) } }) },
         { "AIFF frames of no bytes", aiff ({ { "COMM", comm (1, 64, 0, rate44100) } }) },
-        { "more AIFF markers than MARK holds", aiff ({ { "COMM", comm (1, 2, 16, rate44100) },
-                                                       { "SSND", zeros (12) }, { "MARK", be32 (0x01000000) } }) },
+        { "more AIFF markers than MARK holds", beforeSsnd ({ "MARK", be32 (0x01000000) }) },
+        { "AIFF counting 2^32 - 1 frames", aiff ({ { "COMM", comm (1, 0xffffffffu, 16, rate44100) },
+                                                   { "SSND", zeros (8 + 200) } }) },
+        { "AIFF counting more frames than SSND holds", aiff ({ { "COMM", comm (1, 500, 16, rate44100) },
+                                                               { "SSND", zeros (8 + 200) } }) },
     };
 
-
     for (const auto& [name, bytes] : cases)
+        for (const auto* extension : { ".wav", ".aif", ".flac" })
+            EXPECT_TRUE (formats.createReaderFor (writeFile (folder, juce::String ("hostile") + extension, bytes)) == nullptr)
+                << name << " as " << extension;
+}
+
+// Shapes real sample libraries hold. Each measures as sox measures it (frames, rate, channels),
+// except where sox gives up: there the data is still found where the file has it.
+TEST_F (SampleFormatsGuard, damagedRealFilesMeasure)
+{
+    const auto pcm8 = fmt ({ 1, 1, 22050, 1, 8 });
+    const auto smpl = [] { return withCount (0, 28, 36); };
+
+    // An odd data chunk without its pad byte, a loop chunk therefore one byte early, and a
+    // tail claiming 2.4 GB.
+    auto unpaddedWithLyingTail = wave ({ { "fmt ", pcm8 }, { "data", zeros (7), {}, false }, { "smpl", smpl() } });
+    unpaddedWithLyingTail.append ("junk\x00\x0e\x0e\x8fxyz", 11);
+
+    auto trailingZeros = wave ({ { "fmt ", pcmMono }, { "data", zeros (10) } });
+    trailingZeros.append (zeros (37).getData(), 37);
+
+    struct Case
     {
-        const auto magic = juce::String (static_cast<const char*> (bytes.getData()), 4);
-        const auto extension = magic == "fLaC" ? ".flac" : magic == "FORM" ? ".aif" : ".wav";
-        const auto file = writeFile (folder, juce::String ("lying") + extension, bytes);
-        EXPECT_TRUE (formats.createReaderFor (file) == nullptr) << name;
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::int64 frames;
+        double sampleRate;
+        unsigned int channels = 1;
+    };
+
+    const std::vector<Case> cases
+    {
+        { "unpadded odd data, misplaced smpl, lying tail", unpaddedWithLyingTail, 7, 22050.0 },
+        { "RIFF size short of the data", withContainerSize (wave ({ { "fmt ", pcm8 }, { "data", zeros (100) } }), 20), 100, 22050.0 },
+        { "RIFF size past the end", withContainerSize (wave ({ { "fmt ", fmt ({ 1, 2, 22050, 2, 8 }) }, { "data", zeros (100) } }), 100000),
+          50, 22050.0, 2 },
+        { "odd LIST without its pad byte before the data",
+          wave ({ { "fmt ", pcm8 }, { "LIST", literal ("INFOabcde"), {}, false }, { "data", zeros (100) } }), 100, 22050.0 },
+        { "a second data chunk", wave ({ { "fmt ", pcm8 }, { "data", zeros (100) }, { "data", zeros (10) } }), 100, 22050.0 },
+        { "zeros after the data", trailingZeros, 5, 44100.0 },
+        { "smpl declaring 16 MB after the data", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) }, { "smpl", zeros (28), 16u << 20 } }), 2, 44100.0 },
+        { "INST declaring 2.8 GB after the data", wave ({ { "fmt ", pcmMono }, { "data", zeros (4) }, { "INST", zeros (23), 0xa8000000u } }), 2, 44100.0 },
+        { "more loops than smpl holds after the data",
+          wave ({ { "fmt ", pcmMono }, { "data", zeros (4) }, { "smpl", withCount (1000, 28, 36 + 24) } }), 2, 44100.0 },
+        { "AIFF with an odd SSND without its pad byte",
+          aiff ({ { "COMM", comm (1, 7, 8, rate48000) }, { "SSND", zeros (8 + 7), {}, false }, { "MARK", zeros (2) } }), 7, 48000.0 },
+        { "AIFF chunk past the end after SSND",
+          aiff ({ { "COMM", comm (1, 101, 8, rate44100) }, { "SSND", zeros (8 + 101), {}, false }, { "APPL", zeros (4), 1u << 30 } }), 101, 44100.0 },
+        { "FORM size short of the data",
+          withContainerSize (aiff ({ { "COMM", comm (1, 100, 8, rate44100) }, { "SSND", zeros (8 + 100) } }), 10), 100, 44100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto* extension : { ".wav", ".aif" })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " as " + extension);
+            const auto reader = formats.createReaderFor (writeFile (folder, juce::String ("damaged") + extension, c.bytes));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->lengthInSamples, c.frames);
+            EXPECT_EQ (reader->sampleRate, c.sampleRate);
+            EXPECT_EQ (reader->numChannels, c.channels);
+            EXPECT_NE (reader->getFormatName(), PlatformAudioFormat().getFormatName());
+        }
     }
 }
 
@@ -177,15 +259,7 @@ TEST_F (SampleFormatsGuard, realSamplesWithMetadataStillMeasure)
                                     wave ({ { "fmt ", pcmMono }, { "iXML", literal ("<a><?b?>x</a>") },
                                             { "data", zeros (20) } }));
 
-    // RF64: true sizes in ds64, the data chunk's own size field left at -1.
-    juce::MemoryOutputStream ds64;
-    ds64.writeInt64 (0);
-    ds64.writeInt64 (30);
-    ds64.writeInt64 (15);
-    ds64.writeInt (0);
-    auto rf64 = wave ({ { "ds64", ds64.getMemoryBlock() }, { "fmt ", pcmMono }, { "data", zeros (30), 0xffffffffu } });
-    rf64.copyFrom ("RF64\xff\xff\xff\xff", 0, 8);
-    const auto rf64File = writeFile (folder, "long.wav", rf64);
+    const auto rf64File = writeFile (folder, "long.wav", rf64 (30));
 
     struct Case
     {

@@ -786,7 +786,8 @@ TEST (CreateRun, writtenProgramHoldsTheLoggedValuesOfEveryPad)
     params.getChildWithName ("VOL").getChild (2).setProperty (iMin, 0.8, nullptr);
     params.getChildWithName ("VOL").getChild (2).setProperty (iMax, 0.6, nullptr);
 
-    ASSERT_EQ (fixture.run().exitCode, 0);
+    const auto result = fixture.run();
+    ASSERT_EQ (result.exitCode, 0);
 
     const auto programs = fixture.programs();
     ASSERT_EQ (programs.size(), 1);
@@ -901,6 +902,64 @@ TEST (CreateRun, samplesOfOneNameStayApartAndEachIsCopiedOnce)
     }
 
     EXPECT_EQ (occurrences (fixture.log(), "Sample doesn't exist - Copied Succesfully for MPC"), 3);
+}
+
+TEST (CreateRun, samplesWhoseNamesDifferOnlyInLetterCaseStayApart)
+{
+    // Disks that ignore case hold one file for both names of a pair; "ß" folds to "ss".
+    RunFixture fixture;
+    const std::pair<const char*, const char*> sources[] = { { "one", "BD_01.wav" },
+                                                            { "two", "bd_01.wav" },
+                                                            { "three", "Stra\xc3\x9f" "e.wav" },
+                                                            { "four", "STRASSE.wav" } };
+    const char* const expected[] = { "BD_01.wav", "bd_01 (2).wav", "Stra\xc3\x9f" "e.wav", "STRASSE (2).wav" };
+
+    juce::Array<juce::File> sourceFiles;
+
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        const auto folder = fixture.samples.getChildFile (sources[slot].first);
+        sourceFiles.add (writeSample (folder.getChildFile (juce::CharPointer_UTF8 (sources[slot].second)),
+                                      300 + 100 * slot));
+        fixture.setSlot (slot, folder, { slot });
+    }
+
+    const auto sitalaOut = fixture.home.getHome().getChildFile ("out/sitala");
+    ASSERT_TRUE (sitalaOut.createDirectory());
+    fixture.options().setProperty (iSitalaEnable, "1", nullptr);
+    fixture.options().setProperty (iSitalaOutputPath, sitalaOut.getFullPathName(), nullptr);
+    fixture.options().setProperty (iEmbedSitalaSamples, "1", nullptr);
+    fixture.options().setProperty (iExportTotal, "1", nullptr);
+
+    const auto result = fixture.run();
+    ASSERT_EQ (result.exitCode, 0);
+
+    const auto programs = fixture.programs();
+    ASSERT_EQ (programs.size(), 1);
+    auto program = readXml (programs[0]);
+    ASSERT_NE (program, nullptr);
+    const auto instruments = instrumentsOf (*program);
+
+    const auto archives = sitalaOut.getChildFile ("Beatloom").findChildFiles (juce::File::findFiles, false, "*.sitala");
+    ASSERT_EQ (archives.size(), 1) << result.output;
+    juce::ZipFile archive (archives[0]);
+
+    for (int pad = 0; pad < 4; ++pad)
+    {
+        const juce::String name (juce::CharPointer_UTF8 (expected[pad]));
+        SCOPED_TRACE (name);
+
+        const auto copy = fixture.kitFolder().getChildFile (name);
+        EXPECT_TRUE (copy.hasIdenticalContentTo (sourceFiles[pad]));
+        EXPECT_EQ (sampleNameOf (instruments[(size_t) pad]) + ".wav", name);
+
+        const auto* entry = archive.getEntry ("Samples/" + name);
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (entry->uncompressedSize, sourceFiles[pad].getSize());
+    }
+
+    EXPECT_EQ (fixture.kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 4);
+    EXPECT_EQ (archive.getNumEntries(), 5);
 }
 
 namespace

@@ -182,11 +182,18 @@ TEST (PathSafety, namesBecomeOneComponentInsideTheFolder)
         { "...", "..." },
         { "_bl ", "_bl " },
         { juce::CharPointer_UTF8 ("\xc3\x9c" "n\xc3\xaf" "code"), juce::CharPointer_UTF8 ("\xc3\x9c" "n\xc3\xaf" "code") },
+        // At most 255 bytes, never half a character; 16 MiB inputs would take hours if cleaning
+        // were not linear.
+        { juce::String::repeatedString ("a", 300), juce::String::repeatedString ("a", 255) },
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 200),
+          juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 127) },
+        { juce::String::repeatedString ("word ", (16 << 20) / 5), juce::String::repeatedString ("word ", 51) },
+        { "~" + juce::String::repeatedString ("\t", 16 << 20) + "kit", "kit" },
     };
 
     for (const auto& [name, expected] : cases)
     {
-        SCOPED_TRACE (name.toStdString());
+        SCOPED_TRACE (name.substring (0, 40).toStdString());
         EXPECT_EQ (PathSafety::safeComponent (name), expected);
 
         const auto child = PathSafety::childOf (folder, name);
@@ -203,4 +210,40 @@ TEST (PathSafety, namesBecomeOneComponentInsideTheFolder)
     }
 
     EXPECT_EQ (PathSafety::childOf (juce::File(), "kit"), juce::File());
+}
+
+TEST (PathSafety, namesAreComparedAsDisksThatIgnoreCaseCompareThem)
+{
+    const std::pair<const char*, const char*> alike[] = {
+        { "BD_01.wav", "bd_01.wav" },
+        { "Stra\xc3\x9f" "e.wav", "STRASSE.WAV" },
+        { "\xce\xa3\xce\xb1\xcf\x82", "\xcf\x83\xce\xb1\xcf\x82" },      // final and medial sigma
+        { "\xc3\x84rger", "\xc3\xa4RGER" },
+    };
+
+    for (const auto& [a, b] : alike)
+        EXPECT_EQ (PathSafety::caseFolded (juce::CharPointer_UTF8 (a)), PathSafety::caseFolded (juce::CharPointer_UTF8 (b)))
+            << a << " / " << b;
+
+    EXPECT_NE (PathSafety::caseFolded ("Kick.wav"), PathSafety::caseFolded ("Kick 2.wav"));
+}
+
+TEST (PathSafety, numberedNamesStayWithinTheNameLimit)
+{
+    const auto longStem = juce::String::repeatedString ("k", 252);
+
+    const std::tuple<juce::String, int, juce::String> cases[] = {
+        { "Kick.wav", 2, "Kick (2).wav" },
+        { "Kick", 3, "Kick (3)" },
+        { "Kick 1.2.wav", 2, "Kick 1.2 (2).wav" },
+        { longStem + ".wav", 12, juce::String::repeatedString ("k", 246) + " (12).wav" },
+        { "a." + juce::String::repeatedString ("x", 200), 2, "a." + juce::String::repeatedString ("x", 200) + " (2)" },
+    };
+
+    for (const auto& [name, n, expected] : cases)
+    {
+        const auto numbered = PathSafety::numberedName (name, n);
+        EXPECT_EQ (numbered, expected) << name;
+        EXPECT_LE ((int) numbered.getNumBytesAsUTF8(), PathSafety::maxNameBytes);
+    }
 }

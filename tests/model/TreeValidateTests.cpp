@@ -2,6 +2,7 @@
 
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
+#include "support/HostileRanges.h"
 
 namespace
 {
@@ -421,17 +422,56 @@ TEST_F (TreeValidateTest, rebuildsARangeListOfAnotherLengthInPlace)
     }
 }
 
-TEST_F (TreeValidateTest, keepsSixteenRangesWhateverTheyHold)
+TEST_F (TreeValidateTest, repairsEachOfSixteenRangesAndKeepsSoundOnesAsStored)
 {
+    const auto& cases = HostileRange::all();
+    ASSERT_LE (cases.size(), 16u);
+
     auto tree = defaultTree();
+    auto pan = tree.getChildWithName ("PRESET").getChildWithName ("PARAMS").getChildWithName ("PAN");
+
+    for (size_t i = 0; i < cases.size(); ++i)
+        cases[i].storeIn (pan.getChild ((int) i));
+
     auto rel = tree.getChildWithName ("PRESET").getChildWithName ("PARAMS").getChildWithName ("REL");
     rel.getChild (0).setProperty ("min", "0.3", nullptr);
-    rel.getChild (9).removeProperty ("max", nullptr);
-    const auto before = flatten (rel);
+    rel.getChild (0).setProperty ("max", ".5", nullptr);
+    const auto soundBefore = flatten (rel);
 
     validated (tree);
 
-    expectSameLines (flatten (rel), before);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto range = pan.getChild ((int) i);
+        SCOPED_TRACE ("min \"" + cases[i].min.toString() + "\" max \"" + cases[i].max.toString() + "\"");
+        EXPECT_EQ ((double) range["min"], cases[i].expectedMin);
+        EXPECT_EQ ((double) range["max"], cases[i].expectedMax);
+    }
+
+    expectSameLines (flatten (rel), soundBefore);
+}
+
+TEST_F (TreeValidateTest, aFactorThatIsNoFiniteNumberOfZeroOrMoreTakesTheDefault)
+{
+    const std::pair<juce::var, const char*> cases[] =
+    {
+        { "1e309", "1.4" }, { "nan", "1.4" }, { "inf", "1.4" }, { "-1", "1.4" }, { "abc", "1.4" },
+        { "", "1.4" }, { "0x2", "1.4" }, { "+2", "1.4" },
+        { "0", "0" }, { "2.5", "2.5" }, { " 3e2 ", " 3e2 " }
+    };
+
+    for (const auto& [factor, expected] : cases)
+    {
+        SCOPED_TRACE (factor.toString());
+
+        auto tree = defaultTree();
+        auto speedrum = tree.getChildWithName ("OUTPUTS").getChildWithName ("outputSpeedrum");
+        speedrum.setProperty ("scaleVol", factor, nullptr);
+
+        validated (tree);
+
+        EXPECT_EQ (speedrum["scaleVol"].toString(), expected);
+    }
 }
 
 TEST_F (TreeValidateTest, resetsPadLabelsAtEveryStart)

@@ -477,6 +477,12 @@ TEST_F (MpcDataTest, otherFormatsGoBesideTheProgramAsWavOfTheSameAudio)
     ASSERT_TRUE (AudioFixtures::write (kick, AudioFixtures::Kind::aiff, 48000.0, 2, 1234, 24));
     ASSERT_TRUE (AudioFixtures::writeAiff (otherKick, 22050.0, 1, 500));
 
+    // A sample named .wav that holds AIFF data.
+    const auto snareAudio = samples.getChildFile ("Snares/Snare.aif");
+    const auto snare = samples.getChildFile ("Snares/Snare.wav");
+    ASSERT_TRUE (AudioFixtures::writeAiff (snareAudio, 44100.0, 1, 321));
+    ASSERT_TRUE (snareAudio.copyFileTo (snare));
+
     for (const auto mode : { WriterContract::createMode, WriterContract::editMode })
     {
         SCOPED_TRACE (mode == WriterContract::createMode ? "create" : "edit");
@@ -498,6 +504,9 @@ TEST_F (MpcDataTest, otherFormatsGoBesideTheProgramAsWavOfTheSameAudio)
         // Another sample of the same name keeps apart; the same one again is found as it is.
         EXPECT_EQ (place (otherKick, 500), "Kick (2) 500");
         EXPECT_TRUE (sameAudio (folder.getChildFile ("Kick (2).wav"), otherKick));
+
+        EXPECT_EQ (place (snare, 321), "Snare 321");
+        EXPECT_TRUE (sameAudio (folder.getChildFile ("Snare.wav"), snareAudio));
 
         logger->clear();
         EXPECT_EQ (place (kick, 1234), "Kick 1234");
@@ -573,12 +582,13 @@ TEST_F (MpcDataTest, editSaveOverwritesOrWritesAPrefixedCopy)
         const char* prefix;
         const char* source;
         const char* target;
+        const char* programName; // a copy is named after its file, an edit in place keeps the name
     };
 
-    const Case cases[] = { { "1", "_bl ", "Kit.xpm", "Kit.xpm" },
-                           { "0", "_bl ", "Kit.xpm", "_bl Kit.xpm" },
-                           { "0", "_bl ", "_bl Kit.xpm", "_bl _bl Kit.xpm" },
-                           { "0", "new-", "Kit.xpm", "new-Kit.xpm" } };
+    const Case cases[] = { { "1", "_bl ", "Kit.xpm", "Kit.xpm", "Template" },
+                           { "0", "_bl ", "Kit.xpm", "_bl Kit.xpm", "_bl Kit" },
+                           { "0", "_bl ", "_bl Kit.xpm", "_bl _bl Kit.xpm", "_bl _bl Kit" },
+                           { "0", "new-", "Kit 1.2.xpm", "new-Kit 1.2.xpm", "new-Kit 1.2" } };
 
     for (const auto& c : cases)
     {
@@ -600,7 +610,7 @@ TEST_F (MpcDataTest, editSaveOverwritesOrWritesAPrefixedCopy)
         auto edited = juce::XmlDocument::parse (target);
         ASSERT_NE (edited, nullptr);
         EXPECT_EQ (text (firstInstrument (*edited), "Pan"), "0.25");
-        EXPECT_EQ (text (edited.get(), "Program/ProgramName"), "Template");
+        EXPECT_EQ (text (edited.get(), "Program/ProgramName"), c.programName);
 
         if (target != source)
         {

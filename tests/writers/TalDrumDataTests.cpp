@@ -474,6 +474,12 @@ TEST_F (TalDrumDataTest, editOverwritesOrWritesAPrefixedCopy)
             ASSERT_NE (edited, nullptr);
             EXPECT_EQ (firstMapping (padsOf (*edited).front())->getStringAttribute ("pan"), "0.25");
             EXPECT_TRUE (logLines().contains ("Edited " + target));
+
+            // A copy is named after its own file, an edit in place keeps the kit's name and path.
+            const auto copy = target != c.source;
+            const auto targetFile = folder.getChildFile (target);
+            EXPECT_EQ (edited->getStringAttribute ("name"), copy ? targetFile.getFileNameWithoutExtension() : "Default");
+            EXPECT_EQ (edited->getStringAttribute ("path"), copy ? targetFile.getFullPathName() : "");
         }
 
         if (target != c.source)

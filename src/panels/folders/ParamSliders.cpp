@@ -2,6 +2,7 @@
 
 #include "app/MasterLf.h"
 #include "app/PageFrame.h"
+#include "model/TreeValidate.h"
 #include "model/staticIDs.h"
 
 namespace
@@ -76,8 +77,7 @@ void ParamSliders::setAll (juce::Identifier parameter)
     if (! top.isValid())
         return;
 
-    const auto minimum = top.getProperty (iMin);
-    const auto maximum = top.getProperty (iMax);
+    const auto [minimum, maximum] = TreeValidate::checkedRange (top);
 
     for (int i = 0; i < 16; ++i)
     {

@@ -102,8 +102,12 @@ void dualSlider::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
 
 void dualSlider::sliderValueChanged (juce::Slider*)
 {
-    node.setProperty (iMin, slider.getMinValue(), nullptr);
-    node.setProperty (iMax, slider.getMaxValue(), nullptr);
+    // Both are read first: writing min makes the slider show the tree again, and against a
+    // stored max below the new min it would collapse the range.
+    const auto minimum = slider.getMinValue();
+    const auto maximum = slider.getMaxValue();
+    node.setProperty (iMin, minimum, nullptr);
+    node.setProperty (iMax, maximum, nullptr);
     masterLf->sendMessage (statusText());
     masterLf->save();
 }

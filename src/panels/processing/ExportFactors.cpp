@@ -6,8 +6,6 @@
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
-#include <cmath>
-
 const juce::String ExportFactors::rejectedText { "A factor must be a number of 0 or more" };
 
 namespace
@@ -28,16 +26,6 @@ namespace
 
     const juce::Identifier outputNameProperty { "outputName" };
     const juce::Identifier paramTypeProperty { "paramType" };
-
-    bool isDigits (juce::String::CharPointerType& p)
-    {
-        const auto start = p;
-
-        while (juce::CharacterFunctions::isDigit (*p))
-            ++p;
-
-        return p != start;
-    }
 }
 
 ExportFactors::ExportFactors (juce::ValueTree appData, MasterLf& masterLf)
@@ -131,37 +119,6 @@ void ExportFactors::showStored (juce::TextEditor& field)
         field.setText (SettingsValue::toText (node.getProperty (property)), juce::sendNotification);
 }
 
-bool ExportFactors::isFactorText (const juce::String& text)
-{
-    // Only the plain decimal form: getDoubleValue reads "1x" as 1, and strtod also takes
-    // "inf", "nan" and hexadecimal.
-    auto p = text.getCharPointer();
-    const auto whole = isDigits (p);
-    auto fraction = false;
-
-    if (*p == '.')
-    {
-        ++p;
-        fraction = isDigits (p);
-    }
-
-    if (! whole && ! fraction)
-        return false;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        if (! isDigits (p))
-            return false;
-    }
-
-    return p.isEmpty() && std::isfinite (text.getDoubleValue());
-}
-
 void ExportFactors::textEditorReturnKeyPressed (juce::TextEditor& field)
 {
     field.giveAwayKeyboardFocus();
@@ -173,7 +130,7 @@ void ExportFactors::textEditorReturnKeyPressed (juce::TextEditor& field)
 
     const auto text = field.getText().trim();
 
-    if (! isFactorText (text))
+    if (! SettingsValue::isFactor (text))
     {
         showStored (field);
         lf.sendMessage (rejectedText);

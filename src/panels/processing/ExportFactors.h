@@ -28,9 +28,6 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
-    // Plain decimal text ("1", "0.5", ".5", "2e3"), finite and not negative.
-    static bool isFactorText (const juce::String& text);
-
     static constexpr int numRows = 5;
     static const juce::String rejectedText;
 

@@ -230,8 +230,9 @@ void FileOps::loadPresetValues (juce::ValueTree& loaded)
             const auto to = liveParams.getChildWithName (type).getChild (i);
 
             // A missing bound opens the range fully, as a fresh tree has it.
-            setIfValid (to, iMin, from.hasProperty (iMin) ? from[iMin] : juce::var (0.0));
-            setIfValid (to, iMax, from.hasProperty (iMax) ? from[iMax] : juce::var (1.0));
+            const auto [min, max] = TreeValidate::checkedRange (from);
+            setIfValid (to, iMin, min);
+            setIfValid (to, iMax, max);
         }
 
         const auto fromSlot = loadedFolders.getChild (i);

@@ -8,6 +8,7 @@
 #include "panels/folders/PadDisplay.h"
 #include "panels/folders/ParamSliders.h"
 #include "panels/SyntheticMouse.h"
+#include "support/HostileRanges.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,40 @@ TEST_F (ParamSlidersTest, ACopiesPadSixteenAsStoredWithoutTalkingOrSaving)
     page->buttonClicked (&page->relAll);
     tree.removeListener (&counter);
     EXPECT_EQ (counter.changes, 0);
+}
+
+TEST_F (ParamSlidersTest, AStoredInvertedRangeKeepsItsUpperEndWhenTheLowerThumbMoves)
+{
+    auto node = list (iPan).getChild (4);
+    node.setProperty (iMin, "0.8", nullptr);
+    node.setProperty (iMax, "0.2", nullptr);
+
+    auto& slider = sliderFor (1, 5).slider;
+    EXPECT_EQ (slider.getMinValue(), 0.2);
+    EXPECT_EQ (slider.getMaxValue(), 0.8);
+
+    slider.setMinValue (0.3, juce::sendNotificationSync);
+
+    EXPECT_EQ ((double) node.getProperty (iMin), 0.3);
+    EXPECT_EQ ((double) node.getProperty (iMax), 0.8);
+    EXPECT_EQ (slider.getMaxValue(), 0.8);
+}
+
+TEST_F (ParamSlidersTest, ACopiesAHostileRangeRepaired)
+{
+    for (const auto& c : HostileRange::all())
+    {
+        SCOPED_TRACE ("min \"" + c.min.toString() + "\" max \"" + c.max.toString() + "\"");
+        c.storeIn (list (iVol).getChild (15));
+
+        page->buttonClicked (&page->volAll);
+
+        for (int pad = 1; pad <= 16; ++pad)
+        {
+            EXPECT_EQ (SettingsValue::toDouble (list (iVol).getChild (pad - 1).getProperty (iMin)), c.expectedMin);
+            EXPECT_EQ (SettingsValue::toDouble (list (iVol).getChild (pad - 1).getProperty (iMax)), c.expectedMax);
+        }
+    }
 }
 
 TEST_F (ParamSlidersTest, HoverLightsOnlyTheSlidersOwnPadAndShowsItsRange)

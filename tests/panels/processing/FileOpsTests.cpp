@@ -3,6 +3,7 @@
 #include "model/SettingsValue.h"
 #include "support/AudioFixtures.h"
 #include "support/FileSizeLimit.h"
+#include "support/HostileRanges.h"
 
 namespace
 {
@@ -180,6 +181,41 @@ TEST_F (FileOpsFixture, OlderBackupPresetLoadsWithDefaultsForWhatItLacks)
 
 //==============================================================================
 // What a preset load takes
+
+TEST_F (FileOpsFixture, HostileRangesOfAPresetLoadRepaired)
+{
+    const auto& cases = HostileRange::all();
+    juce::ValueTree params ("PARAMS");
+
+    for (const auto& type : { "PAN", "VOL", "REL" })
+    {
+        juce::ValueTree list (type);
+
+        for (const auto& c : cases)
+        {
+            juce::ValueTree range (type + juce::String (list.getNumChildren()));
+            c.storeIn (range);
+            list.appendChild (range, nullptr);
+        }
+
+        params.appendChild (list, nullptr);
+    }
+
+    const auto file = writeText (fileOps->presetFolder.getChildFile ("Hostile.blp"),
+                                 juce::ValueTree ("PRESET", {}, { params }).toXmlString());
+    fileOps->loadPreset (file, 0);
+    ASSERT_EQ (status(), "Preset Hostile.blp has been loaded!");
+
+    for (const auto& type : { iPan, iVol, iRel })
+    {
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            SCOPED_TRACE (type.toString() + " min \"" + cases[i].min.toString() + "\" max \"" + cases[i].max.toString() + "\"");
+            EXPECT_EQ (SettingsValue::toDouble (range (type, (int) i)[iMin]), cases[i].expectedMin);
+            EXPECT_EQ (SettingsValue::toDouble (range (type, (int) i)[iMax]), cases[i].expectedMax);
+        }
+    }
+}
 
 TEST_F (FileOpsFixture, FolderSlotsComeFromThePresetOnlyWithLoadFolders)
 {
