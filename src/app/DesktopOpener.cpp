@@ -2,16 +2,25 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-    // Starts the program detached (see the class comment); true when it was started.
-    bool startDetached (const juce::File& program, const juce::String& argument)
+    // The intermediate's exit codes besides the opener's own.
+    constexpr int notStarted = 127, forkFailed = 126, killed = 125;
+
+    // How long the intermediate watches the opener, in steps of watchStepMs.
+    constexpr int watchSteps = 500, watchStepMs = 20;
+
+    // Starts the program through the intermediate (see the class comment); its process id,
+    // or -1 when not even the intermediate could be started.
+    int startWatched (const juce::File& program, const juce::String& argument)
     {
-        // Everything the child needs is made before the fork: after it, only exec and _exit.
+        // Everything the children need is made before the fork: after it, only calls that
+        // are safe in a child of a threaded process.
         const auto programPath = program.getFullPathName();
         char* const argv[] = { const_cast<char*> (programPath.toRawUTF8()),
                                const_cast<char*> (argument.toRawUTF8()),
@@ -19,30 +28,53 @@ namespace
 
         const auto intermediate = ::fork();
 
-        if (intermediate < 0)
-            return false;
+        if (intermediate != 0)
+            return intermediate;
 
-        if (intermediate == 0)
+        const auto opener = ::fork();
+
+        if (opener == 0)
         {
-            const auto opener = ::fork();
-
-            if (opener == 0)
-            {
-                ::execv (argv[0], argv);
-                ::_exit (127);
-            }
-
-            ::_exit (opener > 0 ? 0 : 1);
+            ::execv (argv[0], argv);
+            ::_exit (notStarted);
         }
 
-        int status = 0;
+        if (opener < 0)
+            ::_exit (forkFailed);
 
-        while (::waitpid (intermediate, &status, 0) < 0)
-            if (errno != EINTR)
-                return false;
+        for (int step = 0; step < watchSteps; ++step)
+        {
+            int status = 0;
 
-        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+            if (::waitpid (opener, &status, WNOHANG) == opener)
+                ::_exit (WIFEXITED (status) ? WEXITSTATUS (status) : killed);
+
+            const timespec pause { 0, watchStepMs * 1000000L };
+            ::nanosleep (&pause, nullptr);
+        }
+
+        ::_exit (0);
     }
+
+    juce::String reasonFor (int exitCode)
+    {
+        if (exitCode == notStarted || exitCode == forkFailed)
+            return "xdg-open could not be started";
+
+        if (exitCode == killed)
+            return "xdg-open was ended by a signal";
+
+        return "xdg-open ended with status " + juce::String (exitCode);
+    }
+}
+
+DesktopOpener::~DesktopOpener()
+{
+    stopTimer();
+
+    // Those still watching end within seconds; taken now where they already have.
+    for (const auto& entry : watched)
+        ::waitpid (entry.process, nullptr, WNOHANG);
 }
 
 juce::File DesktopOpener::findOpener()
@@ -66,21 +98,82 @@ juce::File DesktopOpener::findOpener()
     return {};
 }
 
+juce::String DesktopOpener::failureMessage (const juce::File& fileOrFolder, const juce::String& reason)
+{
+    return "Could not open \"" + fileOrFolder.getFileName() + "\" (" + reason + "): "
+           + fileOrFolder.getFullPathName();
+}
+
+void DesktopOpener::fail (const juce::File& fileOrFolder, const juce::String& reason)
+{
+    if (onFailure != nullptr)
+        onFailure (failureMessage (fileOrFolder, reason));
+}
+
 bool DesktopOpener::open (const juce::File& fileOrFolder)
 {
-    if (fileOrFolder == juce::File() || ! fileOrFolder.exists())
+    if (fileOrFolder == juce::File())
         return false;
+
+    if (! fileOrFolder.exists())
+    {
+        fail (fileOrFolder, "it does not exist");
+        return false;
+    }
 
     const auto opener = findOpener();
 
     if (opener == juce::File())
+    {
+        fail (fileOrFolder, "no xdg-open was found");
         return false;
+    }
 
     // A full path always starts with "/", so the opener can never take it for an option.
-    return startDetached (opener, fileOrFolder.getFullPathName());
+    const auto process = startWatched (opener, fileOrFolder.getFullPathName());
+
+    if (process < 0)
+    {
+        fail (fileOrFolder, reasonFor (forkFailed));
+        return false;
+    }
+
+    watched.push_back ({ process, fileOrFolder });
+    startTimer (50);
+    return true;
 }
 
 bool DesktopOpener::reveal (const juce::File& fileOrFolder)
 {
     return open (fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory());
+}
+
+void DesktopOpener::timerCallback()
+{
+    std::vector<std::pair<juce::File, int>> ended;
+
+    for (auto entry = watched.begin(); entry != watched.end();)
+    {
+        int status = 0;
+        const auto result = ::waitpid (entry->process, &status, WNOHANG);
+
+        if (result == 0 || (result < 0 && errno == EINTR))
+        {
+            ++entry;
+            continue;
+        }
+
+        if (result == entry->process)
+            ended.emplace_back (entry->target, WIFEXITED (status) ? WEXITSTATUS (status) : killed);
+
+        entry = watched.erase (entry);
+    }
+
+    if (watched.empty())
+        stopTimer();
+
+    // Told last: the owner may show a message that leads to another open.
+    for (const auto& [target, exitCode] : ended)
+        if (exitCode != 0)
+            fail (target, reasonFor (exitCode));
 }

@@ -115,6 +115,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     scanThread->startThread (juce::Thread::Priority::normal);
     startTimer (100);
 
+    desktopOpener.onFailure = [this] (const juce::String& message) { masterLf.sendMessage (message); };
     manualButton.setTooltip ("Open the PDF Manual");
     addAndMakeVisible (manualButton);
     manualButton.addListener (this);

@@ -169,15 +169,43 @@ void ScanThread::run()
 {
     while (! threadShouldExit())
     {
-        if (startRequested.exchange (false))
+        if (startRequested.load())
         {
-            lastRunClosed = false;
-            runGuarded();
-            ++runsFinished;
+            // Going before the request is taken, so that no moment reads as idle; a stop
+            // made while idle never stops this run, one made from here on does.
+            runGoing = true;
+            stopRequested = false;
+
+            if (startRequested.exchange (false))
+            {
+                lastRunClosed = false;
+                runGuarded();
+                ++runsFinished;
+            }
+
+            runGoing = false;
         }
 
         wait (10);
     }
+}
+
+bool ScanThread::requestStart()
+{
+    if (isRunGoing())
+        return false;
+
+    startRequested = true;
+    return true;
+}
+
+void ScanThread::requestStop()
+{
+    if (startRequested.exchange (false))
+        return;
+
+    if (runGoing.load())
+        stopRequested = true;
 }
 
 void ScanThread::runGuarded()
@@ -497,7 +525,6 @@ void ScanThread::createAllPresets()
     writeHeader();
     setDefaultExportFolders();
 
-    stopRequested = false;
     logger->write ("Folder Scans Start", false);
 
     if (sampleLists == nullptr)

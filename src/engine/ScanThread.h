@@ -32,6 +32,15 @@ public:
     // owner on the message thread, which dispatches nothing meanwhile.
     void stopAndWait();
 
+    // START!: asks for a run unless one is asked for or going; false when refused.
+    bool requestStart();
+
+    // STOP!: cancels a start the thread has not taken yet, else stops the run going.
+    void requestStop();
+
+    // From an accepted start request until its run has returned.
+    bool isRunGoing() const { return startRequested.load() || runGoing.load(); }
+
     void createAllPresets();
     bool runTemplate (TemplateParams& params, const juce::Identifier& type,
                       juce::Identifier folder, juce::Identifier ext);
@@ -123,6 +132,8 @@ private:
 
     // Kits of this run that were not written, counted per reason in the order first met.
     std::vector<std::pair<juce::String, int>> kitsNotWritten;
+
+    std::atomic<bool> runGoing { false };
 
     juce::CriticalSection kitFolderLock;
     juce::File mpcKitFolder, liveKitFolder, liveSampleFolder;

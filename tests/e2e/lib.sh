@@ -200,6 +200,9 @@ find_window ()
 start_app ()
 {
     app_status="" window=""
+    # The pointer starts at the screen's centre, over the window: a tooltip shown there
+    # would lie over what the checks look at.
+    xdotool mousemove 1599 999 2>>"$work/xdotool.log"
     "$app" >>"$work/app.log" 2>&1 &
     app_pid=$!
     log "Beatloom started (pid $app_pid), HOME=$HOME"

@@ -1059,6 +1059,53 @@ TEST_F (CreateRunInProcess, stopRequestLastsOnlyUntilTheRunItEnds)
     EXPECT_EQ (occurrences (fixture->log(), "Process Kits Started"), 1);
 }
 
+TEST_F (CreateRunInProcess, oneStartMakesOneRunHoweverOftenItIsAskedFor)
+{
+    fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 8, "Kick"), { 0 });
+    fixture->options().setProperty (iExportTotal, "20", nullptr);
+    startWorker();
+
+    // The second click of a double-click, and any click while the run goes, starts nothing.
+    ASSERT_TRUE (worker->requestStart());
+    EXPECT_FALSE (worker->requestStart());
+    ASSERT_TRUE (pumpUntil ([this] { return worker->kitCount.load() >= 1; }));
+    EXPECT_TRUE (worker->isRunGoing());
+    EXPECT_FALSE (worker->requestStart());
+
+    worker->requestStop();
+    ASSERT_TRUE (pumpUntil ([this] { return ! worker->isRunGoing(); }));
+
+    const auto kits = worker->kitCount.load();
+    EXPECT_EQ (worker->runsFinished.load(), 1);
+    EXPECT_FALSE (worker->startRequested.load());
+    EXPECT_EQ (fixture->programs().size(), kits);
+    EXPECT_TRUE (fixture->log().endsWith ("\nManually Stopped. " + juce::String (kits) + " PRESETS CREATED!\n"));
+    EXPECT_EQ (occurrences (fixture->log(), "Process Kits Started"), 1);
+}
+
+TEST_F (CreateRunInProcess, stopCancelsAStartTheWorkerHasNotTakenYet)
+{
+    fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 4, "Kick"), { 0 });
+    fixture->options().setProperty (iExportTotal, "1", nullptr);
+
+    worker = std::make_unique<ScanThread>();
+    worker->associateVT (fixture->settings, fixture->appData);
+    worker->genParams = std::make_shared<GenParams>();
+    worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
+
+    ASSERT_TRUE (worker->requestStart());
+    worker->requestStop();
+    EXPECT_FALSE (worker->isRunGoing());
+    EXPECT_FALSE (worker->stopRequested.load());
+
+    // The next start is served normally, once.
+    worker->startThread();
+    ASSERT_TRUE (worker->requestStart());
+    ASSERT_TRUE (pumpUntil ([this] { return worker->runsFinished.load() == 1 && ! worker->isRunGoing(); }));
+    EXPECT_EQ (worker->kitCount.load(), 1);
+    EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n"));
+}
+
 namespace
 {
     // The second kit fails as it would on a machine out of memory.

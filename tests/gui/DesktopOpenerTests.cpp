@@ -1,4 +1,5 @@
 #include "app/DesktopOpener.h"
+#include "support/MessageThread.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,12 @@ namespace
         bool hadPath = false;
     };
 
-    class DesktopOpenerTest : public ::testing::Test
+    class DesktopOpenerTest : public MessageThread
     {
     protected:
         void SetUp() override
         {
+            MessageThread::SetUp();
             root = TempFolder::create ("beatloom-opener");
             bin = root.getChildFile ("bin");
             ASSERT_TRUE (bin.createDirectory());
@@ -50,6 +52,14 @@ namespace
         void TearDown() override
         {
             root.deleteRecursively();
+            MessageThread::TearDown();
+        }
+
+        void installOpener (const juce::String& script)
+        {
+            const auto opener = bin.getChildFile ("xdg-open");
+            ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\n" + script + "\n", false, false, "\n"));
+            ASSERT_TRUE (opener.setExecutePermission (true));
         }
 
         // A stand-in for xdg-open that records its arguments, one per line.
@@ -162,7 +172,75 @@ TEST_F (DesktopOpenerTest, AFinishedOpenerLeavesNoZombie)
     DesktopOpener opener;
     ASSERT_TRUE (opener.open (file));
     EXPECT_EQ (waitForRecord(), file.getFullPathName() + "\n");
+    ASSERT_TRUE (pumpUntil ([&opener] { return ! opener.isWatching(); }));
 
-    // The opener is not this process's child, so nothing here has to wait for it.
+    EXPECT_EQ (childrenOfThisProcess(), 0);
+}
+
+TEST_F (DesktopOpenerTest, AFailureSaysWhatCouldNotBeOpenedAndWhereItIs)
+{
+    const auto folder = root.getChildFile ("Manual");
+    const auto file = folder.getChildFile ("Beatloom Manual.pdf");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("pdf"));
+    const ScopedPath path (bin);
+
+    const struct { const char* script; const char* reason; } cases[] = {
+        { nullptr,    "no xdg-open was found" },
+        { "exit 3",   "xdg-open ended with status 3" },
+        { "kill $$",  "xdg-open was ended by a signal" },
+        { "exit 0",   nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script != nullptr ? c.script : "no opener");
+        bin.getChildFile ("xdg-open").deleteFile();
+
+        if (c.script != nullptr)
+            installOpener (c.script);
+
+        juce::StringArray told;
+        DesktopOpener opener;
+        opener.onFailure = [&told] (const juce::String& message) { told.add (message); };
+
+        EXPECT_EQ (opener.open (file), c.script != nullptr);
+        ASSERT_TRUE (pumpUntil ([&opener] { return ! opener.isWatching(); }));
+
+        if (c.reason == nullptr)
+            EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+        else
+            EXPECT_EQ (told, juce::StringArray ("Could not open \"Beatloom Manual.pdf\" (" + juce::String (c.reason)
+                                                + "): " + file.getFullPathName()));
+    }
+
+    installOpener ("exit 0");
+    juce::StringArray told;
+    DesktopOpener opener;
+    opener.onFailure = [&told] (const juce::String& message) { told.add (message); };
+    EXPECT_FALSE (opener.open (folder.getChildFile ("gone.pdf")));
+    EXPECT_EQ (told, juce::StringArray ("Could not open \"gone.pdf\" (it does not exist): "
+                                        + folder.getChildFile ("gone.pdf").getFullPathName()));
+}
+
+TEST_F (DesktopOpenerTest, AnOpenerThatKeepsRunningIsNotWaitedFor)
+{
+    const auto file = root.getChildFile ("manual.pdf");
+    const auto release = root.getChildFile ("release");
+    ASSERT_TRUE (file.replaceWithText ("pdf"));
+    const ScopedPath path (bin);
+
+    // Like xdg-open without a desktop, which runs the viewer itself and waits for it.
+    installOpener ("while [ ! -e \"" + release.getFullPathName() + "\" ]; do /bin/sleep 0.05; done");
+
+    juce::StringArray told;
+    DesktopOpener opener;
+    opener.onFailure = [&told] (const juce::String& message) { told.add (message); };
+    ASSERT_TRUE (opener.open (file));
+    EXPECT_TRUE (opener.isWatching());
+
+    ASSERT_TRUE (release.replaceWithText ("go"));
+    ASSERT_TRUE (pumpUntil ([&opener] { return ! opener.isWatching(); }));
+    EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
     EXPECT_EQ (childrenOfThisProcess(), 0);
 }

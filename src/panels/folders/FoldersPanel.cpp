@@ -9,6 +9,7 @@
 FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::shared_ptr<PadDisplay>& padDisplay)
     : lf (masterLf)
 {
+    desktopOpener.onFailure = [&masterLf] (const juce::String& message) { masterLf.sendMessage (message); };
     padsHeader = std::make_unique<HeaderLabel> (lf);
     foldersHeader = std::make_unique<HeaderLabel> (lf);
     totalLabel = std::make_unique<HeaderLabel> (lf);

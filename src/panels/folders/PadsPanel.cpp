@@ -29,6 +29,7 @@ namespace
 PadsPanel::PadsPanel (juce::ValueTree appDataTree, MasterLf& lf)
     : masterLf (lf)
 {
+    desktopOpener.onFailure = [&lf] (const juce::String& message) { lf.sendMessage (message); };
     appData = appDataTree;
     const auto preset = appData.getChildWithName (iPreset);
     padLabels = preset.getChildWithName (iPadLabels);

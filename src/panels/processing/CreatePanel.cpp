@@ -57,6 +57,8 @@ CreatePanel::CreatePanel (juce::ValueTree appData, MasterLf& lf, std::shared_ptr
 
     logView = std::make_shared<LogView>();
     addAndMakeVisible (*logView);
+    logView->onStatus = [this] (const juce::String& text) { masterLf.sendMessage (text); };
+    opener.onFailure = logView->onStatus;
 
     if (scanThread != nullptr && scanThread->logger != nullptr)
         scanThread->logger->displayText.referTo (logValue);
@@ -124,10 +126,15 @@ CreatePanel::CreatePanel (juce::ValueTree appData, MasterLf& lf, std::shared_ptr
     recolourFields();
     setOutputTotalMenu();
     setExternalVisibility();
+
+    // The worker says nothing when a run ends; the page looks often enough to seem at once.
+    startTimer (100);
 }
 
 CreatePanel::~CreatePanel()
 {
+    stopTimer();
+
     for (auto* button : { &mpcBrowseButton, &speedrumBrowseButton, &talDrumBrowseButton, &sitalaBrowseButton,
                           &sourceBrowseButton, &startButton, &stopButton, &exportAmountButton,
                           &showMpcFolderButton, &showLiveFolderButton })
@@ -285,19 +292,20 @@ void CreatePanel::buttonClicked (juce::Button* button)
 
     if (button == &startButton)
     {
-        logView->clear();
+        // A second click of a double-click finds a run already asked for and starts nothing.
+        if (scanThread != nullptr && scanThread->requestStart())
+            logView->clear();
 
-        if (scanThread != nullptr)
-            scanThread->startRequested = true;
-
+        showRunState();
         return;
     }
 
     if (button == &stopButton)
     {
         if (scanThread != nullptr)
-            scanThread->stopRequested = true;
+            scanThread->requestStop();
 
+        showRunState();
         return;
     }
 
@@ -814,9 +822,23 @@ void CreatePanel::paint (juce::Graphics& g)
 //==============================================================================
 void CreatePanel::resetViewer()
 {
+    // Showing the page again during a run keeps every line the run has shown so far.
+    if (scanThread != nullptr && scanThread->isRunGoing())
+        return;
+
     logView->clear();
     logView->append ("Ready.");
 
     if (scanThread != nullptr)
         scanThread->findNumberOfFiles (sourceFolder());
+}
+
+void CreatePanel::showRunState()
+{
+    startButton.setEnabled (scanThread == nullptr || ! scanThread->isRunGoing());
+}
+
+void CreatePanel::timerCallback()
+{
+    showRunState();
 }

@@ -20,7 +20,8 @@ class CreatePanel : public juce::Component,
                     public juce::Button::Listener,
                     public juce::TextEditor::Listener,
                     public juce::ValueTree::Listener,
-                    public juce::Value::Listener
+                    public juce::Value::Listener,
+                    private juce::Timer
 {
 public:
     CreatePanel (juce::ValueTree appData, MasterLf& lf, std::shared_ptr<ScanThread>& worker, juce::Value& mode);
@@ -41,6 +42,9 @@ public:
     void chooseExternalScanFolder();
     void action();
     void resetViewer();
+
+    // START! is available only while no run is asked for or going; STOP! always is.
+    void showRunState();
 
     // What the export-amount menu and the folder dialogs answer; 0 or an empty result changes nothing.
     void exportAmountChosen (int id);
@@ -133,6 +137,7 @@ private:
     void commitCollection();
     void commitPrepend();
     void recolourFields();
+    void timerCallback() override;
     juce::File sourceFolder() const;
     juce::String presetsFoundText() const;
 

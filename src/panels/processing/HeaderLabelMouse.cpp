@@ -8,6 +8,7 @@
 HeaderLabelMouse::HeaderLabelMouse (MasterLf& lfToUse)
     : HeaderLabel (lfToUse), masterLf (lfToUse)
 {
+    opener.onFailure = [&lf = masterLf] (const juce::String& message) { lf.sendMessage (message); };
 }
 
 HeaderLabelMouse::~HeaderLabelMouse() = default;

@@ -3,16 +3,22 @@
 #include "app/ContextMenu.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
     constexpr int scrollBarWidth = 12;
+
+    // One notch of a mouse wheel arrives as this delta; a notch moves a few rows and a
+    // touchpad's finer steps proportionally fewer.
+    constexpr float wheelNotch = 50.0f / 256.0f;
+    constexpr float rowsPerNotch = 3.0f;
 }
 
 LogView::LogView()
 {
     setWantsKeyboardFocus (true);
-    addChildComponent (scrollBar);
+    addAndMakeVisible (scrollBar);
     scrollBar.setAutoHide (true);
     scrollBar.addListener (this);
 }
@@ -63,14 +69,7 @@ void LogView::append (const juce::String& text)
 
 juce::String LogView::getText() const
 {
-    // Joined in one allocation: appending to a juce::String copies it each time.
-    juce::StringArray all;
-    all.ensureStorageAllocated ((int) lines.size());
-
-    for (const auto& line : lines)
-        all.add (line);
-
-    return all.joinIntoString ("\n");
+    return clipboardText (std::numeric_limits<size_t>::max()).text;
 }
 
 void LogView::rewrapLastLine()
@@ -175,6 +174,9 @@ void LogView::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (juce::TextEditor::backgroundColourId));
 
+    // The thumb wears the text's theme colour; a theme change repaints the view and then its bar.
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, findColour (juce::TextEditor::textColourId));
+
     const auto rowHeight = (int) std::ceil (font.getHeight()) + 1;
     const auto width = getWidth() - 2 * margin - scrollBarWidth;
     const auto last = juce::jmin ((int) rows.size(), firstRow + visibleRows() + 1);
@@ -207,21 +209,30 @@ void LogView::resized()
     updateScrollBar();
 }
 
+void LogView::scrollTo (int row)
+{
+    const auto total = (int) rows.size();
+    const auto visible = visibleRows();
+
+    firstRow = juce::jlimit (0, juce::jmax (0, total - visible), row);
+    followEnd = firstRow + visible >= total;
+    updateScrollBar();
+    repaint();
+}
+
 void LogView::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
 {
-    firstRow = juce::roundToInt (newRangeStart);
-    followEnd = firstRow + visibleRows() >= (int) rows.size();
-    repaint();
+    scrollTo (juce::roundToInt (newRangeStart));
 }
 
 void LogView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    auto delta = juce::roundToInt (-wheel.deltaY * 10.0f);
+    auto step = juce::roundToInt (-wheel.deltaY / wheelNotch * rowsPerNotch);
 
-    if (delta == 0 && wheel.deltaY != 0.0f)
-        delta = wheel.deltaY > 0.0f ? -1 : 1;
+    if (step == 0 && wheel.deltaY != 0.0f)
+        step = wheel.deltaY > 0.0f ? -1 : 1;
 
-    scrollBar.setCurrentRangeStart ((double) (firstRow + delta), juce::sendNotificationSync);
+    scrollTo (firstRow + step);
 }
 
 void LogView::mouseDown (const juce::MouseEvent& event)
@@ -251,11 +262,61 @@ bool LogView::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    return false;
+    const auto page = juce::jmax (1, visibleRows() - 1);
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::homeKey)          scrollTo (0);
+    else if (code == juce::KeyPress::endKey)      scrollTo ((int) rows.size());
+    else if (code == juce::KeyPress::pageUpKey)   scrollTo (firstRow - page);
+    else if (code == juce::KeyPress::pageDownKey) scrollTo (firstRow + page);
+    else if (code == juce::KeyPress::upKey)       scrollTo (firstRow - 1);
+    else if (code == juce::KeyPress::downKey)     scrollTo (firstRow + 1);
+    else                                          return false;
+
+    return true;
+}
+
+LogView::ClipboardText LogView::clipboardText (size_t byteLimit) const
+{
+    const auto end = lines.size();
+    auto begin = end;
+    size_t bytes = 0;
+
+    while (begin > 0)
+    {
+        const auto lineBytes = lines[begin - 1].getNumBytesAsUTF8() + (begin == end ? 0 : 1);
+
+        if (bytes + lineBytes > byteLimit)
+            break;
+
+        bytes += lineBytes;
+        --begin;
+    }
+
+    // Joined in one allocation: appending to a juce::String copies it each time.
+    juce::StringArray kept;
+    kept.ensureStorageAllocated ((int) (end - begin));
+
+    for (auto i = begin; i < end; ++i)
+        kept.add (lines[i]);
+
+    ClipboardText result;
+    result.text = kept.joinIntoString ("\n");
+    result.whole = begin == 0;
+
+    // A trailing empty line is only the place where the next text goes.
+    result.lines = kept.size() - (kept.size() > 1 && kept[kept.size() - 1].isEmpty() ? 1 : 0);
+    return result;
 }
 
 void LogView::menuItemChosen (int id)
 {
-    if (id == copyAllItem)
-        juce::SystemClipboard::copyTextToClipboard (getText());
+    if (id != copyAllItem)
+        return;
+
+    const auto copy = clipboardText();
+    copyText (copy.text);
+
+    if (! copy.whole && onStatus != nullptr)
+        onStatus ("Copied the last " + juce::String (copy.lines) + " lines; the whole log is in log.txt");
 }

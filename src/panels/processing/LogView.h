@@ -3,11 +3,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
+#include <functional>
 
 // The run's log box: texts are appended at the end, wrapped to the box's width once, and only
 // the rows in view are drawn, so adding a line costs the same however full the box is. The
-// view follows the end while it is scrolled to the bottom; scrolled up, it stays put.
-// Right-click offers copying the whole text.
+// view follows the end while it is scrolled to the bottom; scrolled up, it stays put until the
+// end is reached again (scroll bar, wheel or keys). Right-click offers copying the whole text.
 class LogView : public juce::Component,
                 private juce::ScrollBar::Listener,
                 private juce::Timer
@@ -33,7 +34,31 @@ public:
 
     void menuItemChosen (int id);
 
+    // What "Copy All" puts on the clipboard: the whole text when it fits the clipboard,
+    // otherwise as many of the last lines as fit.
+    struct ClipboardText
+    {
+        juce::String text;
+        int lines = 0;
+        bool whole = true;
+    };
+
+    ClipboardText clipboardText (size_t byteLimit = clipboardLimit) const;
+
+    // Told what the view has to say (a copy that left lines out); set by the owner.
+    std::function<void (const juce::String&)> onStatus;
+
+    // Where "Copy All" puts its text.
+    std::function<void (const juce::String&)> copyText { [] (const juce::String& text)
+                                                         { juce::SystemClipboard::copyTextToClipboard (text); } };
+
+    int getFirstRow() const { return firstRow; }
+    int getVisibleRows() const { return visibleRows(); }
+
     static constexpr int copyAllItem = 1;
+
+    // The framework's X11 clipboard refuses text of a million bytes or more.
+    static constexpr size_t clipboardLimit = 999999;
 
     // The oldest lines go beyond this many; "log.txt" keeps everything.
     static constexpr size_t maxLines = 200000;
@@ -47,6 +72,7 @@ private:
     void dropOldestLines();
     void updateScrollBar();
     void scheduleRepaint();
+    void scrollTo (int row);
     int visibleRows() const;
     float wrapWidth() const;
 

@@ -5,6 +5,7 @@
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
+#include "panels/SyntheticMouse.h"
 #include "panels/processing/ProcessingPanel.h"
 
 #include <gtest/gtest.h>
@@ -379,7 +380,7 @@ TEST_F (ProcessPage, EditModeShowsThePresetsFoundInTheSourceFolder)
 //==============================================================================
 // Run control and the log view
 
-TEST_F (ProcessPage, StartEmptiesTheLogAndRequestsARunStopRequestsTheEnd)
+TEST_F (ProcessPage, StartEmptiesTheLogAndRequestsOneRunStopCancelsItWhileNotTaken)
 {
     build();
     auto& f = form();
@@ -389,10 +390,36 @@ TEST_F (ProcessPage, StartEmptiesTheLogAndRequestsARunStopRequestsTheEnd)
     click (f.startButton);
     EXPECT_EQ (f.logView->getText(), "");
     EXPECT_TRUE (worker->startRequested.load());
-    EXPECT_FALSE (worker->stopRequested.load());
+    EXPECT_FALSE (f.startButton.isEnabled());
+    EXPECT_TRUE (f.stopButton.isEnabled());
+
+    // A second click that gets through, and showing the page again, keep what the run showed.
+    f.logView->append ("Exported: 001\n");
+    f.buttonClicked (&f.startButton);
+    f.resetViewer();
+    EXPECT_EQ (f.logView->getText(), "Exported: 001\n");
+    EXPECT_TRUE (worker->startRequested.load());
 
     click (f.stopButton);
-    EXPECT_TRUE (worker->stopRequested.load());
+    EXPECT_FALSE (worker->startRequested.load());
+    EXPECT_FALSE (worker->stopRequested.load());
+    EXPECT_TRUE (f.startButton.isEnabled());
+
+    f.resetViewer();
+    EXPECT_EQ (f.logView->getText(), "Ready.");
+}
+
+TEST_F (ProcessPage, StartComesBackWhenTheRunHasEnded)
+{
+    build();
+    auto& f = form();
+
+    ASSERT_TRUE (worker->requestStart());
+    ASSERT_TRUE (pumpUntil ([&f] { return ! f.startButton.isEnabled(); }));
+
+    // As the worker leaves it once the run has returned.
+    worker->startRequested = false;
+    ASSERT_TRUE (pumpUntil ([&f] { return f.startButton.isEnabled(); }));
 }
 
 TEST_F (ProcessPage, DisplayedLinesArriveInOrderAndOthersStayInTheFile)
@@ -492,4 +519,95 @@ TEST (LogView, KeepsTheNewestLinesWhenFull)
     const auto text = view.getText();
     EXPECT_TRUE (text.startsWith ("line 11\n"));
     EXPECT_TRUE (text.endsWith ("line " + juce::String ((int) LogView::maxLines + 9) + "\n"));
+}
+
+TEST (LogView, KeysWheelAndScrollBarMoveTheViewAndTheEndFollowsAgain)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    LogView view;
+    view.setSize (470, 480);
+
+    for (int i = 0; i < 1000; ++i)
+        view.append ("line " + juce::String (i) + "\n");
+
+    view.resized();
+    const auto rows = view.getNumRows();
+    const auto visible = view.getVisibleRows();
+    const auto end = rows - visible;
+    EXPECT_TRUE (view.isFollowingEnd());
+    EXPECT_EQ (view.getFirstRow(), end);
+    EXPECT_TRUE (view.getChildComponent (0)->isVisible()) << "the scroll bar shows once the text is longer than the view";
+
+    const auto press = [&view] (int key) { return view.keyPressed (juce::KeyPress (key)); };
+    const auto notches = [&view] (float count)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = count * 50.0f / 256.0f;
+        view.mouseWheelMove (mouseEvent (view), wheel);
+    };
+
+    const struct { std::function<void()> action; int firstRow; bool following; } steps[] = {
+        { [&] { press (juce::KeyPress::homeKey); },     0,                 false },
+        { [&] { press (juce::KeyPress::pageDownKey); }, visible - 1,       false },
+        { [&] { press (juce::KeyPress::downKey); },     visible,           false },
+        { [&] { press (juce::KeyPress::upKey); },       visible - 1,       false },
+        { [&] { press (juce::KeyPress::pageUpKey); },   0,                 false },
+        { [&] { notches (-1.0f); },                     3,                 false },
+        { [&] { notches (-2.0f); },                     9,                 false },
+        { [&] { notches (0.1f); },                      8,                 false },
+        { [&] { press (juce::KeyPress::endKey); },      end,               true },
+        { [&] { notches (1.0f); },                      end - 3,           false },
+        { [&] { notches (-1000.0f); },                  end,               true },
+        { [&] { press (juce::KeyPress::homeKey); },     0,                 false },
+    };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        steps[i].action();
+        EXPECT_EQ (view.getFirstRow(), steps[i].firstRow) << "step " << i;
+        EXPECT_EQ (view.isFollowingEnd(), steps[i].following) << "step " << i;
+    }
+
+    // Scrolled up, new lines leave the view where it is; dragged to the end, it follows them.
+    view.append ("more\n");
+    view.resized();
+    EXPECT_EQ (view.getFirstRow(), 0);
+
+    auto& bar = *dynamic_cast<juce::ScrollBar*> (view.getChildComponent (0));
+    bar.setCurrentRangeStart (bar.getMaximumRangeLimit(), juce::sendNotificationSync);
+    EXPECT_TRUE (view.isFollowingEnd());
+    view.append ("last\n");
+    view.resized();
+    EXPECT_EQ (view.getFirstRow(), view.getNumRows() - visible);
+}
+
+TEST (LogView, CopyAllOfALogTooBigForTheClipboardCopiesItsEndAndSaysSo)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    LogView view;
+    view.setSize (470, 480);
+
+    juce::String copied, status;
+    view.copyText = [&copied] (const juce::String& text) { copied = text; };
+    view.onStatus = [&status] (const juce::String& text) { status = text; };
+
+    for (int i = 0; i < 100000; ++i)
+        view.append ("Exported: " + juce::String (i).paddedLeft ('0', 6) + " Some Kit Name.xpm\n");
+
+    view.menuItemChosen (LogView::copyAllItem);
+
+    const auto lines = juce::StringArray::fromLines (copied);
+    EXPECT_LT (copied.getNumBytesAsUTF8(), (size_t) 1000000);
+    EXPECT_GT (copied.getNumBytesAsUTF8(), (size_t) 990000);
+    EXPECT_TRUE (copied.endsWith ("Exported: 099999 Some Kit Name.xpm\n"));
+    EXPECT_TRUE (lines[0].startsWith ("Exported: "));
+    EXPECT_EQ (status, "Copied the last " + juce::String (lines.size() - 1) + " lines; the whole log is in log.txt");
+
+    // What fits goes whole, without a word.
+    view.clear();
+    view.append ("Ready.\nline\n");
+    status.clear();
+    view.menuItemChosen (LogView::copyAllItem);
+    EXPECT_EQ (copied, "Ready.\nline\n");
+    EXPECT_EQ (status, "");
 }
