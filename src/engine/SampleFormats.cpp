@@ -170,16 +170,15 @@ namespace
         return bytes;
     }
 
-    // The chunks the readers see, or nullopt when the file is unreadable: a chunk or an entry
-    // list lies before the format and all the sample data were found whole, or the walk hit
-    // its chunk limit.
+    // The chunks the readers see, or nullopt when the file is unreadable: the format or the
+    // whole sample data is missing, or comes only after a chunk or an entry list that lies, or
+    // the walk hit its chunk limit.
     std::optional<std::vector<const Chunk*>> readableChunks (juce::InputStream& in, const AudioChunkList& list)
     {
         if (! list.complete)
             return {};
 
         std::vector<const Chunk*> kept;
-        bool whole = true;
 
         // Ids are four bytes, not terminated.
         const auto find = [&kept] (const char* id) -> const Chunk*
@@ -193,10 +192,7 @@ namespace
             const auto entries = entryListOf (list, chunk);
 
             if (! chunk.holdsTogether (list.streamEnd) || (entries.has_value() && ! entriesFit (in, chunk, *entries)))
-            {
-                whole = false;
                 break;
-            }
 
             if (measuresSample (list, chunk) && find (chunk.id) == nullptr)
                 kept.push_back (&chunk);
@@ -205,7 +201,8 @@ namespace
         const auto essentialsFound = std::count_if (kept.begin(), kept.end(),
                                                     [&list] (const Chunk* c) { return isEssential (list, *c); }) == 2;
 
-        if (! whole && ! essentialsFound)
+        // Without them a reader would measure nothing, and a pad would be silent.
+        if (! essentialsFound)
             return {};
 
         if (const auto* comm = find ("COMM"); comm != nullptr && ! aiffFramesFit (in, list, *comm, find ("SSND")))
