@@ -13,6 +13,8 @@
 #include <limits>
 
 const juce::String MainComponent::saveFailedMessage { "Settings could not be saved" };
+const juce::String MainComponent::settingsRefusedMessage {
+    "Settings.xml could not be read and was kept as Settings.xml.bak; defaults loaded" };
 
 namespace
 {
@@ -62,6 +64,9 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
 
     prepareAppData (applicationName);
     const auto settingsExisted = loadSettings();
+
+    // The validation moves a file it cannot use aside before the defaults are written over it.
+    const auto settingsRefused = settingsExisted && ! settingsFile.existsAsFile();
 
     // A failed first write stays pending, so the deferred save tries it again.
     const auto settingsSaved = saveToFile (settingsFile);
@@ -167,6 +172,10 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     // Shown at every start, even when the stored status text already is the welcome text
     // (then the property does not change and no notification would come).
     masterLf.sendMessage ("Welcome to Beatloom!");
+
+    if (settingsRefused)
+        masterLf.sendMessage (settingsRefusedMessage);
+
     setInfoDisplay2 (SettingsValue::toText (appTree.getProperty (iMessage)));
 
     if (! settingsSaved)

@@ -56,6 +56,7 @@ public:
     static juce::String getVersionString() { return BEATLOOM_VERSION_STRING; }
 
     static const juce::String saveFailedMessage;
+    static const juce::String settingsRefusedMessage;
 
     std::shared_ptr<bool> saveFlag;
     std::unique_ptr<nuImage> logo;

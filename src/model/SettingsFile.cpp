@@ -1,19 +1,20 @@
 #include "SettingsFile.h"
 
 #include "SafeXml.h"
+#include "XmlText.h"
 #include "utilities.h"
 
 juce::ValueTree SettingsFile::load (const juce::File& settingsFile)
 {
     if (auto xml = SafeXml::parseFile (settingsFile, SafeXml::settingsLimits))
-        return juce::ValueTree::fromXml (*xml);
+        return XmlText::fromXml (*xml);
 
     return {};
 }
 
 bool SettingsFile::save (const juce::ValueTree& tree, const juce::File& settingsFile)
 {
-    auto xml = tree.createXml();
+    auto xml = XmlText::toXml (tree);
 
     if (xml == nullptr)
         return false;

@@ -286,6 +286,7 @@ TEST_F (ShellFixture, SettingsFileMissingOrUnreadable)
         if (c.keepsBackup)
         {
             EXPECT_EQ (textOf (backup), c.content);
+            EXPECT_EQ (status(), "Settings.xml could not be read and was kept as Settings.xml.bak; defaults loaded");
         }
 
         // The defaults, written at once.
@@ -297,6 +298,36 @@ TEST_F (ShellFixture, SettingsFileMissingOrUnreadable)
         EXPECT_TRUE (saved.getChildWithName (iPreset).getChildWithName (iOptions).isValid());
         EXPECT_EQ (SettingsValue::toInt (saved.getProperty (iCurrentpanel)), 4);
 
+        stop();
+    }
+}
+
+TEST_F (ShellFixture, FolderNamesThatAreNoXmlTextSurviveTwoStarts)
+{
+    // A Latin-1 byte, as a file name that is not UTF-8 brings it, and a control character.
+    const auto name = juce::String::fromUTF8 ("Caf\xe9 \x01kicks", 11);
+    const auto folder = home.getHome().getChildFile (name);
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto slot = [] (MainComponent& mc)
+    {
+        return mc.appTree.getChildWithName (iPreset).getChildWithName (iFolders).getChild (3);
+    };
+
+    slot (start()).setProperty (iDirName, name, nullptr);
+    slot (*component).setProperty (iDirPath, folder.getFullPathName(), nullptr);
+    stop();
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& mc = start();
+
+        EXPECT_FALSE (settingsFile().getSiblingFile ("Settings.xml.bak").exists());
+        EXPECT_EQ (status(), "Welcome to Beatloom!");
+        EXPECT_EQ (std::string (slot (mc)[iDirName].toString().toRawUTF8()), std::string (name.toRawUTF8()));
+        EXPECT_EQ (std::string (slot (mc)[iDirPath].toString().toRawUTF8()),
+                   std::string (folder.getFullPathName().toRawUTF8()));
         stop();
     }
 }

@@ -6,6 +6,7 @@
 #include "model/SafeXml.h"
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
@@ -111,7 +112,7 @@ bool FileOps::saveToFile (juce::File file, juce::ValueTree& node)
     if (! node.isValid())
         return false;
 
-    const auto xml = node.createXml();
+    const auto xml = XmlText::toXml (node);
     const auto text = xml != nullptr ? xml->toString() : juce::String();
 
     if (text.isEmpty() || ! utilities::replaceWithData (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
@@ -194,7 +195,7 @@ void FileOps::loadPreset (juce::File file, int mode)
         return;
     }
 
-    auto loaded = juce::ValueTree::fromXml (*xml);
+    auto loaded = XmlText::fromXml (*xml);
     xml.reset();
 
     if (mode == 0)
