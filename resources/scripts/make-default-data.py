@@ -89,9 +89,9 @@ def pad_labels_node():
 
 
 # ------------------------------------------------------------------- presets
-# Any folder path serves here; the engine replaces a folder that does not
-# exist by the default output folder at the start of a run.
-MPC_OUTPUT_PATH = "/Users/Shared/Beatloom Output/MPC Programs"
+# No machine's own folder: an empty export folder shows, and is used as, the
+# format's folder under the user's Documents/Beatloom Output.
+MPC_OUTPUT_PATH = ""
 
 FIRST_TEN_OPTIONS = [
     ("mpcOutputPath", MPC_OUTPUT_PATH),

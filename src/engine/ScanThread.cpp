@@ -410,23 +410,36 @@ void ScanThread::writeHeader()
     logger->write ("Process Kits Started", false);
 }
 
+juce::File ScanThread::defaultExportFolder (const juce::Identifier& exportOption)
+{
+    const std::pair<const juce::Identifier&, const char*> folders[] = {
+        { iMpcOutputPath, "MPC Programs" },
+        { iSpeedrumOutputPath, "Speedrum Kits" },
+        { iTalDrumOutputPath, "Tal-Drum Kits" },
+        { iSitalaOutputPath, "Sitala Kits" },
+    };
+
+    for (const auto& [option, folder] : folders)
+        if (option == exportOption)
+            return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                       .getChildFile ("Beatloom Output").getChildFile (folder);
+
+    return {};
+}
+
 void ScanThread::setDefaultExportFolders()
 {
-    const auto output = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                            .getChildFile ("Beatloom Output");
-
     struct Format
     {
         const TemplateParams& params;
         const juce::Identifier& option;
-        const char* defaultFolder;
     };
 
     const Format formats[] = {
-        { mpcParams, iMpcOutputPath, "MPC Programs" },
-        { speedrumParams, iSpeedrumOutputPath, "Speedrum Kits" },
-        { talDrumParams, iTalDrumOutputPath, "Tal Drum Kits" },
-        { sitalaParams, iSitalaOutputPath, "Sitala Kits" }
+        { mpcParams, iMpcOutputPath },
+        { speedrumParams, iSpeedrumOutputPath },
+        { talDrumParams, iTalDrumOutputPath },
+        { sitalaParams, iSitalaOutputPath }
     };
 
     juce::StringArray lines;
@@ -443,7 +456,7 @@ void ScanThread::setDefaultExportFolders()
             if (current != juce::File() && current.exists())
                 continue;
 
-            const auto used = output.getChildFile (format.defaultFolder).getFullPathName();
+            const auto used = defaultExportFolder (format.option).getFullPathName();
             optionsTree.setProperty (format.option, used, nullptr);
             lines.add (formatName (format.params) + " Export Folder "
                        + (current == juce::File() ? "not set" : "not found") + " - kits go to " + used);

@@ -85,6 +85,10 @@ public:
 
     static juce::String headerTime (const juce::Time& time);
 
+    // Where a format's kits go while its export folder is not set: the user's Documents,
+    // "Beatloom Output", then the format's own folder. Invalid for another option.
+    static juce::File defaultExportFolder (const juce::Identifier& exportOption);
+
 private:
     struct TemplateFormat
     {

@@ -179,10 +179,10 @@ std::vector<CreatePanel::ToggleOption> CreatePanel::toggleOptions()
 std::vector<CreatePanel::FolderRow> CreatePanel::exportRows()
 {
     return {
-        { mpcPathLabel,      mpcBrowseButton,      iMpcOutputPath,      "MPC Programs",   "Browse for MPC Export Parent Folder" },
-        { speedrumPathLabel, speedrumBrowseButton, iSpeedrumOutputPath, "Speedrum Kits",  "Browse for Speedrum Export Parent Folder" },
-        { talDrumPathLabel,  talDrumBrowseButton,  iTalDrumOutputPath,  "Tal-Drum Kits",  "Browse for TalDrum Export Parent Folder" },
-        { sitalaPathLabel,   sitalaBrowseButton,   iSitalaOutputPath,   "Sitala Kits",    "Browse for Sitala Export Parent Folder" },
+        { mpcPathLabel,      mpcBrowseButton,      iMpcOutputPath,      "Browse for MPC Export Parent Folder" },
+        { speedrumPathLabel, speedrumBrowseButton, iSpeedrumOutputPath, "Browse for Speedrum Export Parent Folder" },
+        { talDrumPathLabel,  talDrumBrowseButton,  iTalDrumOutputPath,  "Browse for TalDrum Export Parent Folder" },
+        { sitalaPathLabel,   sitalaBrowseButton,   iSitalaOutputPath,   "Browse for Sitala Export Parent Folder" },
     };
 }
 
@@ -259,11 +259,15 @@ void CreatePanel::setupLabels()
 
 void CreatePanel::setDefaultExportFolders()
 {
-    const auto output = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Beatloom Output");
-
     for (auto& row : exportRows())
-        if (row.label->text.toString().isEmpty())
-            optionsTree.setProperty (row.property, output.getChildFile (row.defaultFolder).getFullPathName(), nullptr);
+        setDefaultExportFolder (row);
+}
+
+void CreatePanel::setDefaultExportFolder (const FolderRow& row)
+{
+    // An empty row shows the folder the run will use, also after a preset that names none.
+    if (SettingsValue::toText (optionsTree.getProperty (row.property)).isEmpty())
+        optionsTree.setProperty (row.property, ScanThread::defaultExportFolder (row.property).getFullPathName(), nullptr);
 }
 
 juce::File CreatePanel::sourceFolder() const
@@ -515,7 +519,9 @@ void CreatePanel::setOutputTotalMenu()
 //==============================================================================
 void CreatePanel::chooseFolder (juce::String currentPath, const juce::Identifier& property)
 {
-    folderChooser = std::make_unique<juce::FileChooser> ("Select Export Directory", folderFromText (currentPath),
+    // A folder that is not there yet would leave the dialog with nothing it can choose.
+    folderChooser = std::make_unique<juce::FileChooser> ("Select Export Directory",
+                                                         FolderReveal::nearestExisting (folderFromText (currentPath)),
                                                          "*.none", true, false, nullptr);
 
     juce::Component::SafePointer<CreatePanel> safeThis (this);
@@ -532,7 +538,7 @@ void CreatePanel::chooseFolder (juce::String currentPath, const juce::Identifier
 void CreatePanel::chooseExternalScanFolder()
 {
     folderChooser = std::make_unique<juce::FileChooser> ("Select Source Directory",
-                                                         folderFromText (sourcePathLabel->text.toString()),
+                                                         FolderReveal::nearestExisting (folderFromText (sourcePathLabel->text.toString())),
                                                          "*.none", true, false, nullptr);
 
     juce::Component::SafePointer<CreatePanel> safeThis (this);
@@ -612,6 +618,7 @@ void CreatePanel::valueTreePropertyChanged (juce::ValueTree&, const juce::Identi
         {
             if (property == row.property)
             {
+                setDefaultExportFolder (row);
                 const auto path = SettingsValue::toText (optionsTree.getProperty (row.property));
                 row.label->text = path;
                 row.label->setTooltip (pathPrefix + path);

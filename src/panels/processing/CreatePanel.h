@@ -108,7 +108,6 @@ private:
         std::shared_ptr<HeaderLabelMouse>& label;
         juce::TextButton& button;
         const juce::Identifier& property;
-        const char* defaultFolder;
         const char* tooltip;
     };
 
@@ -133,6 +132,7 @@ private:
     void setupLabels();
     static void showWidgets (std::initializer_list<juce::Component*> widgets, bool visible);
     void setDefaultExportFolders();
+    void setDefaultExportFolder (const FolderRow& row);
     void applyNameRule (const juce::ToggleButton& clicked);
     void commitCollection();
     void commitPrepend();

@@ -153,7 +153,8 @@ TEST_F (FileOpsFixture, ShippedDefaultPresetLoads)
     EXPECT_EQ (range (iVol, 9)[iMin].toString(), "0.597");
     EXPECT_EQ (range (iRel, 4)[iMax].toString(), "0.743");
     EXPECT_EQ (option (iCopyLiveSamples), "1");
-    EXPECT_EQ (option (iMpcOutputPath), "/Users/Shared/Beatloom Output/MPC Programs");
+    // No machine's own folder: the form shows and the run uses the default one.
+    EXPECT_EQ (option (iMpcOutputPath), "");
     // Options newer than the file take their defaults.
     EXPECT_EQ (option (iSpeedrumEnable), "0");
     EXPECT_EQ (option (iProcessingPanelID), "1");

@@ -255,6 +255,32 @@ TEST_F (ProcessPage, EmptyExportFoldersGetDefaultsAndSetOnesStay)
     EXPECT_EQ (form().mpcPathLabel->getTooltip(), output.getChildFile ("MPC Programs").getFullPathName());
 }
 
+TEST_F (ProcessPage, AnExportFolderEmptiedByAPresetShowsTheFolderTheRunUses)
+{
+    build();
+    auto& f = form();
+    const auto output = home.getDocuments().getChildFile ("Beatloom Output");
+
+    const struct { juce::Identifier option; HeaderLabelMouse& label; const char* folder; } rows[] = {
+        { iMpcOutputPath, *f.mpcPathLabel, "MPC Programs" },
+        { iSpeedrumOutputPath, *f.speedrumPathLabel, "Speedrum Kits" },
+        { iTalDrumOutputPath, *f.talDrumPathLabel, "Tal-Drum Kits" },
+        { iSitalaOutputPath, *f.sitalaPathLabel, "Sitala Kits" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.option.toString());
+        options.setProperty (row.option, "", nullptr);
+        flushMessages();
+
+        const auto expected = output.getChildFile (row.folder).getFullPathName();
+        EXPECT_EQ (ScanThread::defaultExportFolder (row.option).getFullPathName(), expected);
+        EXPECT_EQ (options.getProperty (row.option), juce::var (expected));
+        EXPECT_EQ (row.label.text.toString(), expected);
+    }
+}
+
 TEST_F (ProcessPage, ChosenFoldersAreStoredOnlyWhenTheyExist)
 {
     build();
