@@ -109,7 +109,7 @@ namespace
 
     struct Stats
     {
-        juce::int64 writes = 0, firstKb = 0, kit10Kb = 0, lastKb = 0, peakKb = 0;
+        juce::int64 writes = 0, roundTrips = 0, firstKb = 0, kit10Kb = 0, lastKb = 0, peakKb = 0;
     };
 
     Stats readStats (const juce::File& file)
@@ -122,6 +122,9 @@ namespace
 
             if (tokens[0] == "writes")
                 stats.writes = tokens[1].getLargeIntValue();
+
+            if (tokens[0] == "roundTrips")
+                stats.roundTrips = tokens[1].getLargeIntValue();
 
             if (tokens[0] != "kit")
                 continue;
@@ -243,6 +246,8 @@ static void runCreateBenchmark (benchmark::State& state, int copiesPerSample, co
         state.counters["log_protocol_s"] = logProtocol;
         state.counters["log_writes"] = (double) stats.writes;
         state.counters["ratio_to_floor"] = runSeconds / (baseline + logProtocol);
+        // Every log write waits once for the message thread; these are the other waits.
+        state.counters["round_trips_per_kit"] = (double) (stats.roundTrips - stats.writes) / std::max (kits, 1);
         state.counters["peak_rss_MB"] = (double) stats.peakKb / 1024.0;
         state.counters["rss_growth_kit10_to_last_MB"] = (double) (stats.lastKb - stats.kit10Kb) / 1024.0;
         state.ResumeTiming();

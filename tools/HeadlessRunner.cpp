@@ -5,10 +5,12 @@
 // Reads <folder>/Settings.xml (repairing it as the application does), makes one start
 // request and prints the lines the log view would show. --stop-after N presses "STOP!"
 // while kit N is being made; --quit-after N closes the program at that moment instead.
-// --stats writes the resident memory after each kit ("kit N KB") and the number of log
-// writes ("writes N") for the benchmark. Exits with 0 when the run reached its closing line.
+// --stats writes the resident memory after each kit ("kit N KB"), the number of log
+// writes ("writes N") and of message-thread round trips ("roundTrips N", log writes
+// included) for the benchmark. Exits with 0 when the run reached its closing line.
 
 #include "engine/ScanThread.h"
+#include "model/MessageThreadCall.h"
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
 
@@ -139,7 +141,8 @@ int main (int argc, char* argv[])
     worker->stopAndWait();
 
     if (statsFile != juce::File())
-        statsFile.replaceWithText (stats + "writes " + juce::String (worker->logger->writeCount.load()) + "\n");
+        statsFile.replaceWithText (stats + "writes " + juce::String (worker->logger->writeCount.load()) + "\n"
+                                   + "roundTrips " + juce::String (MessageThreadCall::roundTrips()) + "\n");
     display.removeListener (&printer);
 
     const auto closed = worker->lastRunClosed.load();

@@ -5,6 +5,7 @@
 #include "model/SettingsValue.h"
 #include "model/XmlText.h"
 #include "model/staticIDs.h"
+#include "writers/WriterContract.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,19 @@ ParameterFunctions::ParameterFunctions (const juce::ValueTree& appDataTree,
 
 ParameterFunctions::~ParameterFunctions() = default;
 
-ParameterFunctions::PadSettings ParameterFunctions::readPadSettings (int pad) const
+const juce::ValueTree& ParameterFunctions::writerSettings() const
+{
+    return padWriterSettings;
+}
+
+ParameterFunctions::PadSettings ParameterFunctions::readPadSettings (int pad)
 {
     PadSettings settings;
 
     TreeAccess::run ([&]
     {
+        padWriterSettings = WriterContract::copySettings (appData);
+
         for (int slot = 0; slot < 16; ++slot)
             settings.slotMarked[slot] = SettingsValue::toInt (foldersTree.getChild (slot).getChild (pad)
                                                                           .getProperty (iPadVal)) > 0;

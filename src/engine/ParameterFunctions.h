@@ -31,6 +31,10 @@ public:
 
     static double randomDouble (double min, double max);
 
+    // What the writers read for the pad last asked for, copied in the same visit to the
+    // message thread as its ranges (see WriterContract::copySettings).
+    const juce::ValueTree& writerSettings() const;
+
     juce::ValueTree appData, presetTree, paramsTree, panTree, volTree, relTree, optionsTree, foldersTree;
     std::shared_ptr<NuLogger> logger;
     std::shared_ptr<GenParams> genParams;
@@ -46,11 +50,13 @@ private:
         double panMin = 0, panMax = 0, volMin = 0, volMax = 0, relMin = 0, relMax = 0;
     };
 
-    PadSettings readPadSettings (int pad) const;
+    PadSettings readPadSettings (int pad);
     // Fills the sample's length into GenParams; false when no reader opens it.
     bool measureSample (const juce::File& sample);
     void markUsedThrough (int slot, std::vector<int>& nextSampleIndex, int& foldersUsedUp);
     static void reshuffle (juce::Array<juce::File>& list);
+
+    juce::ValueTree padWriterSettings;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterFunctions)
 };

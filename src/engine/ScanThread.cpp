@@ -27,8 +27,7 @@ namespace
     void prepareContract (WriterContract& contract, const juce::ValueTree& settings,
                           const std::shared_ptr<NuLogger>& logger, const std::shared_ptr<GenParams>& params)
     {
-        contract.appData = settings;
-        contract.options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+        contract.useSettings (settings);
         contract.logger = logger;
         contract.params = params;
     }
@@ -54,6 +53,13 @@ namespace
     void finish (LiveData& w)          { w.removePads(); w.save (true); }
     void finish (SpeedrumData& w)      { w.save(); }
     void finish (TalDrumData& w)       { w.save(); }
+
+    // Every writer of the kit takes the settings read with the pad in hand.
+    template <typename... Writers>
+    void useSettings (const juce::ValueTree& settings, Writers*... writers)
+    {
+        ((writers != nullptr ? writers->contract.useSettings (settings) : void()), ...);
+    }
 
     void prepareCreate (WriterContract& contract, const juce::ValueTree& settings,
                         const std::shared_ptr<NuLogger>& logger, const std::shared_ptr<GenParams>& params,
@@ -330,7 +336,7 @@ bool ScanThread::runTemplate (TemplateParams& params, const juce::Identifier& ty
     return true;
 }
 
-void ScanThread::setCurrentTemplate (TemplateParams& params)
+void ScanThread::setCurrentTemplate (TemplateParams& params, const juce::ValueTree& templates)
 {
     if (params.mode == 3)
     {
@@ -346,8 +352,7 @@ void ScanThread::setCurrentTemplate (TemplateParams& params)
     }
     else
     {
-        TreeAccess::run ([&] { params.name = SettingsValue::toText (templatesTree.getChildWithName (params.type)
-                                                                                   .getProperty (iName)); });
+        params.name = SettingsValue::toText (templates.getChildWithName (params.type).getProperty (iName));
 
         // A name can only pick a file inside the format's own template folder, in a sub-folder
         // by its path relative to that folder.
@@ -767,14 +772,14 @@ int ScanThread::templateRetryLimit()
 
 template <typename Writer>
 bool ScanThread::prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
-                                const juce::ValueTree& settings, const juce::Identifier& exportOption)
+                                const KitSettings& kit, const juce::Identifier& exportOption)
 {
     if (! params.enabled)
         return true;
 
-    setCurrentTemplate (params);
+    setCurrentTemplate (params, kit.templates);
     writer = std::make_unique<Writer>();
-    prepareCreate (writer->contract, settings, logger, genParams, exportOption);
+    prepareCreate (writer->contract, kit.writers, logger, genParams, exportOption);
 
     if constexpr (std::is_same_v<Writer, LiveData>)
     {
@@ -807,12 +812,17 @@ ScanThread::KitResult ScanThread::createPreset (int)
     ++kitsStarted;
     kitWritten = false;
 
-    // The writers read their options from a copy taken on the message thread, so a
-    // kit is written from one consistent set of settings.
-    juce::ValueTree settings;
-    TreeAccess::run ([&] { settings = appDataTree.createCopy(); });
+    // What the kit reads of the settings, taken in one visit to the message thread; each
+    // pad then brings the writers the settings read with it.
+    KitSettings kit;
 
-    const auto kitOptions = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+    TreeAccess::run ([&]
+    {
+        kit.writers = WriterContract::copySettings (appDataTree);
+        kit.templates = templatesTree.createCopy();
+    });
+
+    const auto kitOptions = kit.writers.getChildWithName (iPreset).getChildWithName (iOptions);
 
     std::unique_ptr<MpcData> mpc;
     std::unique_ptr<LiveData> live;
@@ -822,11 +832,11 @@ ScanThread::KitResult ScanThread::createPreset (int)
 
     // A template that fails its check drops the whole kit; the formats after it are not
     // prepared, so their template choice does not move.
-    if (! prepareWriter (mpc, mpcParams, settings, iMpcOutputPath))                  return abandonKit (mpcParams);
-    if (! prepareWriter (live, liveParams, settings, {}))                             return abandonKit (liveParams);
-    if (! prepareWriter (speedrum, speedrumParams, settings, iSpeedrumOutputPath))    return abandonKit (speedrumParams);
-    if (! prepareWriter (talDrum, talDrumParams, settings, iTalDrumOutputPath))       return abandonKit (talDrumParams);
-    if (! prepareWriter (sitala, sitalaParams, settings, iSitalaOutputPath))          return abandonKit (sitalaParams);
+    if (! prepareWriter (mpc, mpcParams, kit, iMpcOutputPath))                  return abandonKit (mpcParams);
+    if (! prepareWriter (live, liveParams, kit, {}))                            return abandonKit (liveParams);
+    if (! prepareWriter (speedrum, speedrumParams, kit, iSpeedrumOutputPath))   return abandonKit (speedrumParams);
+    if (! prepareWriter (talDrum, talDrumParams, kit, iTalDrumOutputPath))      return abandonKit (talDrumParams);
+    if (! prepareWriter (sitala, sitalaParams, kit, iSitalaOutputPath))         return abandonKit (sitalaParams);
 
     bool anySample = false, stopped = false;
 
@@ -851,7 +861,9 @@ ScanThread::KitResult ScanThread::createPreset (int)
         else
         {
             anySample = true;
-            auto options = kitOptions;
+            const auto& padSettings = paramFunctions->writerSettings();
+            useSettings (padSettings, mpc.get(), live.get(), speedrum.get(), talDrum.get(), sitala.get());
+            auto options = padSettings.getChildWithName (iPreset).getChildWithName (iOptions);
 
             if (mpc != nullptr)       mpc->setParameters (options);
             if (live != nullptr)      live->setParameters();
@@ -1047,9 +1059,7 @@ bool ScanThread::editPreset (const juce::File& file)
     ++kitsStarted;
 
     juce::ValueTree settings;
-    TreeAccess::run ([&] { settings = appDataTree.createCopy(); });
-
-    auto options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+    TreeAccess::run ([&] { settings = WriterContract::copySettings (appDataTree); });
 
     Writer writer;
     prepareContract (writer.contract, settings, logger, genParams);
@@ -1069,7 +1079,8 @@ bool ScanThread::editPreset (const juce::File& file)
         // After a stop request the remaining pads keep what the preset holds.
         if (! stopTest() && ! paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp))
         {
-            writePad (writer, options, pad);
+            writer.contract.useSettings (paramFunctions->writerSettings());
+            writePad (writer, writer.contract.options, pad);
             logger->write ("Pad " + juce::String (pad) + " Loop Complete", false);
             logger->divider (false);
         }

@@ -44,7 +44,8 @@ public:
     void createAllPresets();
     bool runTemplate (TemplateParams& params, const juce::Identifier& type,
                       juce::Identifier folder, juce::Identifier ext);
-    void setCurrentTemplate (TemplateParams& params);
+    // templates: the kit's copy of the TEMPLATES node.
+    void setCurrentTemplate (TemplateParams& params, const juce::ValueTree& templates);
     enum class KitResult { saved, withoutSamples, abandoned };
     // Virtual so that a test can make one kit fail the way an exhausted machine would.
     virtual KitResult createPreset (int);
@@ -97,6 +98,13 @@ private:
         const juce::String& ext;
     };
 
+    // What one kit reads of the settings tree, copied apart from it.
+    struct KitSettings
+    {
+        juce::ValueTree writers;   // see WriterContract::copySettings
+        juce::ValueTree templates;
+    };
+
     std::vector<TemplateFormat> templateFormats();
     juce::var readValue (juce::Value& value);
     juce::var readOption (const juce::Identifier& option);
@@ -120,7 +128,7 @@ private:
     bool anyPadHasSample();
     template <typename Writer> bool editPreset (const juce::File& file);
     template <typename Writer> bool prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
-                                                   const juce::ValueTree& settings,
+                                                   const KitSettings& kit,
                                                    const juce::Identifier& exportOption);
 
     // What the kit in hand came to: written (some preset of it saved), or why not.

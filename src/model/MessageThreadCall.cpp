@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,6 +19,8 @@ namespace
         bool done = false;
         bool abandoned = false;
     };
+
+    std::atomic<juce::int64> roundTripCount { 0 };
 }
 
 bool MessageThreadCall::run (const std::function<void()>& function)
@@ -69,5 +72,11 @@ bool MessageThreadCall::run (const std::function<void()>& function)
         state->condition.wait_for (lock, std::chrono::milliseconds (5));
     }
 
+    ++roundTripCount;
     return true;
+}
+
+juce::int64 MessageThreadCall::roundTrips()
+{
+    return roundTripCount.load();
 }

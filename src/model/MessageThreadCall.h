@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <functional>
 
 // Runs a function on the message thread and waits until it has run, so a worker can touch
@@ -17,4 +19,8 @@ public:
     // (the message thread is then usually waiting for that thread in turn). On the message
     // thread itself the function runs at once.
     static bool run (const std::function<void()>& function);
+
+    // How many calls from other threads have run on the message thread since start-up;
+    // the benchmark counts a run's round trips with it.
+    static juce::int64 roundTrips();
 };

@@ -25,6 +25,24 @@ void WriterContract::log (const juce::String& text, bool toDisplay) const
         logger->write (text, toDisplay);
 }
 
+juce::ValueTree WriterContract::copySettings (const juce::ValueTree& appDataTree)
+{
+    // A node missing from the tree stays missing: its properties read as absent.
+    juce::ValueTree preset (iPreset);
+    preset.appendChild (appDataTree.getChildWithName (iPreset).getChildWithName (iOptions).createCopy(), nullptr);
+
+    juce::ValueTree copy (iappData);
+    copy.appendChild (preset, nullptr);
+    copy.appendChild (appDataTree.getChildWithName (iOutputs).createCopy(), nullptr);
+    return copy;
+}
+
+void WriterContract::useSettings (const juce::ValueTree& settings)
+{
+    appData = settings;
+    options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+}
+
 std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& file,
                                                           std::function<juce::String (const juce::File&)> readText) const
 {

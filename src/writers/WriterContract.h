@@ -34,6 +34,14 @@ public:
 
     void log (const juce::String& text, bool toDisplay = false) const;
 
+    // What a writer reads of the settings tree, OUTPUTS and PRESET/OPTIONS, copied apart
+    // from it: taken on the message thread, then read on the worker while the user edits
+    // the original.
+    static juce::ValueTree copySettings (const juce::ValueTree& appDataTree);
+
+    // appData and options then refer into such a copy.
+    void useSettings (const juce::ValueTree& settings);
+
     // Parses a template (create mode, through the template cache) or an edited preset
     // (edit mode, always from disk). Outside XML that declares a document type is refused.
     std::unique_ptr<juce::XmlElement> loadXml (const juce::File& file,

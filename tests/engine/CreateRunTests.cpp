@@ -1373,3 +1373,86 @@ TEST_F (CreateRunInProcess, stopRequestSkipsTheFileWorkOfTheKitsRemainingPads)
     EXPECT_EQ (fixture->programs().size(), 1);
     EXPECT_EQ (fixture->kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 0);
 }
+
+TEST_F (CreateRunInProcess, settingsChangedDuringAKitReachTheNextPad)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (RunFixture&)> change;
+        const char* element;
+        juce::String valueAfterChange;
+    };
+
+    const auto panOfEveryPad = [] (RunFixture& f)
+    {
+        auto pan = f.settings.getChildWithName (iPreset).getChildWithName (iParams).getChildWithName (iPan);
+
+        for (auto range : pan)
+        {
+            range.setProperty (iMin, 0.25, nullptr);
+            range.setProperty (iMax, 0.25, nullptr);
+        }
+    };
+
+    const auto original = juce::XmlDocument::parse (RunFixture::defaultMpcTemplateText());
+    ASSERT_NE (original, nullptr);
+    const auto templatePan = text (instrumentsOf (*original)[5], "Pan");
+
+    const Case cases[] = {
+        { "pan range", panOfEveryPad, "Pan", "0.25" },
+        { "pan switched off", [] (RunFixture& f) { f.options().setProperty (iPanEnable, "0", nullptr); }, "Pan", templatePan },
+        { "volume factor", [] (RunFixture& f) { f.settings.getChildWithName (iOutputs).getChildWithName (iOutputMpc)
+                                                     .setProperty (iScaleVol, "0.0", nullptr); }, "Volume", "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fixture = std::make_unique<RunFixture>();
+        fixture->setSlotForAllPads (0, fixture->makeSampleFolder ("hits", 20, "Hit"));
+        fixture->options().setProperty (iExportTotal, "1", nullptr);
+        startWorker();
+
+        // The check queues itself again each time it runs, so it runs between any two of
+        // the worker's calls to the message thread (each log write makes one): the change
+        // is made while the worker waits in the write after pad 5's first line, before it
+        // reads that pad's settings.
+        bool changed = false;
+        std::function<void()> check = [&]
+        {
+            if (fixture->log().contains ("Starting Parameter Pad 5"))
+            {
+                c.change (*fixture);
+                changed = true;
+            }
+            else if (worker->runsFinished.load() == 0)
+            {
+                juce::MessageManager::callAsync (check);
+            }
+        };
+
+        runOnce ([&] { juce::MessageManager::callAsync (check); });
+        ASSERT_TRUE (changed);
+
+        worker->stopAndWait();
+        worker.reset();
+
+        const auto programs = fixture->programs();
+        ASSERT_EQ (programs.size(), 1);
+        const auto program = readXml (programs[0]);
+        ASSERT_NE (program, nullptr);
+        const auto instruments = instrumentsOf (*program);
+        ASSERT_GE (instruments.size(), 16u);
+
+        int unchangedBefore = 0;
+
+        for (size_t pad = 0; pad < 5; ++pad)
+            unchangedBefore += text (instruments[pad], c.element) != c.valueAfterChange ? 1 : 0;
+
+        EXPECT_GT (unchangedBefore, 0);
+
+        for (size_t pad = 5; pad < 16; ++pad)
+            EXPECT_EQ (text (instruments[pad], c.element), c.valueAfterChange) << "pad " << pad;
+    }
+}
