@@ -395,12 +395,11 @@ juce::String WriterContract::whyNotWritten (const juce::File& target)
 
 bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)
 {
-    if (target == juce::File() || ! XmlText::isValid (xml))
+    if (target == juce::File())
         return false;
 
-    juce::MemoryOutputStream text;
-    xml.writeTo (text);
-    return utilities::replaceWithData (target, text.getData(), text.getDataSize());
+    const auto text = XmlText::document (xml);
+    return text.has_value() && utilities::replaceWithData (target, text->data(), text->size());
 }
 
 void WriterContract::setElementText (juce::XmlElement* element, const juce::String& text,
