@@ -65,6 +65,7 @@ LiveData::~LiveData()
 {
     branchPresets = nullptr;
     currentBranch = nullptr;
+    contract.giveBack (std::move (preset));
 }
 
 bool LiveData::load (const juce::File& file)

@@ -62,6 +62,7 @@ SitalaData::~SitalaData()
 {
     currentSound = nullptr;
     sounds = nullptr;
+    contract.giveBack (std::move (root));
 }
 
 bool SitalaData::load (const juce::File& file)

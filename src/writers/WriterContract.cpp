@@ -44,7 +44,7 @@ void WriterContract::useSettings (const juce::ValueTree& settings)
 }
 
 std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& file,
-                                                          std::function<juce::String (const juce::File&)> readText) const
+                                                          std::function<juce::String (const juce::File&)> readText)
 {
     const auto limits = TemplateFormats::limitsFor (extension);
 
@@ -54,9 +54,18 @@ std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& fil
     };
 
     if (mode == createMode)
+    {
+        templateFile = file;
         return TemplateCache::load (file, parse);
+    }
 
     return parse (file);
+}
+
+void WriterContract::giveBack (std::unique_ptr<juce::XmlElement> tree) const
+{
+    if (mode == createMode && tree != nullptr)
+        TemplateCache::giveBack (templateFile, std::move (tree));
 }
 
 bool WriterContract::isOn (const juce::Identifier& option) const
