@@ -44,13 +44,22 @@ namespace
         cache.erase (entry);
     }
 
+    // Copied text shares its characters with the original until it is changed.
+    bool sameText (const juce::String& a, const juce::String& b)
+    {
+        return a.getCharPointer() == b.getCharPointer() || a == b;
+    }
+
     bool sameElement (const juce::XmlElement& a, const juce::XmlElement& b)
     {
-        if (a.getTagName() != b.getTagName() || a.getNumAttributes() != b.getNumAttributes())
+        const auto count = a.getNumAttributes();
+
+        if (! sameText (a.getTagName(), b.getTagName()) || count != b.getNumAttributes())
             return false;
 
-        for (int i = 0; i < a.getNumAttributes(); ++i)
-            if (a.getAttributeName (i) != b.getAttributeName (i) || a.getAttributeValue (i) != b.getAttributeValue (i))
+        for (int i = 0; i < count; ++i)
+            if (! sameText (a.getAttributeName (i), b.getAttributeName (i))
+                || ! sameText (a.getAttributeValue (i), b.getAttributeValue (i)))
                 return false;
 
         return true;
