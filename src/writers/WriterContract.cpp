@@ -1,5 +1,6 @@
 #include "writers/WriterContract.h"
 
+#include "model/FileSearch.h"
 #include "model/PathSafety.h"
 #include "model/SafeXml.h"
 #include "writers/TemplateCache.h"
@@ -155,7 +156,7 @@ std::map<juce::String, juce::File>& WriterContract::takenNames (const juce::File
 
     // Read once per kit; the names this kit hands out are added as they go.
     if (isNew)
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        for (const auto& file : FileSearch::entries (folder))
             entry->second.emplace (PathSafety::caseFolded (file.getFileName()), file);
 
     return entry->second;
