@@ -17,11 +17,15 @@ BackgroundDeflater::~BackgroundDeflater()
 
 void BackgroundDeflater::add (const juce::File& file)
 {
-    if (file.getSize() > maxFileBytes)
-        return;
+    const auto size = file.getSize();
 
     {
         const std::lock_guard<std::mutex> guard (lock);
+
+        if (heldBytes + size > maxHeldBytes)
+            return;
+
+        heldBytes += size;
         auto job = std::make_shared<Job>();
         job->file = file;
         jobs.push_back (job);
@@ -70,7 +74,7 @@ void BackgroundDeflater::run()
 
         // A file that changes while it is read is left to the archive's own reading.
         const auto stamp = FileStamp::of (job->file);
-        const auto content = RegularFile::read (job->file, maxFileBytes);
+        const auto content = RegularFile::read (job->file, maxHeldBytes);
         std::optional<ZipStreamWriter::Deflated> result;
 
         if (content.has_value() && FileStamp::of (job->file) == stamp)

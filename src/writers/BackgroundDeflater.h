@@ -11,12 +11,13 @@
 #include <vector>
 
 // Compresses the samples of a kit's archive on a thread of its own while the kit is being
-// made, so that its save finds them ready instead of compressing one after another. Only
-// files of at most maxFileBytes are taken; the archive streams larger ones itself.
+// made, so that its save finds them ready instead of compressing one after another. Files
+// are taken while they hold at most maxHeldBytes together; the archive streams the others
+// itself, so a kit of large samples is never held in memory whole.
 class BackgroundDeflater
 {
 public:
-    static constexpr juce::int64 maxFileBytes = 16 << 20;
+    static constexpr juce::int64 maxHeldBytes = 64 << 20;
 
     BackgroundDeflater() = default;
 
@@ -44,6 +45,7 @@ private:
     std::condition_variable changed;
     std::deque<std::shared_ptr<Job>> waiting;
     std::vector<std::shared_ptr<Job>> jobs;
+    juce::int64 heldBytes = 0;
     bool quit = false;
     std::thread thread;
 

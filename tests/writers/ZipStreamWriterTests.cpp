@@ -83,3 +83,28 @@ TEST (BackgroundDeflater, aFileChangedAfterItWasQueuedIsNotTakenAsItWas)
     EXPECT_EQ (deflater.take (folder.getChildFile ("Snare.wav")), nullptr);
     folder.deleteRecursively();
 }
+
+TEST (BackgroundDeflater, filesPastWhatItMayHoldAreLeftToTheArchive)
+{
+    const auto folder = TempFolder::create ("deflater-test");
+    const auto large = folder.getChildFile ("Large.wav");
+    const auto small = folder.getChildFile ("Small.wav");
+
+    // Sparse: all but ten bytes of what it may hold, without writing them.
+    {
+        juce::FileOutputStream out (large);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (BackgroundDeflater::maxHeldBytes - 11));
+        ASSERT_TRUE (out.writeByte (1));
+    }
+
+    ASSERT_TRUE (small.replaceWithData (noise (100, 3).getData(), 100));
+
+    BackgroundDeflater deflater;
+    deflater.add (large);
+    deflater.add (small);
+
+    EXPECT_NE (deflater.take (large), nullptr);
+    EXPECT_EQ (deflater.take (small), nullptr);
+    folder.deleteRecursively();
+}
