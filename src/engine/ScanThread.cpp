@@ -101,7 +101,7 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
     abletonSampleBase = juce::File ("/").getChildFile ("Ableton/User Library/Samples");
 
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    abletonFullInstrumentBase = music.getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+    abletonFullInstrumentBase = liveDrumRackFolder();
     abletonFullSampleBase = music.getChildFile ("Ableton/User Library/Samples");
 
     {
@@ -427,6 +427,12 @@ juce::File ScanThread::defaultExportFolder (const juce::Identifier& exportOption
                        .getChildFile ("Beatloom Output").getChildFile (folder);
 
     return {};
+}
+
+juce::File ScanThread::liveDrumRackFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+               .getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
 }
 
 void ScanThread::setDefaultExportFolders()

@@ -13,33 +13,38 @@ HeaderLabelMouse::HeaderLabelMouse (MasterLf& lfToUse)
 
 HeaderLabelMouse::~HeaderLabelMouse() = default;
 
-void HeaderLabelMouse::paint (juce::Graphics& g)
+juce::String HeaderLabelMouse::shownText() const
 {
-    // A long path shows its end, which tells folders apart, rather than its start.
-    const auto limit = maxChars;
-    maxChars = juce::jmin (limit, charactersThatFit());
-    HeaderLabel::paint (g);
-    maxChars = limit;
-}
-
-int HeaderLabelMouse::charactersThatFit() const
-{
-    const auto shown = text.toString();
+    // The end of a path tells folders apart; its start is what gets cut.
+    const auto whole = text.toString();
+    const auto tail = HeaderLabel::shownText();
     const auto available = (float) (getWidth() - 12);
+    const juce::Font font (fontHeight);
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
-    juce::Font (fontHeight).getGlyphPositions (shown, glyphs, offsets);
+    font.getGlyphPositions (tail, glyphs, offsets);
 
-    if (offsets.size() != shown.length() + 1)
-        return shown.length();
+    if (offsets.size() != tail.length() + 1)
+        return tail;
 
     const auto total = offsets.getLast();
+
+    if (tail.length() == whole.length() && total <= available)
+        return tail;
+
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    const auto room = available - font.getStringWidthFloat (ellipsis);
     int first = 0;
 
-    while (first < shown.length() && total - offsets[first] > available)
+    while (first < tail.length() && total - offsets[first] > room)
         ++first;
 
-    return shown.length() - first;
+    // A name cut in the middle reads like another folder.
+    if (const auto separator = tail.indexOfChar (first, juce::File::getSeparatorChar());
+        separator >= 0 && separator + 1 < tail.length())
+        first = separator;
+
+    return ellipsis + tail.substring (first);
 }
 
 void HeaderLabelMouse::mouseEnter (const juce::MouseEvent&)

@@ -345,6 +345,30 @@ TEST_F (ProcessPage, ChosenFoldersAreStoredOnlyWhenTheyExist)
     EXPECT_EQ (f.speedrumPathLabel->getTooltip(), "Path: " + chosen.getFullPathName());
 }
 
+TEST_F (ProcessPage, TheLiveRowShowsTheDrumRackFolderItsKitsGoTo)
+{
+    build();
+    auto& f = form();
+    const auto rack = home.getMusic().getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+    const auto shown = f.livePathLabel->shownText();
+
+    EXPECT_EQ (f.livePathLabel->text.toString(), rack.getFullPathName());
+    EXPECT_EQ (worker->getLiveKitFolder(), rack);
+    EXPECT_TRUE (f.livePathLabel->isVisible());
+
+    // Too long for its place: the end shows, from a folder boundary on, after an ellipsis.
+    EXPECT_TRUE (shown.startsWith (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + "/")) << shown;
+    EXPECT_TRUE (shown.endsWith ("/Drum Rack")) << shown;
+    EXPECT_TRUE (rack.getFullPathName().endsWith (shown.substring (1))) << shown;
+
+    options.setProperty (iMpcOutputPath, "/short", nullptr);
+    flushMessages();
+    EXPECT_EQ (f.mpcPathLabel->shownText(), "/short");
+
+    click (page->editButton);
+    EXPECT_FALSE (f.livePathLabel->isVisible());
+}
+
 //==============================================================================
 // Layout by mode
 
