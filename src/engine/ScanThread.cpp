@@ -460,11 +460,13 @@ void ScanThread::setDefaultExportFolders()
                 continue;
 
             const auto current = fileFromSetting (optionsTree.getProperty (format.option));
+            const auto fallback = defaultExportFolder (format.option);
 
-            if (current != juce::File() && current.exists())
+            // The default folder is made by the first kit written into it, as the form shows.
+            if (current != juce::File() && (current.exists() || current == fallback))
                 continue;
 
-            const auto used = defaultExportFolder (format.option).getFullPathName();
+            const auto used = fallback.getFullPathName();
             optionsTree.setProperty (format.option, used, nullptr);
             lines.add (formatName (format.params) + " Export Folder "
                        + (current == juce::File() ? "not set" : "not found") + " - kits go to " + used);
