@@ -675,6 +675,30 @@ TEST (LogView, KeysWheelAndScrollBarMoveTheViewAndTheEndFollowsAgain)
     EXPECT_EQ (view.getFirstRow(), view.getNumRows() - visible);
 }
 
+TEST (LogView, ScrolledUpTheViewEndsWithAWholeRow)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    LogView view;
+    view.setSize (470, 480);
+
+    for (int i = 0; i < 100; ++i)
+        view.append ("Exported: " + juce::String (i) + " gjpqy\n");
+
+    view.resized();
+    view.keyPressed (juce::KeyPress (juce::KeyPress::homeKey));
+
+    // Below the last whole row, down to the frame, only the background shows.
+    const auto image = view.createComponentSnapshot (view.getLocalBounds());
+    const auto background = view.findColour (juce::TextEditor::backgroundColourId);
+    int inked = 0;
+
+    for (int y = 471; y < 479; ++y)
+        for (int x = 2; x < 440; ++x)
+            inked += image.getPixelAt (x, y) != background ? 1 : 0;
+
+    EXPECT_EQ (inked, 0);
+}
+
 TEST (LogView, CopyAllOfALogTooBigForTheClipboardCopiesItsEndAndSaysSo)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
