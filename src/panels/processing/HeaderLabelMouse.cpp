@@ -17,34 +17,36 @@ juce::String HeaderLabelMouse::shownText() const
 {
     // The end of a path tells folders apart; its start is what gets cut.
     const auto whole = text.toString();
-    const auto tail = HeaderLabel::shownText();
+    const auto limited = HeaderLabel::shownText();
     const auto available = (float) (getWidth() - 12);
     const juce::Font font (fontHeight);
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
-    font.getGlyphPositions (tail, glyphs, offsets);
+    font.getGlyphPositions (whole, glyphs, offsets);
 
-    if (offsets.size() != tail.length() + 1)
-        return tail;
+    if (limited.isEmpty() || offsets.size() != whole.length() + 1)
+        return limited;
 
     const auto total = offsets.getLast();
+    auto first = whole.length() - limited.length();
 
-    if (tail.length() == whole.length() && total <= available)
-        return tail;
+    if (first == 0 && total <= available)
+        return whole;
 
     const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
     const auto room = available - font.getStringWidthFloat (ellipsis);
-    int first = 0;
 
-    while (first < tail.length() && total - offsets[first] > room)
+    while (first < whole.length() && total - offsets[first] > room)
         ++first;
 
     // A name cut in the middle reads like another folder.
-    if (const auto separator = tail.indexOfChar (first, juce::File::getSeparatorChar());
-        separator >= 0 && separator + 1 < tail.length())
-        first = separator;
+    const auto separator = juce::File::getSeparatorChar();
 
-    return ellipsis + tail.substring (first);
+    if (first > 0 && whole[first - 1] != separator)
+        if (const auto next = whole.indexOfChar (first, separator); next >= 0 && next + 1 < whole.length())
+            first = next;
+
+    return ellipsis + whole.substring (first);
 }
 
 void HeaderLabelMouse::mouseEnter (const juce::MouseEvent&)

@@ -369,6 +369,36 @@ TEST_F (ProcessPage, TheLiveRowShowsTheDrumRackFolderItsKitsGoTo)
     EXPECT_FALSE (f.livePathLabel->isVisible());
 }
 
+TEST_F (ProcessPage, APathTooLongForItsLabelShowsItsEndAfterAnEllipsis)
+{
+    HeaderLabelMouse label (lf);
+    label.setSize (175, 20);
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+
+    const struct { juce::String path; int maxChars; juce::String shown; } cases[] = {
+        { "/a/b", 300, "/a/b" },
+        { "/abcdefghij/klm", 8, ellipsis + "/klm" }, // cut by the character limit alone
+        { "", 300, "" },
+        { "/a/b", 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        label.maxChars = c.maxChars;
+        label.text = c.path;
+        EXPECT_EQ (label.shownText(), c.shown) << c.path;
+    }
+
+    // A single name wider than the label shows as much of its end as fits.
+    const auto longName = juce::String::repeatedString ("x", 80);
+    label.maxChars = 300;
+    label.text = "/home/" + longName;
+    const auto shown = label.shownText();
+    EXPECT_TRUE (shown.startsWith (ellipsis + "x")) << shown;
+    EXPECT_TRUE (longName.endsWith (shown.substring (1))) << shown;
+    EXPECT_LE (juce::Font (label.fontHeight).getStringWidthFloat (shown), 175.0f - 12.0f);
+}
+
 //==============================================================================
 // Layout by mode
 
