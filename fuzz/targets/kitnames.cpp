@@ -476,6 +476,8 @@ namespace
         }
     }
 
+    // No folder when no path of the framework names it: it reads an overlong '/' at the end of
+    // one as a separator, and drops it.
     juce::File slotFolderFor (const Input& input, const Folders& folders)
     {
         if (input.folder.empty())
@@ -483,7 +485,8 @@ namespace
 
         const auto path = rawPath (folders.samples) + "/" + input.folder;
         std::filesystem::create_directory (path);
-        return fileOf (path);
+        const auto folder = fileOf (path);
+        return rawPath (folder) == path ? folder : juce::File();
     }
 
     // The slot's sample list as the run's scan makes it, from the folder the settings hold.
@@ -553,6 +556,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto input = inputOf (data, size);
     const auto folders = freshFolders();
     const auto slotFolder = slotFolderFor (input, folders);
+
+    if (slotFolder == juce::File())
+        return 0;
+
     const auto settings = settingsFor (input, folders, slotFolder);
     const auto lists = scan (settings, makeSamples (input, slotFolder));
 
