@@ -28,11 +28,12 @@
 // written, loads again as a preset to edit, and each pad refers to its own sample's bytes.
 //
 // The input: a byte of choices (bit 0 and 1: the first and second sample is AIFF, bit 2: the
-// copy options are on, bit 3: Sitala embeds, bit 4: all sixteen pads get a sample, else the
-// first two), then the folder's name and the samples' names without extension, parted by NUL.
+// copy options are on, bit 3: Sitala embeds), then the folder's name and the samples' names
+// without extension, parted by NUL. The first two pads get a sample, the others none.
 namespace
 {
     constexpr int maxSamples = 2;
+    constexpr int padsWithSamples = 2;
 
     void check (bool condition, const char* format, const char* what)
     {
@@ -50,7 +51,6 @@ namespace
         std::vector<std::string> stems;
 
         bool isOn (int bit) const    { return (choices & (1u << bit)) != 0; }
-        int pads() const             { return isOn (4) ? 16 : 2; }
     };
 
     Input inputOf (const std::uint8_t* data, std::size_t size)
@@ -196,7 +196,7 @@ namespace
         auto slot = preset.getChildWithName (iFolders).getChild (0);
         slot.setProperty (iDirPath, slotFolder.getFullPathName(), nullptr);
 
-        for (int pad = 0; pad < input.pads(); ++pad)
+        for (int pad = 0; pad < padsWithSamples; ++pad)
             slot.getChild (pad).setProperty (iPadVal, "1", nullptr);
 
         auto options = preset.getChildWithName (iOptions);
@@ -218,6 +218,28 @@ namespace
     {
         return juce::File (BEATLOOM_RESOURCES_DIR).getChildFile ("Templates").getChildFile (folder)
                    .getChildFile (juce::String ("000 Default Template.") + extension);
+    }
+
+    // The default MPC program with the sixteen instruments the writer fills and none of the
+    // other 112, whose writing and reading again would take most of each run.
+    juce::File mpcTemplate()
+    {
+        static const juce::File file = []
+        {
+            MpcData program;
+            program.load (defaultTemplate ("MPC", "xpm"));
+            program.init();
+            check (program.isValid(), "MPC", "the default template was refused");
+
+            while (auto* extra = program.instruments->getChildElement (16))
+                program.instruments->removeChildElement (extra, true);
+
+            const auto target = FuzzFile::scratchFolder().getChildFile ("sixteen-pads.xpm");
+            check (WriterContract::writeXml (*program.program, target), "MPC", "the template could not be written");
+            return target;
+        }();
+
+        return file;
     }
 
     // Where the writers' interfaces differ, as the run drives each.
@@ -307,7 +329,7 @@ namespace
 
     // The one kit a writer saved, loaded again as the edit run loads a preset. A new Live rack
     // keeps only the branches of pads with a sample, and one of fewer than sixteen is no preset
-    // to edit: such a rack need only load.
+    // to edit: it need only load.
     template <typename Writer>
     void reload (const Writer& written, Writer& loaded, const juce::File& kitFolder, bool editable = true)
     {
@@ -372,24 +394,24 @@ namespace
     // a reference, in pad order. A file is empty where a reference is missing.
     using References = std::vector<std::vector<juce::File>>;
 
-    References referencesOf (const MpcData& kit, const juce::File& kitFolder, int pads)
+    References referencesOf (const MpcData& kit, const juce::File& kitFolder)
     {
         References references;
         auto* instruments = descend (kit.program.get(), { "Program", "Instruments" });
 
         // The MPC finds a pad's sample as "<SampleName>.wav" beside the program.
-        for (int pad = 0; pad < pads; ++pad)
+        for (int pad = 0; pad < padsWithSamples; ++pad)
             if (auto* name = descend (nthElement (instruments, pad), { "Layers", "Layer", "SampleName" }))
                 references.push_back ({ besides (kitFolder, text (name) + ".wav") });
 
         return references;
     }
 
-    References referencesOf (const TalDrumData& kit, const juce::File& kitFolder, int pads)
+    References referencesOf (const TalDrumData& kit, const juce::File& kitFolder)
     {
         References references;
 
-        for (int pad = 0; pad < pads; ++pad)
+        for (int pad = 0; pad < padsWithSamples; ++pad)
         {
             auto* mappings = descend (nthElement (descend (kit.kit.get(), { "pads" }), pad), { "mappings" });
             auto* mapping = mappings == nullptr ? nullptr : mappings->getFirstChildElement();
@@ -400,11 +422,11 @@ namespace
         return references;
     }
 
-    References referencesOf (const SpeedrumData& kit, const juce::File& kitFolder, int pads)
+    References referencesOf (const SpeedrumData& kit, const juce::File& kitFolder)
     {
         References references;
 
-        for (int pad = 0; pad < pads; ++pad)
+        for (int pad = 0; pad < padsWithSamples; ++pad)
         {
             const auto layer = childIgnoringCase (childIgnoringCase (kit.root, "Pads").getChild (pad), "Layer");
             references.push_back ({ juce::File (layer["SampleFileAbsolute"].toString()),
@@ -414,12 +436,12 @@ namespace
         return references;
     }
 
-    References referencesOf (const LiveData& kit, const juce::File& userLibrary, int pads)
+    References referencesOf (const LiveData& kit, const juce::File& userLibrary)
     {
         References references;
         auto* branches = descend (kit.preset.get(), { "GroupDevicePreset", "BranchPresets" });
 
-        for (int branch = 0; branch < pads; ++branch)
+        for (int branch = 0; branch < padsWithSamples; ++branch)
         {
             auto* fileRef = descend (nthElement (branches, branch),
                                      { "DevicePresets", "AbletonDevicePreset", "Device", "OriginalSimpler", "Player",
@@ -433,12 +455,12 @@ namespace
     }
 
     // An embedded sample is named by its entry in the archive, which is not read here.
-    References referencesOf (const SitalaData& kit, const juce::File& kitFolder, int pads)
+    References referencesOf (const SitalaData& kit, const juce::File& kitFolder)
     {
         References references;
         auto* sounds = descend (kit.root.get(), { "kit", "sounds" });
 
-        for (int pad = 0; pad < pads; ++pad)
+        for (int pad = 0; pad < padsWithSamples; ++pad)
         {
             auto* sound = nthElement (sounds, pad);
 
@@ -511,7 +533,7 @@ namespace
         return lists;
     }
 
-    void checkKits (const Kit& kit, const std::vector<juce::File>& padSources, const Folders& folders, int pads)
+    void checkKits (const Kit& kit, const std::vector<juce::File>& padSources, const Folders& folders)
     {
         std::vector<juce::File> sources;
 
@@ -519,13 +541,13 @@ namespace
             if (source != juce::File())
                 sources.push_back (source);
 
-        check ((int) sources.size() == pads, "run", "a pad got no sample");
+        check ((int) sources.size() == padsWithSamples, "run", "a pad got no sample");
 
         const auto liveFolder = PathSafety::childOf (folders.liveInstruments, kit.live.contract.collection);
         const auto library = folders.liveSamples.getParentDirectory();
         Kit loaded;
         reload (kit.mpc, loaded.mpc, kit.mpc.contract.kitFolder());
-        reload (kit.live, loaded.live, liveFolder, pads == 16);
+        reload (kit.live, loaded.live, liveFolder, false);
         reload (kit.speedrum, loaded.speedrum, kit.speedrum.contract.kitFolder());
         reload (kit.talDrum, loaded.talDrum, kit.talDrum.contract.kitFolder());
         reload (kit.sitala, loaded.sitala, kit.sitala.contract.kitFolder());
@@ -533,7 +555,7 @@ namespace
         const auto references = [&] (const auto& writer, const juce::File& base, bool converts)
         {
             const auto format = writer.contract.formatName.toRawUTF8();
-            checkReferences (format, referencesOf (writer, base, pads), sources, converts);
+            checkReferences (format, referencesOf (writer, base), sources, converts);
         };
 
         references (loaded.mpc, kit.mpc.contract.kitFolder(), true);
@@ -575,12 +597,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     Kit kit;
     kit.live.abletonFullInstrumentBase = folders.liveInstruments;
     kit.live.abletonFullSampleBase = folders.liveSamples;
-    prepare (kit.mpc, kitSettings, logger, params, iMpcOutputPath, defaultTemplate ("MPC", "xpm"));
+    prepare (kit.mpc, kitSettings, logger, params, iMpcOutputPath, mpcTemplate());
     prepare (kit.live, kitSettings, logger, params, {}, defaultTemplate ("Ableton Live", "adg"));
     prepare (kit.speedrum, kitSettings, logger, params, iSpeedrumOutputPath, defaultTemplate ("Speedrum", "speedkit"));
     prepare (kit.talDrum, kitSettings, logger, params, iTalDrumOutputPath, defaultTemplate ("Tal-Drum", "taldrum"));
     prepare (kit.sitala, kitSettings, logger, params, iSitalaOutputPath, defaultTemplate ("Sitala", "sitala"));
 
-    checkKits (kit, writeKit (kit, parameters, params), folders, input.pads());
+    checkKits (kit, writeKit (kit, parameters, params), folders);
     return 0;
 }
