@@ -85,11 +85,6 @@ namespace
         return file.getFullPathName().toRawUTF8();
     }
 
-    juce::File fileOf (const std::string& path)
-    {
-        return juce::File (juce::String::fromUTF8 (path.data(), (int) path.size()));
-    }
-
     // A file named exactly so in the folder: kits name samples by plain text, which
     // juce::File::getChildFile would read as a path in a home folder when it starts with '~'.
     juce::File besides (const juce::File& folder, const juce::String& name)
@@ -154,7 +149,7 @@ namespace
     }
 
     // The names of the sample files made, each once.
-    std::vector<std::string> makeSamples (const Input& input, const juce::File& folder)
+    std::vector<std::string> makeSamples (const Input& input, const std::string& folder)
     {
         std::vector<std::string> names;
 
@@ -167,7 +162,7 @@ namespace
                 continue;
 
             const auto& bytes = sample (aiff, (int) i);
-            std::ofstream out (rawPath (folder) + "/" + name, std::ios::binary | std::ios::trunc);
+            std::ofstream out (folder + "/" + name, std::ios::binary | std::ios::trunc);
             out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
             out.close();
             check ((bool) out, "input", "a sample could not be made");
@@ -189,12 +184,12 @@ namespace
         return tree;
     }
 
-    juce::ValueTree settingsFor (const Input& input, const Folders& folders, const juce::File& slotFolder)
+    juce::ValueTree settingsFor (const Input& input, const Folders& folders, const std::string& slotFolder)
     {
         auto settings = defaultSettings().createCopy();
         auto preset = settings.getChildWithName (iPreset);
         auto slot = preset.getChildWithName (iFolders).getChild (0);
-        slot.setProperty (iDirPath, slotFolder.getFullPathName(), nullptr);
+        slot.setProperty (iDirPath, juce::String::fromUTF8 (slotFolder.data(), (int) slotFolder.size()), nullptr);
 
         for (int pad = 0; pad < padsWithSamples; ++pad)
             slot.getChild (pad).setProperty (iPadVal, "1", nullptr);
@@ -498,17 +493,17 @@ namespace
         }
     }
 
-    // No folder when no path of the framework names it: it reads an overlong '/' at the end of
-    // one as a separator, and drops it.
-    juce::File slotFolderFor (const Input& input, const Folders& folders)
+    std::string slotFolderFor (const Input& input, const Folders& folders)
     {
-        if (input.folder.empty())
-            return folders.samples;
+        auto path = rawPath (folders.samples);
 
-        const auto path = rawPath (folders.samples) + "/" + input.folder;
-        std::filesystem::create_directory (path);
-        const auto folder = fileOf (path);
-        return rawPath (folder) == path ? folder : juce::File();
+        if (! input.folder.empty())
+        {
+            path += "/" + input.folder;
+            std::filesystem::create_directory (path);
+        }
+
+        return path;
     }
 
     // The slot's sample list as the run's scan makes it, from the folder the settings hold.
@@ -518,7 +513,11 @@ namespace
                                                                 const std::vector<std::string>& made)
     {
         const auto slot = settings.getChildWithName (iPreset).getChildWithName (iFolders).getChild (0);
-        const juce::File folder (SettingsValue::toText (slot.getProperty (iDirPath)));
+        const auto path = SettingsValue::toText (slot.getProperty (iDirPath));
+
+        // One the framework cannot hold as text is walked by its bytes alone.
+        const auto folder = PathSafety::isHeldAsText (path.toRawUTF8()) ? juce::File (path)
+                                                                         : juce::File::createFileWithoutCheckingPath (path);
         auto lists = std::make_shared<std::vector<juce::Array<juce::File>>> (16);
         int unreadableNames = 0;
         (*lists)[0] = FileSearch::findFiles (folder, { "wav", "aif", "aiff" }, true, unreadableNames);
@@ -578,10 +577,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto input = inputOf (data, size);
     const auto folders = freshFolders();
     const auto slotFolder = slotFolderFor (input, folders);
-
-    if (slotFolder == juce::File())
-        return 0;
-
     const auto settings = settingsFor (input, folders, slotFolder);
     const auto lists = scan (settings, makeSamples (input, slotFolder));
 

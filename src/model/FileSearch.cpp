@@ -1,5 +1,7 @@
 #include "FileSearch.h"
 
+#include "model/PathSafety.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <cstdlib>
@@ -16,22 +18,6 @@ namespace
     juce::String textOf (const char* bytes)
     {
         return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes));
-    }
-
-    // UTF-8 that the framework's text functions read as it is. They decode an overlong form too,
-    // "\xc0\xaf" as '/' and "\xc0\x80" as the end of the text, and so cut such a name apart; and
-    // they step over a lead byte's continuation bytes without looking, past the end of the text
-    // when they are missing.
-    bool isText (const char* bytes)
-    {
-        if (! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
-            return false;
-
-        for (auto* p = reinterpret_cast<const unsigned char*> (bytes); *p != 0; ++p)
-            if (*p == 0xc0 || *p == 0xc1 || (*p == 0xe0 && p[1] < 0xa0) || (*p == 0xf0 && p[1] < 0x90))
-                return false;
-
-        return true;
     }
 
     juce::String realPathOf (const juce::String& path)
@@ -86,9 +72,9 @@ namespace
         // Returns false when the limits cut the walk short.
         bool start (const juce::String& folderPath)
         {
-            // A folder whose own path is no such text (one of a Latin-1 name, kept as it is in
-            // the settings) names none of its files either.
-            rootIsText = isText (folderPath.toRawUTF8());
+            // A folder whose own path the framework cannot hold as text (one of a Latin-1 name,
+            // kept as it is in the settings) names none of its files either.
+            rootIsText = PathSafety::isHeldAsText (folderPath.toRawUTF8());
             rootRealPath = realPathOf (folderPath);
 
             if (rootRealPath.isNotEmpty() && ! isSystemView (rootRealPath))
@@ -172,7 +158,7 @@ namespace
                     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                         continue;
 
-                    if (! isText (name))
+                    if (! PathSafety::isHeldAsText (name))
                     {
                         countUnreadableName (folderPath, name, entry->d_type);
                         continue;
@@ -193,7 +179,7 @@ namespace
             const auto* dot = std::strrchr (name, '.');
 
             if (dot == nullptr || (name[0] == '.' && name[1] == '_')
-                || ! isText (dot)
+                || ! PathSafety::isHeldAsText (dot)
                 || FileSearch::indexOfExtension (textOf (dot), extensions) < 0)
                 return;
 
