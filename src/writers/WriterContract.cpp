@@ -239,10 +239,13 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
                                                               const juce::String& copiedLine)
 {
     const auto& sample = params->sampleFile;
-    const auto wavName = params->sampleName + ".wav";
 
     // A WAV too goes by the sample's name, where a reader adding ".wav" to that finds it: ".wav"
-    // itself, a name that is all extension, as ".wav.wav".
+    // itself, a name that is all extension, as ".wav.wav"; a name of which no file name keeps
+    // anything (control characters alone) as "_.wav".
+    const auto stem = PathSafety::safeComponent (params->sampleName);
+    const auto wavName = (stem.isEmpty() ? juce::String ("_") : stem) + ".wav";
+
     if (WavConversion::isWav (sample))
         return { placeSample (destinationFolder, copiedLine, wavName) };
 

@@ -431,9 +431,10 @@ TEST_F (MpcDataTest, sampleNameLikeAHomePathIsCopiedIntoTheKitFolder)
 
 TEST_F (MpcDataTest, aWavGoesBesideTheProgramWhereItsSampleNameFindsIt)
 {
-    // The sampler opens "<SampleName>.wav"; ".wav" is a name that is all extension.
+    // The sampler opens "<SampleName>.wav"; ".wav" is a name that is all extension, and no file
+    // name keeps a control character.
     const std::pair<const char*, const char*> cases[] = { { "Hat.wav", "Hat" }, { "Kick.WAV", "Kick" },
-                                                          { ".wav", ".wav" } };
+                                                          { ".wav", ".wav" }, { "\x01\r.wav", "_" } };
 
     for (const auto& [fileName, sampleName] : cases)
     {
