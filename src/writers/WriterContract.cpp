@@ -241,10 +241,11 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
     const auto& sample = params->sampleFile;
 
     // A WAV too goes by the sample's name, where a reader adding ".wav" to that finds it: ".wav"
-    // itself, a name that is all extension, as ".wav.wav"; a name of which no file name keeps
-    // anything (control characters alone) as "_.wav".
+    // itself, a name that is all extension, as ".wav.wav"; a name of which a file name keeps
+    // nothing (control characters alone) or only white space, which an element's text loses when
+    // read again, as "_.wav".
     const auto stem = PathSafety::safeComponent (params->sampleName);
-    const auto wavName = (stem.isEmpty() ? juce::String ("_") : stem) + ".wav";
+    const auto wavName = (stem.trim().isEmpty() ? juce::String ("_") : stem) + ".wav";
 
     if (WavConversion::isWav (sample))
         return { placeSample (destinationFolder, copiedLine, wavName) };

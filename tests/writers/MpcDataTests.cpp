@@ -431,10 +431,11 @@ TEST_F (MpcDataTest, sampleNameLikeAHomePathIsCopiedIntoTheKitFolder)
 
 TEST_F (MpcDataTest, aWavGoesBesideTheProgramWhereItsSampleNameFindsIt)
 {
-    // The sampler opens "<SampleName>.wav"; ".wav" is a name that is all extension, and no file
-    // name keeps a control character.
+    // The sampler opens "<SampleName>.wav"; ".wav" is a name that is all extension, no file name
+    // keeps a control character, and an element's text of white space alone is lost when read.
     const std::pair<const char*, const char*> cases[] = { { "Hat.wav", "Hat" }, { "Kick.WAV", "Kick" },
-                                                          { ".wav", ".wav" }, { "\x01\r.wav", "_" } };
+                                                          { "Kick .wav", "Kick " }, { ".wav", ".wav" },
+                                                          { "\x01\r.wav", "_" }, { "  .wav", "_" } };
 
     for (const auto& [fileName, sampleName] : cases)
     {
