@@ -17,11 +17,25 @@
 namespace
 {
     // A path setting that is empty or relative names no folder: it must never turn into a
-    // path below "/" or the working directory.
+    // path below "/" or the working directory. Nor does one the framework cannot hold as text:
+    // taken apart as a path, it is cut in the wrong places or read past its end.
     juce::File fileFromSetting (const juce::var& value)
     {
         const auto text = SettingsValue::toText (value);
-        return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+        return juce::File::isAbsolutePath (text) && PathSafety::isHeldAsText (text.toRawUTF8()) ? juce::File (text)
+                                                                                                 : juce::File();
+    }
+
+    // A slot folder of such a path is walked by its bytes alone: its samples are counted as
+    // names this system cannot read, and never listed (see FileSearch).
+    juce::File slotFolderFromSetting (const juce::var& value)
+    {
+        const auto text = SettingsValue::toText (value);
+
+        if (juce::File::isAbsolutePath (text) && ! PathSafety::isHeldAsText (text.toRawUTF8()))
+            return juce::File::createFileWithoutCheckingPath (text);
+
+        return fileFromSetting (value);
     }
 
     void prepareContract (WriterContract& contract, const juce::ValueTree& settings,
@@ -485,7 +499,7 @@ void ScanThread::scanFolders()
     TreeAccess::run ([&]
     {
         for (int slot = 0; slot < 16; ++slot)
-            folderPaths.add (fileFromSetting (foldersTree.getChild (slot).getProperty (iDirPath)));
+            folderPaths.add (slotFolderFromSetting (foldersTree.getChild (slot).getProperty (iDirPath)));
     });
 
     while (folderPaths.size() < 16)

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
@@ -759,13 +760,23 @@ TEST (CreateRun, samplesWhoseNamesAreNotUtf8AreCountedAndSaidSo)
         ASSERT_EQ (::rename (made.getFullPathName().toRawUTF8(), (raw + name).c_str()), 0) << name;
     }
 
+    // A slot folder whose name is no UTF-8: the names of its samples are text, their paths are not.
+    const auto latin1Folder = std::string (fixture.samples.getFullPathName().toRawUTF8()) + "/.\xafix\xc0\xafix\xeb";
+    ASSERT_TRUE (std::filesystem::create_directory (latin1Folder));
+    ASSERT_EQ (::rename (writeSample (folder.getChildFile ("made.wav"), 200).getFullPathName().toRawUTF8(),
+                         (latin1Folder + "/Kick.wav").c_str()), 0);
+
     fixture.setSlot (0, folder, { 0 });
+    // Set by its bytes: no juce::File takes such a path apart safely.
+    auto slot = fixture.folders().getChild (1);
+    slot.setProperty (iDirPath, juce::String::fromUTF8 (latin1Folder.data(), (int) latin1Folder.size()), nullptr);
+    slot.getChild (1).setProperty (iPadVal, "1", nullptr);
     fixture.options().setProperty (iExportTotal, "0", nullptr);
 
     const auto result = fixture.run();
     EXPECT_EQ (result.exitCode, 0);
     EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 1 Audio Files\n"
-                                         "\n2 files with names this system cannot read were passed over\n"))
+                                         "\n3 files with names this system cannot read were passed over\n"))
         << result.output;
 }
 
