@@ -126,9 +126,6 @@ folders_points () { echo "228 74 $1 FOLDERS-button-left"; echo "316 74 $1 FOLDER
 clicked=""
 
 if [ -n "$sized" ]; then
-    # Let the first paint land before the first look.
-    sleep 0.5
-
     mapfile -t start_points < <(printf '%s\n' "${background_points[@]}"; pads_points "$c_buttonOn"; folders_points "$c_buttonOff")
     expect_screen start "$paint_timeout" "${start_points[@]}"
 
