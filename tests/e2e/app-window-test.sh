@@ -162,6 +162,16 @@ if [ -n "$app_status" ]; then
         fail "Settings.xml does not hold the page chosen by the click: $(grep -o 'currentPanel="[^"]*"' "$settings")"
     fi
 
+    # A first start names no folder of another system: every export row shows the folder
+    # the run will use, under this HOME.
+    grep -q '"/Users/' "$settings" && fail "Settings.xml names a macOS folder: $(grep -o '[a-zA-Z]*="/Users/[^"]*"' "$settings")"
+    for row in "mpcOutputPath MPC Programs" "speedrumOutputPath Speedrum Kits" \
+               "talDrumOutputPath Tal-Drum Kits" "sitalaOutputPath Sitala Kits"; do
+        shown="$(grep -o " ${row%% *}=\"[^\"]*\"" "$settings" | sed 's/.*="\(.*\)"/\1/')"
+        [ "$shown" = "$HOME/Documents/Beatloom Output/${row#* }" ] \
+            || fail "${row%% *} is \"$shown\" after a first start, expected $HOME/Documents/Beatloom Output/${row#* }"
+    done
+
     if grep -q "Leaked objects detected" "$work/app.log"; then
         fail "Beatloom reported leaked objects"
     fi
