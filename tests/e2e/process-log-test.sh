@@ -20,7 +20,7 @@ e2e_setup process-log-test "$1" "$3"
 command -v xclip >/dev/null || die "'xclip' is missing (scripts/setup installs it)"
 
 # Client coordinates: the page sits at (10, 94), the options form at (150, 20) inside it.
-readonly process_button="632 74" start_button="770 654" stop_button="860 654" amount_button="380 289"
+readonly start_button="770 654" stop_button="860 654" amount_button="380 289"
 # The log view's text (left of its scroll bar), a column through the scroll bar's thumb near
 # either end of its track, and the status line above the pages.
 readonly log_text="736 137 440 474" bar_x=1193 bar_top=145 bar_bottom=603
@@ -182,9 +182,10 @@ wait_until "$paint_timeout" amount_chosen || die "the menu did not close with 10
 click ${start_button}
 wait_until 60 eval '[ "$(passed_over)" -ge 300 ]' || die "the long run showed fewer than 300 lines in 60 s"
 
-# A click in the view gives it the keys; Home shows the run's start and keeps it in view while
-# the run goes on.
-click $(( ${log_text%% *} + 200 )) 300
+# A click in the view gives it the keys (the pointer then leaves, so that no tooltip covers
+# it); Home shows the run's start and keeps it in view while the run goes on.
+click 936 300
+neutral
 xdotool key Home
 expect_screen home-during-run "$paint_timeout" "${thumb_at_top[@]}" || die "Home did not scroll the view to its start"
 opening_shown || fail "the view's first lines after Home are not the run's opening lines ($(basename "$shot"))"
