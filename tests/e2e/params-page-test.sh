@@ -20,11 +20,13 @@ readonly c_sliderBack="121111" c_sliderTrack="B9B9B9"
 e2e_setup params-page-test "$1" "$3"
 
 # A settings file of our own: the PARAMS page stored as the page shown, every volume range
-# 0..1 but pad 16's 0.5..1. What it lacks the program fills with its defaults.
+# 0..1 but pad 16's 0.5..1. What it lacks the program fills with its defaults. Tooltips are
+# off: a slider's tip, shown while the thumb is held on a loaded machine, was once left drawn
+# over pad 2's slider after the pointer had gone.
 mkdir -p "$data"
 {
     printf '<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n'
-    printf '<APPDATA currentPanel="1">\r\n  <PRESET>\r\n    <PARAMS>\r\n      <VOL>\r\n'
+    printf '<APPDATA currentPanel="1" toolTipEnable="0">\r\n  <PRESET>\r\n    <PARAMS>\r\n      <VOL>\r\n'
     for k in $(seq 0 14); do
         printf '        <VOL%d min="0.0" max="1.0"/>\r\n' "$k"
     done
