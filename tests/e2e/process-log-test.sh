@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The PROCESS page's runs and log view under real use, in the real window: a double-click on
 # "START!" makes one run, which "STOP!" ends, with as many kits on disk as the closing count
-# and one run in "log.txt"; a run of several thousand lines scrolled to its start stays
-# there, "End" follows the end again up to the closing line, and afterwards "Home" shows the
-# run's opening lines; "Copy All" of a log larger than the clipboard takes puts its last
+# and one run in "log.txt"; a run of several thousand lines, its page shown again, scrolled
+# to its start stays there, "End" follows the end again up to the closing line, and
+# afterwards "Home" shows the run's opening lines; "Copy All" of a log larger than the clipboard takes puts its last
 # lines on the clipboard and says so in the status line.
 #
 # Usage: process-log-test.sh <Beatloom executable> <resources folder> <folder for failure artifacts>
@@ -20,7 +20,7 @@ e2e_setup process-log-test "$1" "$3"
 command -v xclip >/dev/null || die "'xclip' is missing (scripts/setup installs it)"
 
 # Client coordinates: the page sits at (10, 94), the options form at (150, 20) inside it.
-readonly start_button="770 654" stop_button="860 654" amount_button="380 289"
+readonly process_button="632 74" start_button="770 654" stop_button="860 654" amount_button="380 289"
 # The log view's text (left of its scroll bar), a column through the scroll bar's thumb near
 # either end of its track, and the status line above the pages.
 readonly log_text="736 137 440 474" bar_x=1193 bar_top=145 bar_bottom=603
@@ -182,8 +182,10 @@ wait_until "$paint_timeout" amount_chosen || die "the menu did not close with 10
 click ${start_button}
 wait_until 60 eval '[ "$(passed_over)" -ge 300 ]' || die "the long run showed fewer than 300 lines in 60 s"
 
-# A click in the view gives it the keys (the pointer then leaves, so that no tooltip covers
-# it); Home shows the run's start and keeps it in view while the run goes on.
+# Showing the page again during the run keeps what the view holds. A click in the view gives
+# it the keys (the pointer then leaves, so that no tooltip covers it); Home shows the run's
+# start and keeps it in view while the run goes on.
+click ${process_button}
 click 936 300
 neutral
 xdotool key Home
