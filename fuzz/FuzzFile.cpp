@@ -27,7 +27,7 @@ namespace
             std::filesystem::remove_all (path, ignored);
         }
 
-        juce::File file (const juce::String& name) const    { return juce::File (path).getChildFile (name); }
+        juce::File folder() const    { return juce::File (path); }
 
     private:
         std::string path;
@@ -36,10 +36,15 @@ namespace
 
 namespace FuzzFile
 {
-    juce::File write (const juce::String& name, const std::uint8_t* data, std::size_t size)
+    juce::File scratchFolder()
     {
         static const ScratchFolder scratch;
-        const auto file = scratch.file (name);
+        return scratch.folder();
+    }
+
+    juce::File write (const juce::String& name, const std::uint8_t* data, std::size_t size)
+    {
+        const auto file = scratchFolder().getChildFile (name);
 
         // Not through FileOutputStream, whose flush syncs the disk: that would cost every run.
         std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);

@@ -17,11 +17,25 @@
 namespace
 {
     // A path setting that is empty or relative names no folder: it must never turn into a
-    // path below "/" or the working directory.
+    // path below "/" or the working directory. Nor does one the framework cannot hold as text:
+    // taken apart as a path, it is cut in the wrong places or read past its end.
     juce::File fileFromSetting (const juce::var& value)
     {
         const auto text = SettingsValue::toText (value);
-        return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+        return juce::File::isAbsolutePath (text) && PathSafety::isHeldAsText (text.toRawUTF8()) ? juce::File (text)
+                                                                                                 : juce::File();
+    }
+
+    // A slot folder of such a path is walked by its bytes alone: its samples are counted as
+    // names this system cannot read, and never listed (see FileSearch).
+    juce::File slotFolderFromSetting (const juce::var& value)
+    {
+        const auto text = SettingsValue::toText (value);
+
+        if (juce::File::isAbsolutePath (text) && ! PathSafety::isHeldAsText (text.toRawUTF8()))
+            return juce::File::createFileWithoutCheckingPath (text);
+
+        return fileFromSetting (value);
     }
 
     void prepareContract (WriterContract& contract, const juce::ValueTree& settings,
@@ -101,7 +115,7 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
     abletonSampleBase = juce::File ("/").getChildFile ("Ableton/User Library/Samples");
 
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    abletonFullInstrumentBase = music.getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+    abletonFullInstrumentBase = liveDrumRackFolder();
     abletonFullSampleBase = music.getChildFile ("Ableton/User Library/Samples");
 
     {
@@ -429,6 +443,12 @@ juce::File ScanThread::defaultExportFolder (const juce::Identifier& exportOption
     return {};
 }
 
+juce::File ScanThread::liveDrumRackFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+               .getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+}
+
 void ScanThread::setDefaultExportFolders()
 {
     struct Format
@@ -454,11 +474,13 @@ void ScanThread::setDefaultExportFolders()
                 continue;
 
             const auto current = fileFromSetting (optionsTree.getProperty (format.option));
+            const auto fallback = defaultExportFolder (format.option);
 
-            if (current != juce::File() && current.exists())
+            // The default folder is made by the first kit written into it, as the form shows.
+            if (current != juce::File() && (current.exists() || current == fallback))
                 continue;
 
-            const auto used = defaultExportFolder (format.option).getFullPathName();
+            const auto used = fallback.getFullPathName();
             optionsTree.setProperty (format.option, used, nullptr);
             lines.add (formatName (format.params) + " Export Folder "
                        + (current == juce::File() ? "not set" : "not found") + " - kits go to " + used);
@@ -477,7 +499,7 @@ void ScanThread::scanFolders()
     TreeAccess::run ([&]
     {
         for (int slot = 0; slot < 16; ++slot)
-            folderPaths.add (fileFromSetting (foldersTree.getChild (slot).getProperty (iDirPath)));
+            folderPaths.add (slotFolderFromSetting (foldersTree.getChild (slot).getProperty (iDirPath)));
     });
 
     while (folderPaths.size() < 16)

@@ -1,5 +1,7 @@
 #include "FileSearch.h"
 
+#include "model/PathSafety.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <cstdlib>
@@ -11,13 +13,20 @@
 
 namespace
 {
+    // Made with its length, the text holds the bytes as they are: without it the framework sizes
+    // the copy by the characters it decodes, too small for a name holding an overlong NUL.
+    juce::String textOf (const char* bytes)
+    {
+        return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes));
+    }
+
     juce::String realPathOf (const juce::String& path)
     {
         juce::String result;
 
         if (auto* resolved = ::realpath (path.toRawUTF8(), nullptr))
         {
-            result = juce::String::fromUTF8 (resolved);
+            result = textOf (resolved);
             ::free (resolved);
         }
 
@@ -63,6 +72,9 @@ namespace
         // Returns false when the limits cut the walk short.
         bool start (const juce::String& folderPath)
         {
+            // A folder whose own path the framework cannot hold as text (one of a Latin-1 name,
+            // kept as it is in the settings) names none of its files either.
+            rootIsText = PathSafety::isHeldAsText (folderPath.toRawUTF8());
             rootRealPath = realPathOf (folderPath);
 
             if (rootRealPath.isNotEmpty() && ! isSystemView (rootRealPath))
@@ -115,7 +127,10 @@ namespace
                 }
                 else if (kind == DT_REG && index >= 0 && ! FileSearch::isMetadataFile (name))
                 {
-                    callback (path, index);
+                    if (rootIsText)
+                        callback (path, index);
+                    else
+                        countUnreadable();
                 }
             }
         }
@@ -143,13 +158,13 @@ namespace
                     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                         continue;
 
-                    if (! juce::CharPointer_UTF8::isValidString (name, (int) std::strlen (name)))
+                    if (! PathSafety::isHeldAsText (name))
                     {
                         countUnreadableName (folderPath, name, entry->d_type);
                         continue;
                     }
 
-                    entries.emplace_back (juce::String::fromUTF8 (name), entry->d_type);
+                    entries.emplace_back (textOf (name), entry->d_type);
                 }
             }
 
@@ -164,8 +179,8 @@ namespace
             const auto* dot = std::strrchr (name, '.');
 
             if (dot == nullptr || (name[0] == '.' && name[1] == '_')
-                || ! juce::CharPointer_UTF8::isValidString (dot, (int) std::strlen (dot))
-                || FileSearch::indexOfExtension (juce::String::fromUTF8 (dot), extensions) < 0)
+                || ! PathSafety::isHeldAsText (dot)
+                || FileSearch::indexOfExtension (textOf (dot), extensions) < 0)
                 return;
 
             if (type == DT_LNK || type == DT_UNKNOWN)
@@ -181,6 +196,11 @@ namespace
                 return;
             }
 
+            countUnreadable();
+        }
+
+        void countUnreadable()
+        {
             if (unreadableNames != nullptr)
                 ++*unreadableNames;
         }
@@ -207,6 +227,7 @@ namespace
         Callback& callback;
         const double startTime;
         juce::String rootRealPath;
+        bool rootIsText = true;
         std::set<std::pair<dev_t, ino_t>> visited;
         int entriesRead = 0;
         bool cutShort = false;

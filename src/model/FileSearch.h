@@ -30,8 +30,8 @@ public:
                                               const juce::StringArray& extensions,
                                               bool recursive);
 
-    // As above; files it would list but whose names are not valid UTF-8, which no path of this
-    // program can name, are added to unreadableNames instead.
+    // As above; files it would list but whose names, or the folder's own path, are not valid
+    // UTF-8, which no path of this program can name, are added to unreadableNames instead.
     static juce::Array<juce::File> findFiles (const juce::File& folder,
                                               const juce::StringArray& extensions,
                                               bool recursive, int& unreadableNames);

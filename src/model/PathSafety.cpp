@@ -2,6 +2,7 @@
 
 #include <unicode/unistr.h>
 
+#include <cstring>
 #include <string>
 
 juce::String PathSafety::safeComponent (const juce::String& name)
@@ -110,4 +111,16 @@ juce::String PathSafety::clippedToBytes (const juce::String& text, int maxBytes)
     }
 
     return juce::String (text.getCharPointer(), end);
+}
+
+bool PathSafety::isHeldAsText (const char* bytes)
+{
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
+        return false;
+
+    for (auto* p = reinterpret_cast<const unsigned char*> (bytes); *p != 0; ++p)
+        if (*p == 0xc0 || *p == 0xc1 || (*p == 0xe0 && p[1] < 0xa0) || (*p == 0xf0 && p[1] < 0x90))
+            return false;
+
+    return true;
 }

@@ -33,4 +33,10 @@ public:
 
     // The text's leading characters that take at most maxBytes bytes of UTF-8.
     static juce::String clippedToBytes (const juce::String& text, int maxBytes);
+
+    // Whether the framework's text holds the bytes as they are, so that a path of them can be
+    // taken apart: UTF-8 without overlong forms. Its text functions decode "\xc0\xaf" as '/' and
+    // "\xc0\x80" as the end of the text, and step over a lead byte's continuation bytes without
+    // looking, past the end of a text that lacks them (a Latin-1 name).
+    static bool isHeldAsText (const char* bytes);
 };

@@ -55,6 +55,10 @@ public:
     // file onto itself succeeds without writing. A failure carries its reason.
     static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination);
 
+    // Moves a written temporary file over its target. A folder in the target's place is never
+    // replaced: the framework's move would delete it when it is empty.
+    static bool putInPlace (const juce::TemporaryFile& temporary);
+
 private:
     // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.
     static std::optional<juce::String> readCapped (juce::InputStream& source, juce::int64 maxBytes);

@@ -231,7 +231,9 @@ juce::String LiveData::libraryRelativePath (const juce::File& file) const
     if (library == juce::File())
         return {};
 
-    return file.getRelativePathFrom (library).replaceCharacter ('\\', '/');
+    // Separators as Live writes them; where a backslash is none, it is part of a name.
+    const auto path = file.getRelativePathFrom (library);
+    return juce::File::getSeparatorChar() == '\\' ? path.replaceCharacter ('\\', '/') : path;
 }
 
 void LiveData::processSampleParams (juce::XmlElement* simpler)

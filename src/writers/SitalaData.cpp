@@ -350,5 +350,5 @@ bool SitalaData::writeArchive (const juce::File& target) const
     if (temporary.getFile().getSize() != written)
         return false;
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return utilities::putInPlace (temporary);
 }

@@ -169,12 +169,17 @@ juce::String WriterContract::placedKey (const juce::File& destinationFolder) con
 
 juce::File WriterContract::sampleDestination (const juce::File& destinationFolder)
 {
+    return destinationNamed (destinationFolder, params->sampleFileName);
+}
+
+juce::File WriterContract::destinationNamed (const juce::File& destinationFolder, const juce::String& fileName)
+{
     const auto key = placedKey (destinationFolder);
 
     if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
         return found->second.file;
 
-    const auto candidate = freeDestination (destinationFolder, params->sampleFileName, params->sampleFile);
+    const auto candidate = freeDestination (destinationFolder, fileName, params->sampleFile);
     copiedThisKit[key] = { candidate };
     return candidate;
 }
@@ -191,14 +196,15 @@ juce::File WriterContract::sampleFolderIn (const juce::File& base) const
 
 juce::File WriterContract::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
 {
-    const auto placed = placeSample (destinationFolder, copiedLine);
+    const auto placed = placeSample (destinationFolder, copiedLine, params->sampleFileName);
     return placed != juce::File() ? placed : params->sampleFile;
 }
 
-juce::File WriterContract::placeSample (const juce::File& destinationFolder, const juce::String& copiedLine)
+juce::File WriterContract::placeSample (const juce::File& destinationFolder, const juce::String& copiedLine,
+                                        const juce::String& fileName)
 {
     destinationFolder.createDirectory();
-    const auto destination = sampleDestination (destinationFolder);
+    const auto destination = destinationNamed (destinationFolder, fileName);
     log ("Sample Destination path: " + destination.getFullPathName());
 
     if (destination.existsAsFile())
@@ -244,8 +250,15 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
 {
     const auto& sample = params->sampleFile;
 
+    // A WAV too goes by the sample's name, where a reader adding ".wav" to that finds it: ".wav"
+    // itself, a name that is all extension, as ".wav.wav"; a name of which a file name keeps
+    // nothing (control characters alone) or only white space, which an element's text loses when
+    // read again, as "_.wav".
+    const auto stem = PathSafety::safeComponent (params->sampleName);
+    const auto wavName = (stem.trim().isEmpty() ? juce::String ("_") : stem) + ".wav";
+
     if (WavConversion::isWav (sample))
-        return { placeSample (destinationFolder, copiedLine) };
+        return { placeSample (destinationFolder, copiedLine, wavName) };
 
     const auto key = placedKey (destinationFolder);
     const auto found = copiedThisKit.find (key);
@@ -254,14 +267,13 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
     if (placed.file == juce::File())
     {
         destinationFolder.createDirectory();
-        const auto wavName = params->sampleName + ".wav";
         const juce::TemporaryFile converted (destinationFolder.getChildFile (PathSafety::safeComponent (wavName)));
         placed.frames = WavConversion::convert (sample, converted.getFile());
 
         if (placed.frames < 0)
         {
             log (">> Sample could not be converted to WAV, copied as it is: " + sample.getFullPathName());
-            return { placeSample (destinationFolder, copiedLine) };
+            return { placeSample (destinationFolder, copiedLine, params->sampleFileName) };
         }
 
         placed.file = freeDestination (destinationFolder, wavName, converted.getFile());

@@ -85,9 +85,9 @@ public:
         juce::int64 frames = -1; // of a converted sample; -1 when the sample was copied as it is
     };
 
-    // Like copySample for a reader that only opens WAV files: any other sample goes to
-    // destinationFolder as a WAV of the same audio, "Kick.aif" as "Kick.wav", under the same
-    // rule for taken names. A sample no reader decodes is copied as it is. file is empty when
+    // Like copySample for a reader that only opens WAV files and finds them by the sample's
+    // name: any other sample goes to destinationFolder as a WAV of the same audio, "Kick.aif" as
+    // "Kick.wav", a WAV as "<name>.wav", under the same rule for taken names. A sample no reader decodes is copied as it is. file is empty when
     // the sample could not be placed.
     PlacedSample copySampleAsWav (const juce::File& destinationFolder, const juce::String& copiedLine);
 
@@ -144,8 +144,12 @@ private:
     // The folder's entries by case-folded name.
     std::map<juce::String, juce::File>& takenNames (const juce::File& folder);
 
-    // copySample without its fallback: an empty file when the copy failed.
-    juce::File placeSample (const juce::File& destinationFolder, const juce::String& copiedLine);
+    // sampleDestination for a copy of that name.
+    juce::File destinationNamed (const juce::File& destinationFolder, const juce::String& fileName);
+
+    // copySample without its fallback, under that name: an empty file when the copy failed.
+    juce::File placeSample (const juce::File& destinationFolder, const juce::String& copiedLine,
+                            const juce::String& fileName);
     void showCopyFailure (const juce::File& destination, const juce::String& reason);
 
     juce::String placedKey (const juce::File& destinationFolder) const;

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
@@ -239,7 +240,7 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
     {
         const char* name;
         std::function<juce::String (RunFixture&)> path;
-        const char* replacedBecause; // nullptr: the setting is kept
+        const char* replacedBecause; // nullptr: the setting is kept; empty: it is the default, used silently
     };
 
     const Case cases[] = {
@@ -249,6 +250,10 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
           {
               return f.home.getHome().getChildFile ("nowhere/mpc").getFullPathName();
           }, "not found" },
+        { "the default, not made yet", [] (RunFixture& f)
+          {
+              return f.home.getDocuments().getChildFile ("Beatloom Output/MPC Programs").getFullPathName();
+          }, "" },
         { "a file", [] (RunFixture& f)
           {
               const auto file = f.home.getHome().getChildFile ("not a folder");
@@ -280,9 +285,11 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
         {
             EXPECT_EQ (stored, defaultFolder.getFullPathName());
             EXPECT_EQ (programs.size(), 1);
-            EXPECT_TRUE (result.output.contains ("\nMPC Export Folder " + juce::String (c.replacedBecause)
-                                                 + " - kits go to " + defaultFolder.getFullPathName() + "\n"))
+            EXPECT_EQ (result.output.contains ("\nMPC Export Folder " + juce::String (c.replacedBecause)
+                                               + " - kits go to " + defaultFolder.getFullPathName() + "\n"),
+                       *c.replacedBecause != 0)
                 << result.output;
+            EXPECT_EQ (result.output.contains ("kits go to"), *c.replacedBecause != 0) << result.output;
             EXPECT_TRUE (result.output.endsWith ("\n1 PRESETS CREATED!\n\n\n")) << result.output;
         }
         else
@@ -753,13 +760,23 @@ TEST (CreateRun, samplesWhoseNamesAreNotUtf8AreCountedAndSaidSo)
         ASSERT_EQ (::rename (made.getFullPathName().toRawUTF8(), (raw + name).c_str()), 0) << name;
     }
 
+    // A slot folder whose name is no UTF-8: the names of its samples are text, their paths are not.
+    const auto latin1Folder = std::string (fixture.samples.getFullPathName().toRawUTF8()) + "/.\xafix\xc0\xafix\xeb";
+    ASSERT_TRUE (std::filesystem::create_directory (latin1Folder));
+    ASSERT_EQ (::rename (writeSample (folder.getChildFile ("made.wav"), 200).getFullPathName().toRawUTF8(),
+                         (latin1Folder + "/Kick.wav").c_str()), 0);
+
     fixture.setSlot (0, folder, { 0 });
+    // Set by its bytes: no juce::File takes such a path apart safely.
+    auto slot = fixture.folders().getChild (1);
+    slot.setProperty (iDirPath, juce::String::fromUTF8 (latin1Folder.data(), (int) latin1Folder.size()), nullptr);
+    slot.getChild (1).setProperty (iPadVal, "1", nullptr);
     fixture.options().setProperty (iExportTotal, "0", nullptr);
 
     const auto result = fixture.run();
     EXPECT_EQ (result.exitCode, 0);
     EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 1 Audio Files\n"
-                                         "\n2 files with names this system cannot read were passed over\n"))
+                                         "\n3 files with names this system cannot read were passed over\n"))
         << result.output;
 }
 

@@ -4,6 +4,9 @@
 #include "model/PathSafety.h"
 #include "support/TempFolder.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace
 {
     class FileSearchTest : public ::testing::Test
@@ -183,6 +186,53 @@ TEST_F (FileSearchTest, linksOutOfTheTreeAndSystemViewsAreNeverEntered)
     {
         SCOPED_TRACE (view);
         EXPECT_EQ (FileSearch::countFiles (juce::File (view), { "*" }, true), 0);
+    }
+}
+
+TEST_F (FileSearchTest, filesWhosePathsAreNoUtf8TextAreCountedButNeverListed)
+{
+    struct Case
+    {
+        std::string folder;
+        std::vector<std::string> files;
+        std::vector<std::string> listed;
+        int counted;
+    };
+
+    // Latin-1 folder names, one ending in a lead byte with nothing after it: the files' own
+    // names are text, their paths are not. Overlong forms of NUL and '/', which would end or
+    // cut a name; a surrogate is no such trouble.
+    const Case cases[] = {
+        { "Caf\xe9", { "Kick.wav", "sub/Snare.aif", "notes.txt", "._Kick.wav" }, {}, 2 },
+        { "Caf\xe9 Kicks", { "Kick.wav", "sub/Snare.aif" }, {}, 2 },
+        { "Kicks", { "k\xc0\x80" + std::string (40, 'i') + ".wav", "x\xc0\xafy.wav", "sub/e\xe0\x80\xaf" "e.aif",
+                     "Snare\xed\xa0\x80.wav" },
+          { "Snare\xed\xa0\x80.wav" }, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.folder);
+        const auto raw = std::string (root.getFullPathName().toRawUTF8()) + "/" + c.folder;
+        std::filesystem::create_directories (raw + "/sub");
+
+        for (const auto& file : c.files)
+            std::ofstream (raw + "/" + file) << "x";
+
+        const juce::File folder (juce::String::fromUTF8 (raw.data(), (int) raw.size()));
+        int unreadableNames = 0;
+        std::vector<std::string> listed;
+
+        for (const auto& file : FileSearch::findFiles (folder, { "wav", "aif" }, true, unreadableNames))
+            listed.push_back (file.getFullPathName().toRawUTF8());
+
+        for (auto& path : listed)
+            path = path.substr (raw.size() + 1);
+
+        EXPECT_EQ (listed, c.listed);
+        EXPECT_EQ (unreadableNames, c.counted);
+        EXPECT_EQ (FileSearch::tally (folder, { "wav", "aif" }, true).total(), (int) c.listed.size());
+        std::filesystem::remove_all (raw);
     }
 }
 

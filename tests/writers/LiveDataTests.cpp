@@ -440,13 +440,16 @@ TEST_F (LiveDataTest, copiedSamplesGoToTheUserLibraryAndNeverMerge)
 
 TEST_F (LiveDataTest, uncopiedSamplesAreReferencedWhereTheyAre)
 {
+    // A backslash is part of a name where it is no separator.
     const auto sample = makeSample ("loose/Clap.wav");
-    auto rack = readRack (writeKit ({ { sample } }));
+    const auto slashed = makeSample ("loose/Clap\\2.wav");
+    auto rack = readRack (writeKit ({ { sample }, { slashed } }));
     ASSERT_NE (rack, nullptr);
-    auto* branch = branchList (*rack).front();
+    const auto branches = branchList (*rack);
 
-    EXPECT_EQ (fileRefValue (branch, "Path"), sample.getFullPathName());
-    EXPECT_EQ (userLibrary().getChildFile (fileRefValue (branch, "RelativePath")), sample);
+    EXPECT_EQ (fileRefValue (branches[0], "Path"), sample.getFullPathName());
+    EXPECT_EQ (userLibrary().getChildFile (fileRefValue (branches[0], "RelativePath")), sample);
+    EXPECT_EQ (userLibrary().getChildFile (fileRefValue (branches[1], "RelativePath")), slashed);
     EXPECT_FALSE (librarySamples().exists());
 }
 

@@ -429,6 +429,28 @@ TEST_F (MpcDataTest, sampleNameLikeAHomePathIsCopiedIntoTheKitFolder)
     EXPECT_TRUE (copies[0].hasIdenticalContentTo (source));
 }
 
+TEST_F (MpcDataTest, aWavGoesBesideTheProgramWhereItsSampleNameFindsIt)
+{
+    // The sampler opens "<SampleName>.wav"; ".wav" is a name that is all extension, no file name
+    // keeps a control character, and an element's text of white space alone is lost when read.
+    const std::pair<const char*, const char*> cases[] = { { "Hat.wav", "Hat" }, { "Kick.WAV", "Kick" },
+                                                          { "Kick .wav", "Kick " }, { ".wav", ".wav" },
+                                                          { "\x01\r.wav", "_" }, { "  .wav", "_" } };
+
+    for (const auto& [fileName, sampleName] : cases)
+    {
+        SCOPED_TRACE (fileName);
+        kitFolder().deleteRecursively();
+        const auto source = makeSample (juce::String ("named/") + fileName);
+        drawSample (source);
+
+        auto writer = writeFirstPad (*makeProgram (16));
+        const auto name = text (firstInstrument (*writer->program), "Layers/Layer/SampleName");
+        EXPECT_EQ (name, sampleName);
+        EXPECT_TRUE (kitFolder().getChildFile (name + ".wav").hasIdenticalContentTo (source));
+    }
+}
+
 TEST_F (MpcDataTest, otherFormatsGoBesideTheProgramAsWavOfTheSameAudio)
 {
     // Rate, channels, frames, bit depth and every sample value of a file against another.
