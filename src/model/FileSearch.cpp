@@ -308,11 +308,10 @@ juce::Array<juce::File> FileSearch::entries (const juce::File& folder)
     {
         const auto* name = entry->d_name;
 
-        if ((name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            || ! juce::CharPointer_UTF8::isValidString (name, (int) std::strlen (name)))
+        if ((name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) || ! PathSafety::isHeldAsText (name))
             continue;
 
-        found.add (juce::File (joinPath (folderPath, juce::String::fromUTF8 (name))));
+        found.add (juce::File (joinPath (folderPath, textOf (name))));
     }
 
     ::closedir (dir);

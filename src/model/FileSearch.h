@@ -36,8 +36,9 @@ public:
                                               const juce::StringArray& extensions,
                                               bool recursive, int& unreadableNames);
 
-    // Every entry of the folder, whatever its kind, without looking each one up; names that
-    // are not UTF-8 are left out, as no path of this program can name them.
+    // Every entry of the folder, whatever its kind, without looking each one up; names the
+    // framework cannot hold as text (PathSafety::isHeldAsText) are left out, as no path of this
+    // program can name them.
     static juce::Array<juce::File> entries (const juce::File& folder);
 
     using Limits = WalkLimits;
