@@ -72,19 +72,24 @@ void HeaderLabel::paint (juce::Graphics& g)
     if (isStyle (textStyle))
         g.setColour (lf->getThemeColour (textSlots[textStyle]));
 
-    auto shown = text.toString();
+    const auto shown = shownText();
     g.setFont (fontHeight);
-
-    if (maxChars <= 0)
-        shown.clear();
-    else if (shown.length() > maxChars)
-        shown = shown.substring (shown.length() - maxChars);
 
     // An index outside the table means top left. The framework reads "no flags" as
     // vertically centred, so top left is asked for explicitly.
     const auto justification = (justify >= 0 && justify <= 2) ? justifications[justify]
                                                                : (int) juce::Justification::topLeft;
     g.drawText (shown, getLocalBounds().reduced (5), juce::Justification (justification), true);
+}
+
+juce::String HeaderLabel::shownText() const
+{
+    const auto whole = text.toString();
+
+    if (maxChars <= 0)
+        return {};
+
+    return whole.length() > maxChars ? whole.substring (whole.length() - maxChars) : whole;
 }
 
 void HeaderLabel::resized()

@@ -25,6 +25,9 @@ public:
     void createLabel (int style, juce::String labelText, juce::String toolTip,
                       Border borderMode, Background backgroundMode, nuJustify justification);
 
+    // What paint draws: the text's last maxChars characters.
+    virtual juce::String shownText() const;
+
     MasterLf* lf;
     juce::Value text;
     bool fill = true;

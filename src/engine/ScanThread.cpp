@@ -115,7 +115,7 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
     abletonSampleBase = juce::File ("/").getChildFile ("Ableton/User Library/Samples");
 
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    abletonFullInstrumentBase = music.getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+    abletonFullInstrumentBase = liveDrumRackFolder();
     abletonFullSampleBase = music.getChildFile ("Ableton/User Library/Samples");
 
     {
@@ -443,6 +443,12 @@ juce::File ScanThread::defaultExportFolder (const juce::Identifier& exportOption
     return {};
 }
 
+juce::File ScanThread::liveDrumRackFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+               .getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+}
+
 void ScanThread::setDefaultExportFolders()
 {
     struct Format
@@ -468,11 +474,13 @@ void ScanThread::setDefaultExportFolders()
                 continue;
 
             const auto current = fileFromSetting (optionsTree.getProperty (format.option));
+            const auto fallback = defaultExportFolder (format.option);
 
-            if (current != juce::File() && current.exists())
+            // The default folder is made by the first kit written into it, as the form shows.
+            if (current != juce::File() && (current.exists() || current == fallback))
                 continue;
 
-            const auto used = defaultExportFolder (format.option).getFullPathName();
+            const auto used = fallback.getFullPathName();
             optionsTree.setProperty (format.option, used, nullptr);
             lines.add (formatName (format.params) + " Export Folder "
                        + (current == juce::File() ? "not set" : "not found") + " - kits go to " + used);

@@ -89,6 +89,10 @@ public:
     // "Beatloom Output", then the format's own folder. Invalid for another option.
     static juce::File defaultExportFolder (const juce::Identifier& exportOption);
 
+    // Where Live's kits go: the drum-rack folder of the Live user library in the user's Music
+    // folder; each run writes into its collection's folder there.
+    static juce::File liveDrumRackFolder();
+
 private:
     struct TemplateFormat
     {

@@ -295,6 +295,30 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
     return result;
 }
 
+juce::Array<juce::File> FileSearch::entries (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    const auto folderPath = folder.getFullPathName();
+    auto* dir = ::opendir (folderPath.toRawUTF8());
+
+    if (dir == nullptr)
+        return found;
+
+    while (const auto* entry = ::readdir (dir))
+    {
+        const auto* name = entry->d_name;
+
+        if ((name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            || ! juce::CharPointer_UTF8::isValidString (name, (int) std::strlen (name)))
+            continue;
+
+        found.add (juce::File (joinPath (folderPath, juce::String::fromUTF8 (name))));
+    }
+
+    ::closedir (dir);
+    return found;
+}
+
 int FileSearch::countFiles (const juce::File& folder, const juce::StringArray& extensions, bool recursive,
                             const Limits& limits)
 {

@@ -36,6 +36,10 @@ public:
                                               const juce::StringArray& extensions,
                                               bool recursive, int& unreadableNames);
 
+    // Every entry of the folder, whatever its kind, without looking each one up; names that
+    // are not UTF-8 are left out, as no path of this program can name them.
+    static juce::Array<juce::File> entries (const juce::File& folder);
+
     using Limits = WalkLimits;
 
     // AppleDouble companions ("._Kick.wav") that copies from macOS disks leave beside every

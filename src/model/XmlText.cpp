@@ -1,5 +1,6 @@
 #include "XmlText.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -45,6 +46,24 @@ namespace
         }
 
         return c >= minimum && isXmlChar (c) ? length : 0;
+    }
+
+    bool isValidText (const char* text)
+    {
+        const auto* p = (const unsigned char*) text;
+        const auto* end = p + std::strlen (text);
+
+        while (p < end)
+        {
+            const auto length = validCharAt (p, end);
+
+            if (length == 0)
+                return false;
+
+            p += length;
+        }
+
+        return true;
     }
 
     // The bytes a juce::String holds: its own length measure decodes them, which invalid
@@ -110,6 +129,166 @@ namespace
         return out;
     }
 
+    // What the framework writes as it is; every other character becomes a reference.
+    bool isPlain (unsigned char c)
+    {
+        static const auto plain = []
+        {
+            std::array<bool, 128> table {};
+
+            for (int i = 0; i < 128; ++i)
+                table[(size_t) i] = (i >= 'a' && i <= 'z') || (i >= 'A' && i <= 'Z') || (i >= '0' && i <= '9');
+
+            for (const auto* p = " .,;:-()_+=?!$#@[]/|*%~{}'\\"; *p != 0; ++p)
+                table[(size_t) *p] = true;
+
+            return table;
+        }();
+
+        return c < 128 && plain[c];
+    }
+
+    class DocumentWriter
+    {
+    public:
+        std::string out;
+        bool valid = true;
+
+        void element (const juce::XmlElement& xml, int indent)
+        {
+            out.append ((size_t) indent, ' ');
+
+            if (xml.isTextElement())
+            {
+                text (xml.getText(), false);
+                return;
+            }
+
+            const auto& tag = xml.getTagName();
+            out += '<';
+            name (tag);
+
+            const auto attributeIndent = (size_t) indent + (size_t) tag.length() + 1;
+            size_t lineLength = 0;
+
+            for (int i = 0; i < xml.getNumAttributes(); ++i)
+            {
+                if (lineLength > lineWrapLength)
+                {
+                    out += newLine;
+                    out.append (attributeIndent, ' ');
+                    lineLength = 0;
+                }
+
+                const auto start = out.size();
+                out += ' ';
+                name (xml.getAttributeName (i));
+                out += "=\"";
+                text (xml.getAttributeValue (i), true);
+                out += '"';
+                lineLength += out.size() - start;
+            }
+
+            const auto* child = xml.getFirstChildElement();
+
+            if (child == nullptr)
+            {
+                out += "/>";
+                return;
+            }
+
+            out += '>';
+            auto lastWasText = false;
+
+            for (; child != nullptr; child = child->getNextElement())
+            {
+                if (child->isTextElement())
+                {
+                    text (child->getText(), false);
+                    lastWasText = true;
+                    continue;
+                }
+
+                if (! lastWasText)
+                    out += newLine;
+
+                element (*child, lastWasText ? 0 : indent + 2);
+                lastWasText = false;
+            }
+
+            if (! lastWasText)
+            {
+                out += newLine;
+                out.append ((size_t) indent, ' ');
+            }
+
+            out += "</";
+            out += tag.toRawUTF8();
+            out += '>';
+        }
+
+        static constexpr const char* newLine = "\r\n";
+
+    private:
+        static constexpr size_t lineWrapLength = 60;
+
+        void name (const juce::String& n)
+        {
+            const auto* raw = n.toRawUTF8();
+            valid = valid && isValidText (raw);
+            out += raw;
+        }
+
+        void text (const juce::String& t, bool escapeLineEnds)
+        {
+            const auto* p = (const unsigned char*) t.toRawUTF8();
+            const auto* end = p + std::strlen ((const char*) p);
+
+            while (p < end)
+            {
+                const auto length = validCharAt (p, end);
+
+                if (length == 0)
+                {
+                    valid = false;
+                    return;
+                }
+
+                const auto c = *p;
+
+                if (length == 1 && isPlain (c))
+                    out += (char) c;
+                else if (c == '&')
+                    out += "&amp;";
+                else if (c == '"')
+                    out += "&quot;";
+                else if (c == '>')
+                    out += "&gt;";
+                else if (c == '<')
+                    out += "&lt;";
+                else if ((c == '\n' || c == '\r') && ! escapeLineEnds)
+                    out += (char) c;
+                else
+                    reference (p, length);
+
+                p += length;
+            }
+        }
+
+        void reference (const unsigned char* p, size_t length)
+        {
+            static constexpr unsigned char leadMask[] = { 0, 0x7f, 0x1f, 0x0f, 0x07 };
+            juce::uint32 c = p[0] & leadMask[length];
+
+            for (size_t i = 1; i < length; ++i)
+                c = (c << 6) | (p[i] & 0x3fu);
+
+            out += "&#";
+            out += std::to_string (c);
+            out += ';';
+        }
+    };
+
     void escapeAttributes (juce::XmlElement& element)
     {
         for (int i = element.getNumAttributes(); --i >= 0;)
@@ -151,21 +330,7 @@ namespace
 
 bool XmlText::isValid (const juce::String& text)
 {
-    const auto bytes = bytesOf (text);
-    const auto* p = (const unsigned char*) bytes.data();
-    const auto* end = p + bytes.size();
-
-    while (p < end)
-    {
-        const auto length = validCharAt (p, end);
-
-        if (length == 0)
-            return false;
-
-        p += length;
-    }
-
-    return true;
+    return isValidText (text.toRawUTF8());
 }
 
 bool XmlText::isValid (const juce::XmlElement& xml)
@@ -185,6 +350,22 @@ bool XmlText::isValid (const juce::XmlElement& xml)
             return false;
 
     return true;
+}
+
+std::optional<std::string> XmlText::document (const juce::XmlElement& xml)
+{
+    DocumentWriter writer;
+    writer.out.reserve (1 << 16);
+    writer.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    writer.out += DocumentWriter::newLine;
+    writer.out += DocumentWriter::newLine;
+    writer.element (xml, 0);
+    writer.out += DocumentWriter::newLine;
+
+    if (! writer.valid)
+        return {};
+
+    return std::move (writer.out);
 }
 
 juce::String XmlText::cleaned (const juce::String& text)

@@ -4,6 +4,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 /** What may be written as XML text, and how the program's own files keep what may not.
 
@@ -20,6 +22,12 @@ public:
 
     /** True when every name, attribute and text of the element and all below it is valid. */
     static bool isValid (const juce::XmlElement& xml);
+
+    /** The element as a document, byte for byte as juce::XmlElement::writeTo writes it by
+        default, or nothing when isValid refuses it; checked and written in one pass, since a
+        large preset is written for every kit.
+    */
+    static std::optional<std::string> document (const juce::XmlElement& xml);
 
     /** The text with every byte that breaks isValid replaced by '_': a name for a copy. */
     static juce::String cleaned (const juce::String& text);

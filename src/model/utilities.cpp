@@ -135,7 +135,7 @@ bool utilities::replaceWithData (const juce::File& destination, const void* data
     if (temporary.getFile().getSize() != (juce::int64) size)
         return false;
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return putInPlace (temporary);
 }
 
 juce::String utilities::getXmlStringFromZip (const juce::File& archive, const juce::String& entryName,
@@ -276,8 +276,13 @@ juce::Result utilities::copyFileReplacing (const juce::File& source, const juce:
     if (temporary.getFile().getSize() != source.getSize())
         return juce::Result::fail ("the copy is incomplete");
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! putInPlace (temporary))
         return juce::Result::fail ("the copy could not be put in place");
 
     return juce::Result::ok();
+}
+
+bool utilities::putInPlace (const juce::TemporaryFile& temporary)
+{
+    return ! temporary.getTargetFile().isDirectory() && temporary.overwriteTargetFileWithTemporary();
 }

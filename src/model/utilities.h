@@ -27,6 +27,9 @@ public:
     // Writes the text's UTF-8 bytes gzip-compressed to the destination, replacing it atomically.
     static bool gzipStringToFile (const juce::String& text, const juce::File& destination);
 
+    // The same for the stream's bytes to its end.
+    static bool gzipStreamToFile (juce::InputStream& source, const juce::File& destination);
+
     // Replaces the destination with the bytes through a sibling temporary file and a rename,
     // so that a failed write leaves the old file as it was.
     static bool replaceWithData (const juce::File& destination, const void* data, size_t size);
@@ -57,8 +60,11 @@ public:
     // file onto itself succeeds without writing. A failure carries its reason.
     static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination);
 
+    // Moves a written temporary file over its target. A folder in the target's place is never
+    // replaced: the framework's move would delete it when it is empty.
+    static bool putInPlace (const juce::TemporaryFile& temporary);
+
 private:
     // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.
     static std::optional<juce::String> readCapped (juce::InputStream& source, juce::int64 maxBytes);
-    static bool gzipStreamToFile (juce::InputStream& source, const juce::File& destination);
 };

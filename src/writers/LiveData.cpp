@@ -65,6 +65,7 @@ LiveData::~LiveData()
 {
     branchPresets = nullptr;
     currentBranch = nullptr;
+    contract.giveBack (std::move (preset));
 }
 
 bool LiveData::load (const juce::File& file)
@@ -450,7 +451,7 @@ void LiveData::saveCreated()
         contract.log (kitFolder.isDirectory() ? "Success" : ">> Failed");
     }
 
-    contract.reportExport (target, XmlText::isValid (*preset) && utilities::gzipStringToFile (preset->toString(), target));
+    contract.reportExport (target, writePreset (target));
 }
 
 void LiveData::saveEdited()
@@ -460,5 +461,16 @@ void LiveData::saveEdited()
     const auto target = contract.editTarget();
 
     if (target != juce::File())
-        contract.reportEdit (target, XmlText::isValid (*preset) && utilities::gzipStringToFile (preset->toString(), target));
+        contract.reportEdit (target, writePreset (target));
+}
+
+bool LiveData::writePreset (const juce::File& target) const
+{
+    const auto text = XmlText::document (*preset);
+
+    if (! text.has_value())
+        return false;
+
+    juce::MemoryInputStream input (text->data(), text->size(), false);
+    return utilities::gzipStreamToFile (input, target);
 }

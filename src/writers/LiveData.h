@@ -44,6 +44,7 @@ private:
 
     void saveCreated();
     void saveEdited();
+    bool writePreset (const juce::File& target) const;
 
     JUCE_DECLARE_NON_COPYABLE (LiveData)
 };

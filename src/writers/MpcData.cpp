@@ -9,6 +9,7 @@ MpcData::~MpcData()
     instruments = nullptr;
     programName = nullptr;
     currentInstrument = nullptr;
+    contract.giveBack (std::move (program));
 }
 
 bool MpcData::load (const juce::File& file)

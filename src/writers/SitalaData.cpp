@@ -62,6 +62,7 @@ SitalaData::~SitalaData()
 {
     currentSound = nullptr;
     sounds = nullptr;
+    contract.giveBack (std::move (root));
 }
 
 bool SitalaData::load (const juce::File& file)
@@ -271,6 +272,7 @@ juce::String SitalaData::embedCurrentSample()
     embeddedBytes += bound;
     embeddedSamples.add (sample);
     embeddedNames.add (entryName);
+    deflater->add (sample);
     return entryName;
 }
 
@@ -294,7 +296,9 @@ void SitalaData::save()
 
 bool SitalaData::writeArchive (const juce::File& target) const
 {
-    if (! XmlText::isValid (*root))
+    const auto kitText = XmlText::document (*root);
+
+    if (! kitText.has_value())
         return false;
 
     juce::TemporaryFile temporary (target);
@@ -307,8 +311,7 @@ bool SitalaData::writeArchive (const juce::File& target) const
             return false;
 
         ZipStreamWriter archive (out);
-        const auto kitText = root->toString();
-        juce::MemoryInputStream kit (kitText.toRawUTF8(), kitText.getNumBytesAsUTF8(), false);
+        juce::MemoryInputStream kit (kitText->data(), kitText->size(), false);
 
         if (! archive.addEntry (kit, kitEntryName, entryTime (juce::Time::getCurrentTime())))
             return false;
@@ -317,6 +320,15 @@ bool SitalaData::writeArchive (const juce::File& target) const
         for (int i = 0; i < embeddedSamples.size(); ++i)
         {
             const auto& sample = embeddedSamples.getReference (i);
+            const auto name = samplesPrefix + embeddedNames[i];
+
+            if (const auto deflated = deflater->take (sample))
+            {
+                if (! archive.addDeflated (*deflated, name, entryTime (sample.getLastModificationTime())))
+                    return false;
+
+                continue;
+            }
 
             if (! RegularFile::exists (sample))
                 return false;
@@ -324,7 +336,7 @@ bool SitalaData::writeArchive (const juce::File& target) const
             juce::FileInputStream in (sample);
 
             if (in.failedToOpen()
-                || ! archive.addEntry (in, samplesPrefix + embeddedNames[i], entryTime (sample.getLastModificationTime())))
+                || ! archive.addEntry (in, name, entryTime (sample.getLastModificationTime())))
                 return false;
         }
 
@@ -338,5 +350,5 @@ bool SitalaData::writeArchive (const juce::File& target) const
     if (temporary.getFile().getSize() != written)
         return false;
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return utilities::putInPlace (temporary);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "writers/BackgroundDeflater.h"
 #include "writers/WriterContract.h"
 
 // Writes Sitala kits (.sitala, a ZIP archive holding kit1.xml and optionally the samples).
@@ -48,6 +49,8 @@ private:
 
     // Streams the archive into a temporary file beside the target and moves it into place.
     bool writeArchive (const juce::File& target) const;
+
+    std::unique_ptr<BackgroundDeflater> deflater = std::make_unique<BackgroundDeflater>();
 
     JUCE_DECLARE_NON_COPYABLE (SitalaData)
 };

@@ -63,7 +63,10 @@ SpeedrumData::~SpeedrumData() = default;
 bool SpeedrumData::load (const juce::File& file)
 {
     if (auto xml = contract.loadXml (file))
+    {
         root = treeFromXml (*xml);
+        contract.giveBack (std::move (xml));
+    }
 
     // The only root test of the writers that counts letter case.
     contract.valid = root.isValid() && root.getType().toString() == "Speedrum";

@@ -9,6 +9,7 @@ TalDrumData::~TalDrumData()
 {
     pads = nullptr;
     currentPad = nullptr;
+    contract.giveBack (std::move (kit));
 }
 
 bool TalDrumData::load (const juce::File& file)

@@ -13,6 +13,7 @@ namespace
         FileStamp stamp;
         std::shared_ptr<const juce::XmlElement> parsed; // null: refused
         SafeXml::Size size;
+        std::unique_ptr<juce::XmlElement> givenBack;
     };
 
     std::mutex cacheLock;
@@ -41,6 +42,63 @@ namespace
         held.attributes -= entry->second.size.attributes;
         held.textBytes -= entry->second.size.textBytes;
         cache.erase (entry);
+    }
+
+    // Copied text shares its characters with the original until it is changed.
+    bool sameText (const juce::String& a, const juce::String& b)
+    {
+        return a.getCharPointer() == b.getCharPointer() || a == b;
+    }
+
+    bool sameElement (const juce::XmlElement& a, const juce::XmlElement& b)
+    {
+        const auto count = a.getNumAttributes();
+
+        if (! sameText (a.getTagName(), b.getTagName()) || count != b.getNumAttributes())
+            return false;
+
+        for (int i = 0; i < count; ++i)
+            if (! sameText (a.getAttributeName (i), b.getAttributeName (i))
+                || ! sameText (a.getAttributeValue (i), b.getAttributeValue (i)))
+                return false;
+
+        return true;
+    }
+
+    // Makes the children of copy equal to those of original, which sameElement says the two
+    // elements themselves are; a child that differs is replaced by a copy of the original's.
+    void mend (juce::XmlElement& copy, const juce::XmlElement& original)
+    {
+        auto* child = copy.getFirstChildElement();
+
+        for (auto* source = original.getFirstChildElement(); source != nullptr; source = source->getNextElement())
+        {
+            if (child == nullptr)
+            {
+                copy.addChildElement (new juce::XmlElement (*source));
+                continue;
+            }
+
+            if (sameElement (*child, *source))
+            {
+                mend (*child, *source);
+            }
+            else
+            {
+                auto* replacement = new juce::XmlElement (*source);
+                copy.replaceChildElement (child, replacement);
+                child = replacement;
+            }
+
+            child = child->getNextElement();
+        }
+
+        while (child != nullptr)
+        {
+            auto* extra = child;
+            child = child->getNextElement();
+            copy.removeChildElement (extra, true);
+        }
     }
 
     void keep (const juce::String& key, Entry entry)
@@ -89,10 +147,18 @@ std::unique_ptr<juce::XmlElement> TemplateCache::load (const juce::File& file, c
 
         if (const auto found = cache.find (key); found != cache.end() && found->second.stamp == stamp)
         {
-            if (found->second.parsed == nullptr)
+            const auto& original = found->second.parsed;
+
+            if (original == nullptr)
                 return {};
 
-            return std::make_unique<juce::XmlElement> (*found->second.parsed);
+            if (auto copy = std::move (found->second.givenBack); copy != nullptr && sameElement (*copy, *original))
+            {
+                mend (*copy, *original);
+                return copy;
+            }
+
+            return std::make_unique<juce::XmlElement> (*original);
         }
     }
 
@@ -101,8 +167,16 @@ std::unique_ptr<juce::XmlElement> TemplateCache::load (const juce::File& file, c
     const auto size = parsed != nullptr ? SafeXml::measure (*parsed) : SafeXml::Size();
 
     const std::lock_guard<std::mutex> lock (cacheLock);
-    keep (key, { stamp, std::shared_ptr<const juce::XmlElement> (std::move (parsed)), size });
+    keep (key, { stamp, std::shared_ptr<const juce::XmlElement> (std::move (parsed)), size, {} });
     return copy;
+}
+
+void TemplateCache::giveBack (const juce::File& file, std::unique_ptr<juce::XmlElement> copy)
+{
+    const std::lock_guard<std::mutex> lock (cacheLock);
+
+    if (const auto found = cache.find (file.getFullPathName()); found != cache.end() && found->second.parsed != nullptr)
+        found->second.givenBack = std::move (copy);
 }
 
 void TemplateCache::clear()

@@ -1,5 +1,6 @@
 #include "writers/WriterContract.h"
 
+#include "model/FileSearch.h"
 #include "model/PathSafety.h"
 #include "model/SafeXml.h"
 #include "writers/TemplateCache.h"
@@ -44,7 +45,7 @@ void WriterContract::useSettings (const juce::ValueTree& settings)
 }
 
 std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& file,
-                                                          std::function<juce::String (const juce::File&)> readText) const
+                                                          std::function<juce::String (const juce::File&)> readText)
 {
     const auto limits = TemplateFormats::limitsFor (extension);
 
@@ -54,9 +55,18 @@ std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& fil
     };
 
     if (mode == createMode)
+    {
+        templateFile = file;
         return TemplateCache::load (file, parse);
+    }
 
     return parse (file);
+}
+
+void WriterContract::giveBack (std::unique_ptr<juce::XmlElement> tree) const
+{
+    if (mode == createMode && tree != nullptr)
+        TemplateCache::giveBack (templateFile, std::move (tree));
 }
 
 bool WriterContract::isOn (const juce::Identifier& option) const
@@ -146,7 +156,7 @@ std::map<juce::String, juce::File>& WriterContract::takenNames (const juce::File
 
     // Read once per kit; the names this kit hands out are added as they go.
     if (isNew)
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        for (const auto& file : FileSearch::entries (folder))
             entry->second.emplace (PathSafety::caseFolded (file.getFileName()), file);
 
     return entry->second;
@@ -408,12 +418,11 @@ juce::String WriterContract::whyNotWritten (const juce::File& target)
 
 bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)
 {
-    if (target == juce::File() || ! XmlText::isValid (xml))
+    if (target == juce::File())
         return false;
 
-    juce::MemoryOutputStream text;
-    xml.writeTo (text);
-    return utilities::replaceWithData (target, text.getData(), text.getDataSize());
+    const auto text = XmlText::document (xml);
+    return text.has_value() && utilities::replaceWithData (target, text->data(), text->size());
 }
 
 void WriterContract::setElementText (juce::XmlElement* element, const juce::String& text,

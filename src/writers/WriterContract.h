@@ -45,7 +45,10 @@ public:
     // Parses a template (create mode, through the template cache) or an edited preset
     // (edit mode, always from disk). Outside XML that declares a document type is refused.
     std::unique_ptr<juce::XmlElement> loadXml (const juce::File& file,
-                                               std::function<juce::String (const juce::File&)> readText = {}) const;
+                                               std::function<juce::String (const juce::File&)> readText = {});
+
+    // Hands a template loadXml gave back to the template cache once the kit is written.
+    void giveBack (std::unique_ptr<juce::XmlElement> tree) const;
 
     bool isOn (const juce::Identifier& option) const;
     bool samplePartEnabled() const;
@@ -151,6 +154,7 @@ private:
 
     juce::String placedKey (const juce::File& destinationFolder) const;
 
+    juce::File templateFile;
     std::map<juce::String, PlacedSample> copiedThisKit;
     std::map<juce::String, std::map<juce::String, juce::File>> folderEntries;
 

@@ -51,18 +51,41 @@ bool ZipStreamWriter::addEntry (juce::InputStream& source, const juce::String& n
 {
     Entry entry { name, time, 0, 0, 0, out.getPosition() };
 
-    if (entry.headerOffset > maxArchiveBytes || entries.size() >= 0xffff)
+    if (! beginEntry (entry))
         return false;
 
-    out.writeInt (0x04034b50);
-    writeHeaderFields (entry);
-    out.write (name.toRawUTF8(), (size_t) nameBytes (name));
+    const auto dataStart = out.getPosition();
+    return deflateInto (out, source, entry) && endEntry (entry, dataStart);
+}
+
+std::optional<ZipStreamWriter::Deflated> ZipStreamWriter::deflate (juce::InputStream& source)
+{
+    juce::MemoryOutputStream compressed;
+    Entry entry;
+
+    if (! deflateInto (compressed, source, entry) || compressed.getDataSize() > (size_t) maxArchiveBytes)
+        return {};
+
+    return Deflated { entry.crc, entry.size, compressed.getMemoryBlock() };
+}
+
+bool ZipStreamWriter::addDeflated (const Deflated& deflated, const juce::String& name, const juce::Time& time)
+{
+    Entry entry { name, time, deflated.crc, 0, deflated.size, out.getPosition() };
+
+    if (! beginEntry (entry))
+        return false;
 
     const auto dataStart = out.getPosition();
+    return out.write (deflated.data.getData(), deflated.data.getSize()) && endEntry (entry, dataStart);
+}
+
+bool ZipStreamWriter::deflateInto (juce::OutputStream& target, juce::InputStream& source, Entry& entry)
+{
     uLong crc = crc32 (0, nullptr, 0);
 
     {
-        juce::GZIPCompressorOutputStream deflater (out, compressionLevel, juce::GZIPCompressorOutputStream::windowBitsRaw);
+        juce::GZIPCompressorOutputStream deflater (target, compressionLevel, juce::GZIPCompressorOutputStream::windowBitsRaw);
         juce::HeapBlock<char> block (blockBytes);
 
         for (;;)
@@ -87,6 +110,23 @@ bool ZipStreamWriter::addEntry (juce::InputStream& source, const juce::String& n
     }
 
     entry.crc = (juce::uint32) crc;
+    return true;
+}
+
+bool ZipStreamWriter::beginEntry (const Entry& entry)
+{
+    if (entry.headerOffset > maxArchiveBytes || entries.size() >= 0xffff)
+        return false;
+
+    // The sizes are completed once the data is written.
+    out.writeInt (0x04034b50);
+    writeHeaderFields ({ entry.name, entry.time, 0, 0, 0, entry.headerOffset });
+    out.write (entry.name.toRawUTF8(), (size_t) nameBytes (entry.name));
+    return true;
+}
+
+bool ZipStreamWriter::endEntry (Entry& entry, juce::int64 dataStart)
+{
     entry.compressedSize = out.getPosition() - dataStart;
 
     if (entry.compressedSize > maxArchiveBytes || out.getStatus().failed())

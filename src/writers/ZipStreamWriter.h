@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 // Writes a ZIP archive (deflate, UTF-8 names) entry by entry straight into a file: each
@@ -20,6 +21,20 @@ public:
     // when the archive would pass its limit.
     bool addEntry (juce::InputStream& source, const juce::String& name, const juce::Time& time);
 
+    // An entry's data compressed ahead, as addEntry would have written it.
+    struct Deflated
+    {
+        juce::uint32 crc = 0;
+        juce::int64 size = 0;
+        juce::MemoryBlock data;
+    };
+
+    // Compresses the source to its end; nothing on a read failure or past the limit.
+    static std::optional<Deflated> deflate (juce::InputStream& source);
+
+    // Adds an entry compressed ahead, under the rules of addEntry.
+    bool addDeflated (const Deflated& deflated, const juce::String& name, const juce::Time& time);
+
     // Writes the directory that ends the archive.
     bool finish();
 
@@ -36,6 +51,10 @@ private:
         juce::int64 compressedSize = 0, size = 0, headerOffset = 0;
     };
 
+    // Writes the source's deflated bytes to the target, counting its bytes and checksum.
+    static bool deflateInto (juce::OutputStream& target, juce::InputStream& source, Entry& entry);
+    bool beginEntry (const Entry& entry);
+    bool endEntry (Entry& entry, juce::int64 dataStart);
     void writeSizes (const Entry& entry);
     void writeHeaderFields (const Entry& entry);
 

@@ -126,9 +126,6 @@ folders_points () { echo "228 74 $1 FOLDERS-button-left"; echo "316 74 $1 FOLDER
 clicked=""
 
 if [ -n "$sized" ]; then
-    # Let the first paint land before the first look.
-    sleep 0.5
-
     mapfile -t start_points < <(printf '%s\n' "${background_points[@]}"; pads_points "$c_buttonOn"; folders_points "$c_buttonOff")
     expect_screen start "$paint_timeout" "${start_points[@]}"
 
@@ -164,6 +161,16 @@ if [ -n "$app_status" ]; then
     if [ -n "$clicked" ] && ! grep -q ' currentPanel="0"' "$settings"; then
         fail "Settings.xml does not hold the page chosen by the click: $(grep -o 'currentPanel="[^"]*"' "$settings")"
     fi
+
+    # A first start names no folder of another system: every export row shows the folder
+    # the run will use, under this HOME.
+    grep -q '"/Users/' "$settings" && fail "Settings.xml names a macOS folder: $(grep -o '[a-zA-Z]*="/Users/[^"]*"' "$settings")"
+    for row in "mpcOutputPath MPC Programs" "speedrumOutputPath Speedrum Kits" \
+               "talDrumOutputPath Tal-Drum Kits" "sitalaOutputPath Sitala Kits"; do
+        shown="$(grep -o " ${row%% *}=\"[^\"]*\"" "$settings" | sed 's/.*="\(.*\)"/\1/')"
+        [ "$shown" = "$HOME/Documents/Beatloom Output/${row#* }" ] \
+            || fail "${row%% *} is \"$shown\" after a first start, expected $HOME/Documents/Beatloom Output/${row#* }"
+    done
 
     if grep -q "Leaked objects detected" "$work/app.log"; then
         fail "Beatloom reported leaked objects"

@@ -62,7 +62,7 @@ answer_ms ()
 
 start_app
 wait_until "$paint_timeout" window_placed || die "window is not placed at (50, 50) after $paint_timeout s"
-sleep 0.5
+wait_painted
 
 idle_pads=$(answer_ms "${pads_button[@]}")
 idle_folders=$(answer_ms "${folders_button[@]}")

@@ -57,7 +57,6 @@ wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x$
 neutral () { xdotool mousemove --sync $((origin_x + 5)) $((origin_y + 400)); }
 readonly pad_display_pad1="23 70" pad_display_pad5="23 53"
 
-sleep 0.5
 neutral
 
 # Pad 1 (bottom left) is chosen and served; pad 16 (top right) is served by no slot, so its

@@ -48,6 +48,21 @@ wait_until ()
     done
 }
 
+# holds_for <seconds> <command...>: the command keeps succeeding, polled every 0.2 s, for
+# that long; false as soon as it fails. For what must stay as it is, not for waiting.
+holds_for ()
+{
+    local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
+    shift
+
+    while "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 0
+        sleep 0.2
+    done
+
+    return 1
+}
+
 stop_pid ()
 {
     local pid="$1"
@@ -303,6 +318,36 @@ expect_screen ()
 
     fail "$name: colours differ after $seconds s ($(basename "$shot")):"
     printf '    %s\n' "${mismatches[@]}" >&2
+    return 1
+}
+
+# wait_painted [colour]: the window has drawn its background (the default theme's unless
+# given), so its components exist and take clicks.
+wait_painted ()
+{
+    expect_screen painted "$paint_timeout" "5 400 ${1:-42464B} window-background" || exit 1
+}
+
+# region_digest <x> <y> <width> <height>: a digest of that client area in the current
+# screenshot, to see whether what it shows has changed.
+region_digest ()
+{
+    "$magick" "$shot" -crop "$3x$4+$((origin_x + $1))+$((origin_y + $2))" +repage -depth 8 rgb:- 2>>"$work/import.log" \
+        | md5sum | cut -d' ' -f1
+}
+
+region_differs () { take_shot "$1" && [ "$(region_digest "${@:3}")" != "$2" ]; }
+
+# expect_change <name> <seconds> <digest before> <x> <y> <width> <height>: takes screenshots
+# until that client area shows something other than it did before.
+expect_change ()
+{
+    if wait_until "$2" region_differs "$1" "$3" "${@:4}"; then
+        log "$1: the area at ($4, $5) changed ($(basename "$shot"))"
+        return 0
+    fi
+
+    fail "$1: the area at ($4, $5), $6x$7, still shows what it did after $2 s ($(basename "$shot"))"
     return 1
 }
 

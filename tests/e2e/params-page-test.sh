@@ -20,11 +20,13 @@ readonly c_sliderBack="121111" c_sliderTrack="B9B9B9"
 e2e_setup params-page-test "$1" "$3"
 
 # A settings file of our own: the PARAMS page stored as the page shown, every volume range
-# 0..1 but pad 16's 0.5..1. What it lacks the program fills with its defaults.
+# 0..1 but pad 16's 0.5..1. What it lacks the program fills with its defaults. Tooltips are
+# off: a slider's tip, shown while the thumb is held on a loaded machine, was once left drawn
+# over pad 2's slider after the pointer had gone.
 mkdir -p "$data"
 {
     printf '<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n'
-    printf '<APPDATA currentPanel="1">\r\n  <PRESET>\r\n    <PARAMS>\r\n      <VOL>\r\n'
+    printf '<APPDATA currentPanel="1" toolTipEnable="0">\r\n  <PRESET>\r\n    <PARAMS>\r\n      <VOL>\r\n'
     for k in $(seq 0 14); do
         printf '        <VOL%d min="0.0" max="1.0"/>\r\n' "$k"
     done
@@ -54,7 +56,6 @@ neutral ()   { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); 
 readonly pad1_y="$(row_y 1)" pad16_y="$(row_y 16)"
 readonly pad_display_pad1="23 70"
 
-sleep 0.5
 neutral
 
 expect_screen params "$paint_timeout" \
@@ -76,14 +77,15 @@ expect_screen copied "$paint_timeout" \
     "$(at_range $vol_x 75) $pad1_y $c_sliderTrack volume-pad-1-inside-copied-range" \
     "$(at_range $pan_x 25) $pad1_y $c_sliderTrack pan-pad-1-untouched"
 
-# Pad 1's maximum dragged from the right end to about three quarters.
+# Pad 1's maximum dragged from the right end to about three quarters. The pointer over the
+# slider lights its pad: then the press lands on a slider that knows the pointer is there.
 xdotool mousemove --sync $((origin_x + vol_x + column_width - 4)) $((origin_y + pad1_y)) \
-    && sleep 0.3 && xdotool mousedown 1 \
-    || fail "xdotool could not press on the volume slider of pad 1"
+    || fail "xdotool could not move onto the volume slider of pad 1"
+expect_screen hovering "$paint_timeout" "$pad_display_pad1 $c_buttonOn pad-display-pad-1-under-the-pointer"
+xdotool mousedown 1 || fail "xdotool could not press on the volume slider of pad 1"
 
 for x in 370 350 330 310 $(at_range $vol_x 75); do
     xdotool mousemove --sync $((origin_x + x)) $((origin_y + pad1_y))
-    sleep 0.1
 done
 
 expect_screen dragging "$paint_timeout" "$pad_display_pad1 $c_buttonOn pad-display-pad-1-while-on-its-slider"

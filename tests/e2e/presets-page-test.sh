@@ -34,11 +34,12 @@ page_points ()
     echo "45 674 $4 save-preset-button"
 }
 
+# start_sized <window background>
 start_sized ()
 {
     start_app
     wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
-    sleep 0.5
+    wait_painted "$1"
 }
 
 # Moves the pointer onto a neutral spot so that nothing is drawn hovered.
@@ -49,7 +50,7 @@ park_pointer ()
 
 # --- First start: the page and a theme load ----------------------------------------------
 
-start_sized
+start_sized "$default_main"
 click "${presets_button[@]}" || fail "xdotool could not click PRESETS/THEMES"
 park_pointer
 
@@ -76,10 +77,14 @@ sed -i -e 's/liveCollectionName="Beatloom"/liveCollectionName="Changed"/' \
 grep -q 'liveCollectionName="Changed"' "$settings" && grep -q '<PAN0 min="0.1" max="0.2"' "$settings" \
     || die "could not prepare Settings.xml: $(grep -o '<PAN0[^>]*>' "$settings")"
 
-start_sized
+start_sized "$blue_main"
 click "${default_button_at[@]}" || fail "xdotool could not click DEFAULT"
 park_pointer
-sleep 0.5
+
+# The deferred save shows that DEFAULT was taken before the program is asked to quit.
+defaults_saved () { grep -q 'liveCollectionName="Beatloom"' "$settings"; }
+wait_until 30 defaults_saved \
+    || fail "DEFAULT did not reach Settings.xml within 30 s: $(grep -o 'liveCollectionName="[^"]*"' "$settings")"
 
 quit_app INT
 [ -n "$app_status" ] && [ "$app_status" -eq 0 ] || fail "Beatloom did not exit cleanly after SIGINT"

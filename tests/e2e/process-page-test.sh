@@ -20,6 +20,7 @@ e2e_setup process-page-test "$1" "$3"
 readonly process_button="632 74" create_button="80 144" edit_button="80 174"
 readonly start_button="770 654" stop_button="860 654" amount_button="380 289"
 readonly log_left=736 log_top=137 log_width=440 log_height=474
+readonly c_buttonOn="FFFBFB" c_buttonOff="323232"
 
 samples="$HOME/samples"
 out="$HOME/out"
@@ -116,42 +117,55 @@ ink_lines ()
 }
 
 click_at () { click $1; }
+neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); }
+
+# shows_lines <name> <at least> [at most]: a fresh screenshot's log view holds that many lines.
+shown_lines=""
+shows_lines ()
+{
+    take_shot "$1" || return 1
+    shown_lines="$(ink_lines "$shot")"
+    [ "$shown_lines" -ge "$2" ] && [ "$shown_lines" -le "${3:-$shown_lines}" ]
+}
 
 # --- A create run started by a click -------------------------------------------------------
 
 start_app
 wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
-sleep 0.5
+wait_painted
 
 click_at "$process_button"
-sleep 0.5
-take_shot ready
-ready_lines="$(ink_lines "$shot")"
-[ "$ready_lines" -eq 1 ] || fail "the log view should show one line (\"Ready.\") on showing PROCESS, found $ready_lines"
+neutral
+expect_screen process-shown "$paint_timeout" "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"
+wait_until "$paint_timeout" shows_lines ready 1 1 \
+    || fail "the log view should show one line (\"Ready.\") on showing PROCESS, found $shown_lines ($(basename "$shot"))"
 
 click_at "$start_button"
 wait_until 60 closed " PRESETS CREATED!" || die "the run started by START! did not close within 60 s"
-sleep 0.5
-take_shot created
 
 [ "$(count_kits)" -eq 3 ] || fail "expected 3 MPC programs in $kits, found $(count_kits)"
 grep -q "^3 PRESETS CREATED!" "$log_file" || fail "log.txt does not close with 3 PRESETS CREATED!"
 
-# The run's opening lines, its folders, the scan count, one line per kit and the closing count.
-created_lines="$(ink_lines "$shot")"
+# The run's opening lines, its folders, the scan count, one line per kit and the closing count;
+# the view is redrawn a moment after the last line arrives.
 exported="$(grep -c '^Exported: ' "$log_file")"
-[ "$created_lines" -ge $((exported + 8)) ] \
-    || fail "the log view shows $created_lines lines of text, too few for a run with $exported kits"
-log "create run: $(count_kits) programs, $created_lines lines in the log view"
+wait_until "$paint_timeout" shows_lines created $((exported + 8)) \
+    || fail "the log view shows $shown_lines lines of text, too few for a run with $exported kits ($(basename "$shot"))"
+log "create run: $(count_kits) programs, $shown_lines lines in the log view"
 
 # --- STOP! during an "ALL" run -------------------------------------------------------------
 
-# The export-amount menu opens with its corner at the mouse; its first item is "ALL".
+# The export-amount menu opens with its corner at the mouse; its first item is "ALL", which
+# the button then shows.
+readonly menu_area="395 296 30 10" amount_text="335 282 40 14"
+take_shot amount-3
+before_menu="$(region_digest $menu_area)" before_amount="$(region_digest $amount_text)"
 click_at "$amount_button"
-sleep 0.8
+expect_change amount-menu "$paint_timeout" "$before_menu" $menu_area || die "the export-amount menu did not open"
 click $(( ${amount_button% *} + 30 )) $(( ${amount_button#* } + 11 ))
-sleep 0.5
-take_shot amount-all
+neutral
+amount_all () { take_shot amount-all && [ "$(region_digest $menu_area)" = "$before_menu" ] && [ "$(region_digest $amount_text)" != "$before_amount" ]; }
+wait_until "$paint_timeout" amount_all || die "the menu did not close with ALL on the button ($(basename "$shot"))"
 
 before_all="$(count_kits)"
 click_at "$start_button"
@@ -170,10 +184,10 @@ take_shot stopped
 
 # Showing the page counts the presets in the source folder; the mode switch shows the count.
 click_at "$process_button"
-sleep 0.3
 click_at "$edit_button"
-sleep 0.5
-take_shot edit-mode
+neutral
+expect_screen edit-mode "$paint_timeout" "25 174 $c_buttonOn edit-mode-lit" "25 144 $c_buttonOff create-mode-off" \
+    || die "the edit mode is not shown"
 
 originals="$(count_kits)"
 click_at "$start_button"

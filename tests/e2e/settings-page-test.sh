@@ -35,7 +35,7 @@ cp "$resources/Templates/MPC/000 Default Template.xpm" "$data/Templates/MPC/Sub/
 
 start_app
 wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
-sleep 0.5
+wait_painted
 
 click "${settings_button[@]}" || fail "xdotool could not click SETTINGS"
 xdotool mousemove --sync $((origin_x + 1000)) $((origin_y + 700)) || fail "xdotool could not move the pointer"
@@ -48,12 +48,12 @@ expect_screen settings-page "$paint_timeout" \
     "60 352 $button_off speedrum-target-off" \
     "915 312 $field speedrum-volume-field"
 
-# type_factor <x> <y> <text>: replaces a field's text by typing and presses Return.
+# type_factor <x> <y> <text>: replaces a field's text by typing and presses Return. The window
+# takes input in order: what the later steps show proves these keys were handled.
 type_factor ()
 {
     click "$1" "$2" && xdotool key --delay 50 ctrl+a && xdotool type --delay 50 "$3" && xdotool key Return \
         || fail "xdotool could not type $3 into the field at ($1, $2)"
-    sleep 0.3
 }
 
 type_factor "${speedrum_volume[@]}" "1.75"
@@ -61,12 +61,21 @@ type_factor "${mpc_release[@]}" "abc"
 
 xdotool mousemove --sync $((origin_x + second_row[0])) $((origin_y + second_row[1])) click --repeat 2 --delay 80 1 \
     || fail "xdotool could not double-click the template list"
-sleep 0.5
 
-# The mode button opens its menu; the second item is "Cycle Mode".
-click "${mode_button[@]}" && sleep 0.5 && xdotool key --delay 150 Down Down Return \
-    || fail "xdotool could not choose from the mode menu"
-sleep 0.5
+# The mode button opens its menu above the pointer; the second item is "Cycle Mode".
+readonly menu_area=(505 595 30 40)
+take_shot before-menu
+before_menu="$(region_digest "${menu_area[@]}")"
+click "${mode_button[@]}" || fail "xdotool could not click the mode button"
+expect_change mode-menu "$paint_timeout" "$before_menu" "${menu_area[@]}" || die "the mode menu did not open"
+xdotool key --delay 150 Down Down Return || fail "xdotool could not choose from the mode menu"
+
+# The deferred save shows every change taken before the program is asked to quit.
+changes_saved ()
+{
+    grep -q '<outputSpeedrum scaleVol="1.75"' "$settings" && grep -q '<mpc name="Sub/Kit.xpm" mode="2"' "$settings"
+}
+wait_until 30 changes_saved || fail "the changes did not reach Settings.xml within 30 s"
 
 quit_app INT
 [ -n "$app_status" ] && [ "$app_status" -eq 0 ] || fail "Beatloom did not exit cleanly after SIGINT"

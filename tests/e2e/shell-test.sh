@@ -27,8 +27,8 @@ window_at ()
         && [ "$origin_x" = "$1" ] && [ "$origin_y" = "$2" ]
 }
 
-# expect_window_at <x> <y> <what>: waits for the place, then checks that it still holds once
-# the start-up placement check has seen it hold (half a second).
+# expect_window_at <x> <y> <what>: waits for the place, then checks that it holds on while the
+# start-up placement check sees it hold (half a second), and as long again.
 expect_window_at ()
 {
     if ! wait_until "$paint_timeout" window_at "$1" "$2"; then
@@ -36,9 +36,7 @@ expect_window_at ()
         return 1
     fi
 
-    sleep 1
-
-    if ! window_at "$1" "$2"; then
+    if ! holds_for 1 window_at "$1" "$2"; then
         fail "$3: window moved on to ${width}x${height} at ($origin_x, $origin_y) after it was at ($1, $2)"
         return 1
     fi
@@ -138,7 +136,7 @@ rm -rf "$HOME/.config"
 printf 'x' >"$HOME/.config"
 : >"$work/app.log"
 start_app
-grep -q "starting anyway" "$work/app.log" || fail "no word on stderr about the missing lock: $(cat "$work/app.log")"
+wait_until 10 grep -q "starting anyway" "$work/app.log" || fail "no word on stderr about the missing lock: $(cat "$work/app.log")"
 quit_and_check_save TERM
 
 [ "$failures" -eq 0 ] || exit 1

@@ -17,6 +17,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_setup walk-test "$1" "$3"
 
 readonly c_panelBackground="485360" c_buttonOff="323232" c_buttonOn="FFFBFB" c_sliderBack="121111" c_sliderTrack="B9B9B9"
+readonly c_dialogField="323E44"
 
 # Client coordinates. Pages lie at (10, 94); the page buttons sit in a row at y 74.
 readonly folders_button="272 74" params_button="348 74" presets_button="512 74" process_button="632 74"
@@ -51,7 +52,7 @@ start_sized ()
     start_app
     wait_until "$paint_timeout" window_placed \
         || die "window is ${width}x${height} at ($origin_x, $origin_y) after $paint_timeout s, expected ${window_width}x${window_height} at (50, 50)"
-    sleep 0.5
+    wait_painted
 }
 
 # --- A small demo library and a preset that points at it --------------------------------
@@ -239,11 +240,11 @@ expect_screen pads-assigned "$paint_timeout" "${toggles[@]}" \
 at "$params_button"
 neutral
 xdotool mousemove --sync $((origin_x + vol_x + column_width - 4)) $((origin_y + pad1_y)) \
-    && sleep 0.3 && xdotool mousedown 1 \
-    || fail "xdotool could not press on the volume slider of pad 1"
+    || fail "xdotool could not move onto the volume slider of pad 1"
+expect_screen hovering "$paint_timeout" "23 70 $c_buttonOn pad-display-pad-1-under-the-pointer"
+xdotool mousedown 1 || fail "xdotool could not press on the volume slider of pad 1"
 for x in 370 350 330 310 $(( vol_x + 75 * column_width / 100 )); do
     xdotool mousemove --sync $((origin_x + x)) $((origin_y + pad1_y))
-    sleep 0.1
 done
 xdotool mouseup 1
 neutral
@@ -305,8 +306,9 @@ grep -lq 'Kick [1-4]' "$mpc_kits"/*.xpm || fail "no MPC kit names a sample of th
 # --- An edit run over the MPC kits -------------------------------------------------------
 
 at "$edit_button"
-sleep 0.5
-take_shot edit-mode
+neutral
+expect_screen edit-mode "$paint_timeout" "25 174 $c_buttonOn edit-mode-lit" "25 144 $c_buttonOff create-mode-off" \
+    || die "the edit mode is not shown"
 at "$start_button"
 wait_until 60 closed " PRESETS EDITED!" || die "the edit run did not close within 60 s"
 edited="$(find "$mpc_kits" -maxdepth 1 -name '_bl *.xpm' | wc -l)"
@@ -321,10 +323,24 @@ at "$save_preset_button"
 dialog=""
 find_dialog () { dialog="$(xdotool search --onlyvisible --name '^Save Preset$' 2>/dev/null | head -n 1)"; [ -n "$dialog" ]; }
 wait_until 20 find_dialog || die "SAVE PRESET opened no dialog"
-sleep 0.5
+
 # The framework's own file dialog: the "file:" field runs along its bottom, above the buttons.
-dialog_geometry="$(xdotool getwindowgeometry "$dialog" | sed -n 's/^ *Geometry: *//p')"
-xdotool mousemove --sync --window "$dialog" $(( ${dialog_geometry%x*} / 2 )) $(( ${dialog_geometry#*x} - 63 )) click 1 \
+# Typing waits until the field is drawn where the dialog finally stands.
+dialog_x="" dialog_y="" dialog_w="" dialog_h=""
+field_drawn ()
+{
+    local geometry
+    geometry="$(xwininfo -id "$dialog" 2>/dev/null)" || return 1
+    dialog_x="$(sed -n 's/^ *Absolute upper-left X: *\([0-9]*\)$/\1/p' <<<"$geometry")"
+    dialog_y="$(sed -n 's/^ *Absolute upper-left Y: *\([0-9]*\)$/\1/p' <<<"$geometry")"
+    dialog_w="$(sed -n 's/^ *Width: *\([0-9]*\)$/\1/p' <<<"$geometry")"
+    dialog_h="$(sed -n 's/^ *Height: *\([0-9]*\)$/\1/p' <<<"$geometry")"
+    [ -n "$dialog_x" ] && [ -n "$dialog_y" ] && [ "${dialog_w:-0}" -gt 200 ] && [ "${dialog_h:-0}" -gt 200 ] || return 1
+    take_shot save-dialog-open
+    check_points "$((dialog_x + dialog_w / 2 - origin_x)) $((dialog_y + dialog_h - 63 - origin_y)) $c_dialogField file-field"
+}
+wait_until "$paint_timeout" field_drawn || die "the save dialog's file field was not drawn ($(basename "$shot"))"
+xdotool mousemove --sync --window "$dialog" $(( dialog_w / 2 )) $(( dialog_h - 63 )) click 1 \
     || fail "xdotool could not click the save dialog's file field"
 xdotool type --delay 40 "Walked" || fail "xdotool could not type into the save dialog"
 take_shot save-dialog
@@ -351,7 +367,7 @@ wait_until 30 flags_as_assigned || fail "loading the saved preset did not bring 
 
 at "$process_button"
 neutral
-sleep 0.5
+expect_screen process-again "$paint_timeout" "590 74 $c_buttonOn PROCESS-button-lit"
 
 # --- Quit, restart, everything restored --------------------------------------------------
 

@@ -240,7 +240,7 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
     {
         const char* name;
         std::function<juce::String (RunFixture&)> path;
-        const char* replacedBecause; // nullptr: the setting is kept
+        const char* replacedBecause; // nullptr: the setting is kept; empty: it is the default, used silently
     };
 
     const Case cases[] = {
@@ -250,6 +250,10 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
           {
               return f.home.getHome().getChildFile ("nowhere/mpc").getFullPathName();
           }, "not found" },
+        { "the default, not made yet", [] (RunFixture& f)
+          {
+              return f.home.getDocuments().getChildFile ("Beatloom Output/MPC Programs").getFullPathName();
+          }, "" },
         { "a file", [] (RunFixture& f)
           {
               const auto file = f.home.getHome().getChildFile ("not a folder");
@@ -281,9 +285,11 @@ TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
         {
             EXPECT_EQ (stored, defaultFolder.getFullPathName());
             EXPECT_EQ (programs.size(), 1);
-            EXPECT_TRUE (result.output.contains ("\nMPC Export Folder " + juce::String (c.replacedBecause)
-                                                 + " - kits go to " + defaultFolder.getFullPathName() + "\n"))
+            EXPECT_EQ (result.output.contains ("\nMPC Export Folder " + juce::String (c.replacedBecause)
+                                               + " - kits go to " + defaultFolder.getFullPathName() + "\n"),
+                       *c.replacedBecause != 0)
                 << result.output;
+            EXPECT_EQ (result.output.contains ("kits go to"), *c.replacedBecause != 0) << result.output;
             EXPECT_TRUE (result.output.endsWith ("\n1 PRESETS CREATED!\n\n\n")) << result.output;
         }
         else

@@ -186,14 +186,21 @@ TEST (EditRun, closingCountHoldsOnlyThePresetsEditedAndSaysWhyTheOthersWereNot)
     fixture.addPreset ("blocked.xpm");
     const auto inTheWay = fixture.source.getChildFile ("_bl blocked.xpm");
     ASSERT_TRUE (inTheWay.getChildFile ("keep.txt").create());
+    // An empty folder in the way is kept too, not replaced by the copy.
+    fixture.addPreset ("empty.xpm");
+    const auto emptyInTheWay = fixture.source.getChildFile ("_bl empty.xpm");
+    ASSERT_TRUE (emptyInTheWay.createDirectory());
 
     // macOS metadata beside a preset is neither counted nor edited.
     const auto resourceFork = fixture.source.getChildFile ("._good.xpm");
     resourceFork.replaceWithText ("metadata");
 
     const auto result = fixture.run();
-    EXPECT_TRUE (result.output.contains ("Found 3 XPM Files to edit\n"));
+    EXPECT_TRUE (result.output.contains ("Found 4 XPM Files to edit\n"));
     EXPECT_TRUE (result.output.contains ("\nEdited _bl good.xpm\n")) << result.output;
+    EXPECT_TRUE (emptyInTheWay.isDirectory());
+    EXPECT_TRUE (result.output.contains ("\n1 preset not edited: " + emptyInTheWay.getFullPathName() + " is a folder\n"))
+        << result.output;
     EXPECT_TRUE (result.output.contains ("\n>> MPC: _bl blocked.xpm could not be written: "
                                          + inTheWay.getFullPathName() + " is a folder\n")) << result.output;
     EXPECT_TRUE (result.output.contains ("\n1 preset not edited: it is not a valid MPC preset\n")) << result.output;

@@ -257,6 +257,28 @@ TEST_F (FileSearchTest, aWalkCutShortByItsLimitsSaysSo)
     EXPECT_FALSE (FileSearch::tally (root, { "wav" }, true, stopped).complete);
 }
 
+TEST_F (FileSearchTest, entriesAreEveryNameInTheFolderItself)
+{
+    createFiles ({ "Kick.wav", ".hidden", "Sub/Deep.wav" });
+    ASSERT_TRUE (juce::File (root.getFullPathName() + "/~home.wav").create().wasOk());
+    ASSERT_TRUE (root.getChildFile ("gone.wav").createSymbolicLink (root.getChildFile ("Link.wav"), false));
+
+    // No path of this program can name it.
+    const auto notUtf8 = std::string (root.getFullPathName().toRawUTF8()) + "/Caf\xe9.wav";
+    juce::File (juce::String::fromUTF8 (notUtf8.c_str())).deleteFile();
+    ASSERT_TRUE (std::fopen (notUtf8.c_str(), "w") != nullptr);
+
+    juce::StringArray paths;
+
+    for (const auto& entry : FileSearch::entries (root))
+        paths.add (entry.getFullPathName());
+
+    paths.sort (false);
+    const juce::StringArray expected { ".hidden", "Kick.wav", "Link.wav", "Sub", "~home.wav" };
+    EXPECT_EQ (paths.joinIntoString ("|"), root.getFullPathName() + "/" + expected.joinIntoString ("|" + root.getFullPathName() + "/"));
+    EXPECT_TRUE (FileSearch::entries (root.getChildFile ("missing")).isEmpty());
+}
+
 TEST (PathSafety, namesBecomeOneComponentInsideTheFolder)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Beatloom Output");

@@ -95,3 +95,41 @@ TEST (XmlText, aMalformedKeptValueIsDropped)
         EXPECT_FALSE (loaded.hasProperty ("path-bytes"));
     }
 }
+
+TEST (XmlText, aDocumentIsWrittenAsTheFrameworkWritesItOrNotAtAll)
+{
+    const auto longValue = juce::String::repeatedString ("abc", 30);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (std::string (c.raw)));
+        const auto text = bytes (c.raw);
+
+        juce::XmlElement root ("Program");
+        root.setAttribute ("type", "Drum");
+        auto* pad = root.createNewChildElement ("Instrument");
+
+        // Long attributes wrap; line ends and tabs in attributes become references.
+        for (const auto* name : { "first", "second", "third", "fourth" })
+            pad->setAttribute (name, longValue);
+
+        pad->setAttribute ("name", text);
+        pad->createNewChildElement ("SampleName")->addTextElement (text);
+        pad->createNewChildElement ("Empty");
+
+        // Text beside elements: what follows a text is not indented.
+        auto* mixed = root.createNewChildElement ("Mixed");
+        mixed->addTextElement ("before ");
+        mixed->createNewChildElement ("Inner")->setAttribute ("v", "1");
+        mixed->addTextElement (text);
+        mixed->createNewChildElement ("After")->createNewChildElement ("Deep");
+
+        const auto document = XmlText::document (root);
+        ASSERT_EQ (document.has_value(), c.valid);
+
+        if (c.valid)
+        {
+            EXPECT_EQ (*document, root.toString().toStdString());
+        }
+    }
+}

@@ -134,3 +134,46 @@ TEST (TemplateCache, keptTreesStayWithinTheirTotal)
     EXPECT_EQ (TemplateCache::heldSize().elements, 0);
     folder.deleteRecursively();
 }
+
+// A kit's tree handed back comes out of the next load as the template, whatever the kit did to it.
+TEST (TemplateCache, aTreeGivenBackIsLoadedAgainAsTheTemplate)
+{
+    const auto folder = TempFolder::create ("templatecache");
+    const auto file = folder.getChildFile ("kit.xpm");
+    ASSERT_TRUE (file.replaceWithText ("<Program type=\"Drum\"><Instruments>"
+                                       "<Instrument number=\"1\"><Pan>0.5</Pan><Layers><Layer/></Layers></Instrument>"
+                                       "<Instrument number=\"2\"><Pan>0.5</Pan></Instrument>"
+                                       "</Instruments><ProgramName>Default</ProgramName></Program>"));
+
+    const TemplateCache::Parser parser = [] (const juce::File& f) { return SafeXml::parseFile (f); };
+    const auto original = SafeXml::parseFile (file)->toString();
+
+    const std::function<void (juce::XmlElement&)> changes[] = {
+        [] (juce::XmlElement& kit) { kit.getChildByName ("ProgramName")->getFirstChildElement()->setText ("Kit 1"); },
+        [] (juce::XmlElement& kit) { kit.setAttribute ("type", "Keygroup"); },
+        [] (juce::XmlElement& kit) { kit.setAttribute ("extra", "1"); },
+        [] (juce::XmlElement& kit) { kit.removeAttribute ("type"); kit.setAttribute ("type", "Drum"); kit.setAttribute ("a", "b"); },
+        [] (juce::XmlElement& kit) { kit.getChildByName ("Instruments")->getFirstChildElement()->deleteAllChildElements(); },
+        [] (juce::XmlElement& kit) { kit.getChildByName ("Instruments")->createNewChildElement ("Instrument"); },
+        [] (juce::XmlElement& kit) { kit.deleteAllChildElementsWithTagName ("Instruments"); },
+        [] (juce::XmlElement& kit) { kit.getChildByName ("Instruments")->getFirstChildElement()->addTextElement ("x"); },
+        [] (juce::XmlElement& kit) { kit.setTagName ("Other"); },
+    };
+
+    TemplateCache::clear();
+
+    for (size_t i = 0; i < std::size (changes); ++i)
+    {
+        SCOPED_TRACE (i);
+        auto kit = TemplateCache::load (file, parser);
+        ASSERT_NE (kit, nullptr);
+        EXPECT_EQ (kit->toString(), original);
+
+        changes[i] (*kit);
+        TemplateCache::giveBack (file, std::move (kit));
+        EXPECT_EQ (TemplateCache::load (file, parser)->toString(), original);
+    }
+
+    TemplateCache::clear();
+    folder.deleteRecursively();
+}

@@ -68,7 +68,12 @@ CreatePanel::CreatePanel (juce::ValueTree appData, MasterLf& lf, std::shared_ptr
     setupLabels();
 
     mpcPathLabel->maxChars = speedrumPathLabel->maxChars = talDrumPathLabel->maxChars = sitalaPathLabel->maxChars = 64;
+    livePathLabel->maxChars = 64;
     sourcePathLabel->maxChars = 50;
+
+    // Live's presets go to its user library, which the user does not choose.
+    livePathLabel->text = ScanThread::liveDrumRackFolder().getFullPathName();
+    livePathLabel->setTooltip (livePathLabel->text.toString());
 
     for (auto& row : exportRows())
         row.label->text.referTo (optionsTree.getPropertyAsValue (row.property, nullptr));
@@ -219,7 +224,8 @@ void CreatePanel::setupLabels()
     setupLabel (collectionLabel, "COLLECTION NAME:", 4, right, false, false);
     setupLabel (exportAmountLabel, "EXPORT AMOUNT:", 4, right, false, false);
 
-    for (auto* path : { &mpcPathLabel, &speedrumPathLabel, &talDrumPathLabel, &sitalaPathLabel, &sourcePathLabel })
+    for (auto* path : { &mpcPathLabel, &speedrumPathLabel, &talDrumPathLabel, &sitalaPathLabel, &sourcePathLabel,
+                        &livePathLabel })
         setupLabel (*path, {}, 0, left, true, true);
 
     setupLabel (optionsHeader, "OPTIONS", 2, left, true, true);
@@ -688,6 +694,7 @@ std::vector<juce::Component*> CreatePanel::modeWidgets()
 {
     std::vector<juce::Component*> widgets {
         mpcPathLabel.get(), speedrumPathLabel.get(), talDrumPathLabel.get(), sitalaPathLabel.get(), sourcePathLabel.get(),
+        livePathLabel.get(),
         collectionLabel.get(), exportAmountLabel.get(), sourceHeader.get(), processingHeader.get(), outputHeader.get(),
         formatsHeader.get(), mpcLabel.get(), speedrumLabel.get(), talDrumLabel.get(), sitalaLabel.get(), liveLabel.get(),
         volumeLabel.get(), panLabel.get(), releaseLabel.get(), sampleLabel.get(), filenameLabel.get(), numericLabel.get(),
@@ -736,6 +743,7 @@ std::vector<CreatePanel::Place> CreatePanel::createLayout()
         { &showLiveFolderButton,   180, 332,  14, 14 },
         { copyLiveLabel.get(),     205, 330, 100, 20 },
         { &copyLiveToggle,         302, 330,  22, 20 },
+        { livePathLabel.get(),     335, 330, 175, 20 },
         { &speedrumEnableToggle,    20, 367,  22, 20 },
         { speedrumLabel.get(),      45, 367, 130, 20 },
         { copySpeedrumLabel.get(), 205, 367, 100, 20 },

@@ -71,7 +71,8 @@ public:
     std::shared_ptr<ScanThread> scanThread;
     std::unique_ptr<juce::FileChooser> folderChooser;
 
-    std::shared_ptr<HeaderLabelMouse> mpcPathLabel, speedrumPathLabel, talDrumPathLabel, sitalaPathLabel, sourcePathLabel;
+    std::shared_ptr<HeaderLabelMouse> mpcPathLabel, speedrumPathLabel, talDrumPathLabel, sitalaPathLabel, sourcePathLabel,
+                                      livePathLabel;
     std::shared_ptr<HeaderLabel> collectionLabel, exportAmountLabel, optionsHeader, sourceHeader, processingHeader,
                                  outputHeader, formatsHeader, mpcLabel, speedrumLabel, talDrumLabel, sitalaLabel,
                                  liveLabel, volumeLabel, panLabel, releaseLabel, sampleLabel, filenameLabel,

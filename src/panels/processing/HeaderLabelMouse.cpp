@@ -13,33 +13,40 @@ HeaderLabelMouse::HeaderLabelMouse (MasterLf& lfToUse)
 
 HeaderLabelMouse::~HeaderLabelMouse() = default;
 
-void HeaderLabelMouse::paint (juce::Graphics& g)
+juce::String HeaderLabelMouse::shownText() const
 {
-    // A long path shows its end, which tells folders apart, rather than its start.
-    const auto limit = maxChars;
-    maxChars = juce::jmin (limit, charactersThatFit());
-    HeaderLabel::paint (g);
-    maxChars = limit;
-}
-
-int HeaderLabelMouse::charactersThatFit() const
-{
-    const auto shown = text.toString();
+    // The end of a path tells folders apart; its start is what gets cut.
+    const auto whole = text.toString();
+    const auto limited = HeaderLabel::shownText();
     const auto available = (float) (getWidth() - 12);
+    const juce::Font font (fontHeight);
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
-    juce::Font (fontHeight).getGlyphPositions (shown, glyphs, offsets);
+    font.getGlyphPositions (whole, glyphs, offsets);
 
-    if (offsets.size() != shown.length() + 1)
-        return shown.length();
+    if (limited.isEmpty() || offsets.size() != whole.length() + 1)
+        return limited;
 
     const auto total = offsets.getLast();
-    int first = 0;
+    auto first = whole.length() - limited.length();
 
-    while (first < shown.length() && total - offsets[first] > available)
+    if (first == 0 && total <= available)
+        return whole;
+
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    const auto room = available - font.getStringWidthFloat (ellipsis);
+
+    while (first < whole.length() && total - offsets[first] > room)
         ++first;
 
-    return shown.length() - first;
+    // A name cut in the middle reads like another folder.
+    const auto separator = juce::File::getSeparatorChar();
+
+    if (first > 0 && whole[first - 1] != separator)
+        if (const auto next = whole.indexOfChar (first, separator); next >= 0 && next + 1 < whole.length())
+            first = next;
+
+    return ellipsis + whole.substring (first);
 }
 
 void HeaderLabelMouse::mouseEnter (const juce::MouseEvent&)

@@ -11,7 +11,9 @@ public:
     explicit HeaderLabelMouse (MasterLf& masterLf);
     ~HeaderLabelMouse() override;
 
-    void paint (juce::Graphics& g) override;
+    // A path too long for the label shows its end from a folder boundary on, after an ellipsis.
+    juce::String shownText() const override;
+
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
@@ -20,8 +22,6 @@ public:
     void folderMenuChosen (int id);
 
 private:
-    int charactersThatFit() const;
-
     MasterLf& masterLf;
     DesktopOpener opener;
 

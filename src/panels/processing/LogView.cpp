@@ -179,7 +179,9 @@ void LogView::paint (juce::Graphics& g)
 
     const auto rowHeight = (int) std::ceil (font.getHeight()) + 1;
     const auto width = getWidth() - 2 * margin - scrollBarWidth;
-    const auto last = juce::jmin ((int) rows.size(), firstRow + visibleRows() + 1);
+
+    // Only whole rows: a cut one at the bottom would run into the frame.
+    const auto last = juce::jmin ((int) rows.size(), firstRow + visibleRows());
 
     g.setFont (font);
     g.setColour (findColour (juce::TextEditor::textColourId));

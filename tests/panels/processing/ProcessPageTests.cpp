@@ -345,6 +345,60 @@ TEST_F (ProcessPage, ChosenFoldersAreStoredOnlyWhenTheyExist)
     EXPECT_EQ (f.speedrumPathLabel->getTooltip(), "Path: " + chosen.getFullPathName());
 }
 
+TEST_F (ProcessPage, TheLiveRowShowsTheDrumRackFolderItsKitsGoTo)
+{
+    build();
+    auto& f = form();
+    const auto rack = home.getMusic().getChildFile ("Ableton/User Library/Presets/Instruments/Drum Rack");
+    const auto shown = f.livePathLabel->shownText();
+
+    EXPECT_EQ (f.livePathLabel->text.toString(), rack.getFullPathName());
+    EXPECT_EQ (worker->getLiveKitFolder(), rack);
+    EXPECT_TRUE (f.livePathLabel->isVisible());
+
+    // Too long for its place: the end shows, from a folder boundary on, after an ellipsis.
+    EXPECT_TRUE (shown.startsWith (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + "/")) << shown;
+    EXPECT_TRUE (shown.endsWith ("/Drum Rack")) << shown;
+    EXPECT_TRUE (rack.getFullPathName().endsWith (shown.substring (1))) << shown;
+
+    options.setProperty (iMpcOutputPath, "/short", nullptr);
+    flushMessages();
+    EXPECT_EQ (f.mpcPathLabel->shownText(), "/short");
+
+    click (page->editButton);
+    EXPECT_FALSE (f.livePathLabel->isVisible());
+}
+
+TEST_F (ProcessPage, APathTooLongForItsLabelShowsItsEndAfterAnEllipsis)
+{
+    HeaderLabelMouse label (lf);
+    label.setSize (175, 20);
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+
+    const struct { juce::String path; int maxChars; juce::String shown; } cases[] = {
+        { "/a/b", 300, "/a/b" },
+        { "/abcdefghij/klm", 8, ellipsis + "/klm" }, // cut by the character limit alone
+        { "", 300, "" },
+        { "/a/b", 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        label.maxChars = c.maxChars;
+        label.text = c.path;
+        EXPECT_EQ (label.shownText(), c.shown) << c.path;
+    }
+
+    // A single name wider than the label shows as much of its end as fits.
+    const auto longName = juce::String::repeatedString ("x", 80);
+    label.maxChars = 300;
+    label.text = "/home/" + longName;
+    const auto shown = label.shownText();
+    EXPECT_TRUE (shown.startsWith (ellipsis + "x")) << shown;
+    EXPECT_TRUE (longName.endsWith (shown.substring (1))) << shown;
+    EXPECT_LE (juce::Font (label.fontHeight).getStringWidthFloat (shown), 175.0f - 12.0f);
+}
+
 //==============================================================================
 // Layout by mode
 
@@ -649,6 +703,30 @@ TEST (LogView, KeysWheelAndScrollBarMoveTheViewAndTheEndFollowsAgain)
     view.append ("last\n");
     view.resized();
     EXPECT_EQ (view.getFirstRow(), view.getNumRows() - visible);
+}
+
+TEST (LogView, ScrolledUpTheViewEndsWithAWholeRow)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    LogView view;
+    view.setSize (470, 480);
+
+    for (int i = 0; i < 100; ++i)
+        view.append ("Exported: " + juce::String (i) + " gjpqy\n");
+
+    view.resized();
+    view.keyPressed (juce::KeyPress (juce::KeyPress::homeKey));
+
+    // Below the last whole row, down to the frame, only the background shows.
+    const auto image = view.createComponentSnapshot (view.getLocalBounds());
+    const auto background = view.findColour (juce::TextEditor::backgroundColourId);
+    int inked = 0;
+
+    for (int y = 471; y < 479; ++y)
+        for (int x = 2; x < 440; ++x)
+            inked += image.getPixelAt (x, y) != background ? 1 : 0;
+
+    EXPECT_EQ (inked, 0);
 }
 
 TEST (LogView, CopyAllOfALogTooBigForTheClipboardCopiesItsEndAndSaysSo)
