@@ -223,6 +223,12 @@ namespace
     constexpr int copyBlockBytes = 1 << 20;
 }
 
+juce::File utilities::temporaryBeside (const juce::File& target)
+{
+    return target.getParentDirectory().getNonexistentChildFile (
+        ".beatloom-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".tmp", false);
+}
+
 juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination)
 {
     if (! RegularFile::exists (source))
@@ -231,7 +237,7 @@ juce::Result utilities::copyFileReplacing (const juce::File& source, const juce:
     if (source == destination)
         return juce::Result::ok();
 
-    juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (destination, temporaryBeside (destination));
 
     {
         juce::FileInputStream input (source);

@@ -267,7 +267,8 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
     if (placed.file == juce::File())
     {
         destinationFolder.createDirectory();
-        const juce::TemporaryFile converted (destinationFolder.getChildFile (PathSafety::safeComponent (wavName)));
+        const auto wavTarget = destinationFolder.getChildFile (PathSafety::safeComponent (wavName));
+        const juce::TemporaryFile converted (wavTarget, utilities::temporaryBeside (wavTarget));
         placed.frames = WavConversion::convert (sample, converted.getFile());
 
         if (placed.frames < 0)

@@ -433,21 +433,28 @@ TEST_F (MpcDataTest, aWavGoesBesideTheProgramWhereItsSampleNameFindsIt)
 {
     // The sampler opens "<SampleName>.wav"; ".wav" is a name that is all extension, no file name
     // keeps a control character, and an element's text of white space alone is lost when read.
-    const std::pair<const char*, const char*> cases[] = { { "Hat.wav", "Hat" }, { "Kick.WAV", "Kick" },
+    // Names of the most bytes a file system takes leave no room for a longer temporary name.
+    const std::string longest (251, 'k');
+    const std::pair<std::string, std::string> cases[] = { { "Hat.wav", "Hat" }, { "Kick.WAV", "Kick" },
                                                           { "Kick .wav", "Kick " }, { ".wav", ".wav" },
-                                                          { "\x01\r.wav", "_" }, { "  .wav", "_" } };
+                                                          { "\x01\r.wav", "_" }, { "  .wav", "_" },
+                                                          { longest + ".wav", longest },
+                                                          { longest + ".aif", longest } };
 
     for (const auto& [fileName, sampleName] : cases)
     {
         SCOPED_TRACE (fileName);
         kitFolder().deleteRecursively();
-        const auto source = makeSample (juce::String ("named/") + fileName);
+        const auto source = makeSample ("named/" + fileName);
         drawSample (source);
 
         auto writer = writeFirstPad (*makeProgram (16));
         const auto name = text (firstInstrument (*writer->program), "Layers/Layer/SampleName");
-        EXPECT_EQ (name, sampleName);
-        EXPECT_TRUE (kitFolder().getChildFile (name + ".wav").hasIdenticalContentTo (source));
+        EXPECT_EQ (name, juce::String (sampleName));
+
+        // An AIFF goes as a WAV of the same audio.
+        const auto placed = kitFolder().getChildFile (name + ".wav");
+        EXPECT_TRUE (source.hasFileExtension ("wav") ? placed.hasIdenticalContentTo (source) : placed.existsAsFile());
     }
 }
 
