@@ -16,16 +16,6 @@
 
 namespace
 {
-    // A path setting that is empty or relative names no folder: it must never turn into a
-    // path below "/" or the working directory. Nor does one the framework cannot hold as text:
-    // taken apart as a path, it is cut in the wrong places or read past its end.
-    juce::File fileFromSetting (const juce::var& value)
-    {
-        const auto text = SettingsValue::toText (value);
-        return juce::File::isAbsolutePath (text) && PathSafety::isHeldAsText (text.toRawUTF8()) ? juce::File (text)
-                                                                                                 : juce::File();
-    }
-
     // A slot folder of such a path is walked by its bytes alone: its samples are counted as
     // names this system cannot read, and never listed (see FileSearch).
     juce::File slotFolderFromSetting (const juce::var& value)
@@ -35,7 +25,7 @@ namespace
         if (juce::File::isAbsolutePath (text) && ! PathSafety::isHeldAsText (text.toRawUTF8()))
             return juce::File::createFileWithoutCheckingPath (text);
 
-        return fileFromSetting (value);
+        return SettingsValue::toFile (value);
     }
 
     void prepareContract (WriterContract& contract, const juce::ValueTree& settings,
@@ -84,7 +74,7 @@ namespace
         contract.collection = SettingsValue::toText (contract.options.getProperty (iCollectionName));
 
         if (exportOption.isValid())
-            contract.exportFolder = fileFromSetting (contract.options.getProperty (exportOption));
+            contract.exportFolder = SettingsValue::toFile (contract.options.getProperty (exportOption));
     }
 }
 
@@ -169,7 +159,7 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
     exportTotalValue.referTo (optionsTree.getPropertyAsValue (iExportTotal, nullptr));
 
     const juce::ScopedLock sl (kitFolderLock);
-    mpcKitFolder = fileFromSetting (mpcOutputPathValue.getValue());
+    mpcKitFolder = SettingsValue::toFile (mpcOutputPathValue.getValue());
 }
 
 juce::String ScanThread::headerTime (const juce::Time& time)
@@ -473,7 +463,7 @@ void ScanThread::setDefaultExportFolders()
             if (! format.params.enabled)
                 continue;
 
-            const auto current = fileFromSetting (optionsTree.getProperty (format.option));
+            const auto current = SettingsValue::toFile (optionsTree.getProperty (format.option));
             const auto fallback = defaultExportFolder (format.option);
 
             // The default folder is made by the first kit written into it, as the form shows.
@@ -724,7 +714,7 @@ void ScanThread::closeRun (const juce::String& closingWord)
 
     {
         const juce::ScopedLock sl (kitFolderLock);
-        const auto mpcFolder = fileFromSetting (mpcPath);
+        const auto mpcFolder = SettingsValue::toFile (mpcPath);
         mpcKitFolder = mpcFolder == juce::File() ? juce::File() : PathSafety::childOf (mpcFolder, collection);
         liveKitFolder = PathSafety::childOf (abletonFullInstrumentBase, collection);
         liveSampleFolder = copyLive ? PathSafety::childOf (abletonFullSampleBase, collection) : abletonFullSampleBase;
@@ -1012,7 +1002,7 @@ int ScanThread::publishCounts (const std::array<int, 5>& counts)
 
 bool ScanThread::runEditBranch()
 {
-    const auto folder = fileFromSetting (readOption (iSourceDirectory));
+    const auto folder = SettingsValue::toFile (readOption (iSourceDirectory));
 
     if (! folder.isDirectory())
     {

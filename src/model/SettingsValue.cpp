@@ -1,5 +1,7 @@
 #include "SettingsValue.h"
 
+#include "PathSafety.h"
+
 #include <cmath>
 
 namespace
@@ -109,6 +111,13 @@ bool SettingsValue::toFlag (const juce::var& value)
 juce::String SettingsValue::toText (const juce::var& value)
 {
     return value.toString();
+}
+
+juce::File SettingsValue::toFile (const juce::var& value)
+{
+    const auto text = toText (value);
+    return juce::File::isAbsolutePath (text) && PathSafety::isHeldAsText (text.toRawUTF8()) ? juce::File (text)
+                                                                                             : juce::File();
 }
 
 std::optional<double> SettingsValue::toFinite (const juce::var& value)

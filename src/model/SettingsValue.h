@@ -18,6 +18,11 @@ public:
 
     static juce::String toText (const juce::var& value);
 
+    // A path setting as a file: none when it is empty or relative, which must never turn into a
+    // path below "/" or the working directory, nor when the framework cannot hold it as text:
+    // taken apart as a path, such text is cut in the wrong places or read past its end.
+    static juce::File toFile (const juce::var& value);
+
     // A number taken from outside: a finite number, or text in plain decimal form ("-1",
     // "0.5", ".5", "2e3") whose value is finite. "1x", "inf", "nan", "0x10" and "1e309" are none.
     static std::optional<double> toFinite (const juce::var& value);

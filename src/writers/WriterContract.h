@@ -87,8 +87,8 @@ public:
 
     // Like copySample for a reader that only opens WAV files and finds them by the sample's
     // name: any other sample goes to destinationFolder as a WAV of the same audio, "Kick.aif" as
-    // "Kick.wav", a WAV as "<name>.wav", under the same rule for taken names. A sample no reader decodes is copied as it is. file is empty when
-    // the sample could not be placed.
+    // "Kick.wav", a WAV as "<name>.wav", under the same rule for taken names. A sample no reader
+    // decodes is copied as it is. file is empty when the sample could not be placed.
     PlacedSample copySampleAsWav (const juce::File& destinationFolder, const juce::String& copiedLine);
 
     // Create-mode save, first half: logs savingLine, names the preset through the output

@@ -51,3 +51,20 @@ TEST (SettingsValue, textOfEachForm)
     EXPECT_EQ (SettingsValue::toText (5), "5");
     EXPECT_EQ (SettingsValue::toText (true), "1");
 }
+
+TEST (SettingsValue, pathSettingsNameAFileOnlyWhenAbsoluteAndHeldAsText)
+{
+    const auto bytes = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "/samples/Kicks", "/samples/Kicks" },
+        { bytes ("/samples/Caf\xc3\xa9"), bytes ("/samples/Caf\xc3\xa9") },
+        { "", "" },
+        { "samples/Kicks", "" },
+        // Latin-1, and an overlong '/' that the framework's text reads as a separator.
+        { bytes ("/samples/Caf\xe9"), "" },
+        { bytes ("/samples/.\xafix\xc0\xafix\xeb"), "" },
+    };
+
+    for (const auto& [setting, path] : cases)
+        EXPECT_EQ (SettingsValue::toFile (setting).getFullPathName(), path) << setting;
+}

@@ -40,8 +40,7 @@ void FolderMenu::perform (int id, juce::ValueTree appTree, int slot, MasterLf& l
         return;
 
     // Read when chosen, not when the menu opened.
-    const auto path = SettingsValue::toText (folders.getChild (slot).getProperty (iDirPath));
-    const auto fullPath = juce::File::isAbsolutePath (path) ? juce::File (path).getFullPathName() : juce::String();
+    const auto fullPath = SettingsValue::toFile (folders.getChild (slot).getProperty (iDirPath)).getFullPathName();
 
     switch (id)
     {

@@ -89,7 +89,7 @@ void FolderOptions::setRefers()
 void FolderOptions::setTooltips()
 {
     const auto path = SettingsValue::toText (slotTree.getProperty (iDirPath));
-    const auto missing = path.isNotEmpty() && ! juce::File (path).isDirectory();
+    const auto missing = path.isNotEmpty() && ! SettingsValue::toFile (path).isDirectory();
     const juce::String missingText ("This folder no longer exists: it counts 0 files");
 
     pathLabel->setTooltip (missing ? missingText : dropTooltip);
@@ -276,8 +276,8 @@ void FolderOptions::filesDropped (const juce::StringArray& files, int, int)
 {
     // Only the first item loads, into this slot; several spread over the slots when dropped
     // on the page outside the rows.
-    if (! files.isEmpty() && juce::File::isAbsolutePath (files[0]))
-        addDirectory (juce::File (files[0]));
+    if (const auto folder = SettingsValue::toFile (files[0]); folder != juce::File())
+        addDirectory (folder);
 
     lf.save();
 }

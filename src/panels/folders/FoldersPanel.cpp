@@ -36,10 +36,10 @@ FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::sh
     // message thread, and a missing one counts 0 at once.
     for (auto slotNode : foldersTree)
     {
-        const auto path = SettingsValue::toText (slotNode.getProperty (iDirPath));
+        const auto path = slotNode.getProperty (iDirPath);
 
-        if (juce::File::isAbsolutePath (path))
-            FolderSlots::measure (slotNode, juce::File (path), 0.0);
+        if (SettingsValue::toText (path).isNotEmpty())
+            FolderSlots::measure (slotNode, SettingsValue::toFile (path), 0.0);
     }
 
     countBytes.getTotalBytes (foldersTree);
@@ -120,7 +120,9 @@ void FoldersPanel::filesDropped (const juce::StringArray& files, int, int)
 
     for (const auto& path : files)
     {
-        if (loaded >= numRows || ! juce::File::isAbsolutePath (path))
+        const auto folder = SettingsValue::toFile (path);
+
+        if (loaded >= numRows || folder == juce::File())
             continue;
 
         for (int slot = loaded; slot < numRows; ++slot)
@@ -128,7 +130,7 @@ void FoldersPanel::filesDropped (const juce::StringArray& files, int, int)
             if (SettingsValue::toText (foldersTree.getChild (slot).getProperty (iDirPath)).isNotEmpty())
                 continue;
 
-            if (rows[(size_t) slot]->addDirectory (juce::File (path)))
+            if (rows[(size_t) slot]->addDirectory (folder))
             {
                 lf.save();
                 ++loaded;

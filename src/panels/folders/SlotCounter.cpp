@@ -1,6 +1,7 @@
 #include "panels/folders/SlotCounter.h"
 
 #include "model/FileSearch.h"
+#include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 #include "panels/folders/FolderSlots.h"
 
@@ -92,7 +93,7 @@ void SlotCounter::run()
         FileSearch::Limits limits;
         limits.shouldStop = [this, &job] { return threadShouldExit() || cancelledId == job.id; };
 
-        const auto tally = FileSearch::tally (juce::File (job.path), FolderSlots::audioExtensions(), true, limits);
+        const auto tally = FileSearch::tally (SettingsValue::toFile (job.path), FolderSlots::audioExtensions(), true, limits);
 
         if (! tally.complete)
             continue;

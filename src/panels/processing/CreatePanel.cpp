@@ -18,12 +18,6 @@ namespace
     constexpr int formWidth = 1060, formHeight = 580;
     constexpr int labelTextSlot = 8;
     constexpr int borderSlot = 2;
-
-    // A folder property that is empty or relative names no folder.
-    juce::File folderFromText (const juce::String& text)
-    {
-        return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
-    }
 }
 
 CreatePanel::CreatePanel (juce::ValueTree appData, MasterLf& lf, std::shared_ptr<ScanThread>& worker, juce::Value& mode)
@@ -278,7 +272,7 @@ void CreatePanel::setDefaultExportFolder (const FolderRow& row)
 
 juce::File CreatePanel::sourceFolder() const
 {
-    return folderFromText (SettingsValue::toText (optionsTree.getProperty (iSourceDirectory)));
+    return SettingsValue::toFile (optionsTree.getProperty (iSourceDirectory));
 }
 
 juce::String CreatePanel::rejectionOf (NameRules::Fault fault, bool collection)
@@ -555,7 +549,7 @@ void CreatePanel::chooseFolder (juce::String currentPath, const juce::Identifier
 {
     // A folder that is not there yet would leave the dialog with nothing it can choose.
     folderChooser = std::make_unique<juce::FileChooser> ("Select Export Directory",
-                                                         FolderReveal::nearestExisting (folderFromText (currentPath)),
+                                                         FolderReveal::nearestExisting (SettingsValue::toFile (currentPath)),
                                                          "*.none", true, false, nullptr);
 
     juce::Component::SafePointer<CreatePanel> safeThis (this);
@@ -572,7 +566,7 @@ void CreatePanel::chooseFolder (juce::String currentPath, const juce::Identifier
 void CreatePanel::chooseExternalScanFolder()
 {
     folderChooser = std::make_unique<juce::FileChooser> ("Select Source Directory",
-                                                         FolderReveal::nearestExisting (folderFromText (sourcePathLabel->text.toString())),
+                                                         FolderReveal::nearestExisting (SettingsValue::toFile (sourcePathLabel->text.toString())),
                                                          "*.none", true, false, nullptr);
 
     juce::Component::SafePointer<CreatePanel> safeThis (this);

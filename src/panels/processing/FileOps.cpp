@@ -279,7 +279,7 @@ juce::String FileOps::loadPresetValues (juce::ValueTree& loaded)
             const auto path = SettingsValue::toText (toSlot[iDirPath]);
 
             if (path.isNotEmpty())
-                FolderSlots::measure (toSlot, juce::File (path));
+                FolderSlots::measure (toSlot, SettingsValue::toFile (path));
             else
                 for (const auto& count : { iWavTotal, iBytes, iBytesDisplay })
                     setIfValid (toSlot, count, juce::String());
@@ -304,7 +304,7 @@ juce::String FileOps::foldersNote (const juce::ValueTree& folders)
         if (path.isNotEmpty())
         {
             ++named;
-            missing += juce::File (path).isDirectory() ? 0 : 1;
+            missing += SettingsValue::toFile (path).isDirectory() ? 0 : 1;
         }
     }
 

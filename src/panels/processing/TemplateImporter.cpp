@@ -324,7 +324,8 @@ void TemplateImporter::filesDropped (const juce::StringArray& files, int, int)
     setAlpha (1.0f);
 
     for (const auto& path : files)
-        importFile (juce::File (path));
+        if (const auto file = SettingsValue::toFile (path); file != juce::File())
+            importFile (file);
 
     fileBox->scan (fileBox->folder);
     fileBox->table.updateContent();

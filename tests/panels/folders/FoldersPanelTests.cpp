@@ -77,6 +77,21 @@ TEST_F (FoldersPanelTest, startCountsTheFoldersAfreshAndTheLabelsFollowTheTree)
     EXPECT_EQ (row (4).totalLabel->text.toString(), "2");
 }
 
+TEST_F (FoldersPanelTest, aSlotPathThatIsNoTextTheFrameworkHoldsCountsAsAMissingFolder)
+{
+    // A Latin-1 folder name, as a preset or a drop may bring: taken apart as a path, it read
+    // past the end of its text.
+    const auto path = juce::String::fromUTF8 ("/samples/.\xafix\xc0\xafix\xeb");
+    occupy (3, "Latin", 5, 50, path);
+
+    build();
+    EXPECT_EQ (row (3).totalLabel->text.toString(), "0");
+    EXPECT_TRUE (row (3).totalLabel->getTooltip().contains ("no longer exists"));
+
+    page->filesDropped ({ path }, 10, 10);
+    EXPECT_EQ (folders.getChild (0).getProperty (iDirPath).toString(), "");
+}
+
 TEST_F (FoldersPanelTest, aDropOnThePageFillsTheEmptySlotsInOrder)
 {
     occupy (0, "A");
