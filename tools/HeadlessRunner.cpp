@@ -29,14 +29,25 @@ namespace
         }
     };
 
-    // Watches the run from the message thread. The loop must run as the application's does
-    // (blocking until the next message): a polling loop would add a sleep to every log write.
-    class RunWatcher : public juce::Timer
+    // Watches the run from the message thread, at every line the log view would show: a stop
+    // or a quit lands while the kit it names is being made. The loop must run as the
+    // application's does (blocking until the next message): a polling loop, or a timer of a
+    // millisecond, would add to every log write. The timer only catches the end of a run that
+    // shows nothing more.
+    class RunWatcher : public juce::Timer,
+                       public juce::Value::Listener
     {
     public:
-        RunWatcher (ScanThread& w, int stopAt, int quitAt) : worker (w), stopAfter (stopAt), quitAfter (quitAt)
+        RunWatcher (ScanThread& w, juce::Value& d, int stopAt, int quitAt)
+            : worker (w), display (d), stopAfter (stopAt), quitAfter (quitAt)
         {
-            startTimer (1);
+            display.addListener (this);
+            startTimer (20);
+        }
+
+        ~RunWatcher() override
+        {
+            display.removeListener (this);
         }
 
         static juce::int64 residentKilobytes()
@@ -48,7 +59,11 @@ namespace
 
         juce::String memoryByKit;
 
-        void timerCallback() override
+        void valueChanged (juce::Value&) override { check(); }
+        void timerCallback() override { check(); }
+
+    private:
+        void check()
         {
             const auto kitsDone = worker.kitCount.load();
             const auto kitsBegun = worker.kitsStarted.load();
@@ -62,17 +77,19 @@ namespace
             if (stopAfter > 0 && kitsBegun >= stopAfter)
                 worker.stopRequested = true;
 
-            if (worker.runsFinished.load() > 0 || (quitAfter > 0 && kitsBegun >= quitAfter))
+            if (! ended && (worker.runsFinished.load() > 0 || (quitAfter > 0 && kitsBegun >= quitAfter)))
             {
+                ended = true;
                 stopTimer();
                 juce::MessageManager::getInstance()->stopDispatchLoop();
             }
         }
 
-    private:
         ScanThread& worker;
+        juce::Value& display;
         const int stopAfter, quitAfter;
         int lastKitSeen = 0;
+        bool ended = false;
     };
 
     int usage()
@@ -133,7 +150,7 @@ int main (int argc, char* argv[])
     juce::String stats;
 
     {
-        RunWatcher watcher (*worker, stopAfter, quitAfter);
+        RunWatcher watcher (*worker, display, stopAfter, quitAfter);
         juce::MessageManager::getInstance()->runDispatchLoop();
         stats = watcher.memoryByKit;
     }
