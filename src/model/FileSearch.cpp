@@ -20,6 +20,11 @@ namespace
         return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes));
     }
 
+    bool isSelfOrParent (const char* name)
+    {
+        return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+    }
+
     juce::String realPathOf (const juce::String& path)
     {
         juce::String result;
@@ -155,7 +160,7 @@ namespace
 
                     const auto* name = entry->d_name;
 
-                    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                    if (isSelfOrParent (name))
                         continue;
 
                     if (! PathSafety::isHeldAsText (name))
@@ -308,7 +313,7 @@ juce::Array<juce::File> FileSearch::entries (const juce::File& folder)
     {
         const auto* name = entry->d_name;
 
-        if ((name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) || ! PathSafety::isHeldAsText (name))
+        if (isSelfOrParent (name) || ! PathSafety::isHeldAsText (name))
             continue;
 
         found.add (juce::File (joinPath (folderPath, textOf (name))));

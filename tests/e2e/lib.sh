@@ -235,17 +235,25 @@ take_shot ()
 
 origin_x="" origin_y="" width="" height=""
 
-# xdotool's getwindowgeometry counts the frame offset twice under a reparenting window
-# manager; xwininfo reports the client area's absolute position.
+# window_geometry <window id>: prints "x y width height" of its client area. xdotool's
+# getwindowgeometry counts the frame offset twice under a reparenting window manager;
+# xwininfo reports the client area's absolute position.
+window_geometry ()
+{
+    local geometry x y w h
+    geometry="$(xwininfo -id "$1" 2>/dev/null)" || return 1
+    x="$(sed -n 's/^ *Absolute upper-left X: *\(-\{0,1\}[0-9]*\)$/\1/p' <<<"$geometry")"
+    y="$(sed -n 's/^ *Absolute upper-left Y: *\(-\{0,1\}[0-9]*\)$/\1/p' <<<"$geometry")"
+    w="$(sed -n 's/^ *Width: *\([0-9]*\)$/\1/p' <<<"$geometry")"
+    h="$(sed -n 's/^ *Height: *\([0-9]*\)$/\1/p' <<<"$geometry")"
+    [ -n "$x" ] && [ -n "$y" ] && [ -n "$w" ] && [ -n "$h" ] && echo "$x $y $w $h"
+}
+
 read_geometry ()
 {
     local geometry
-    geometry="$(xwininfo -id "$window" 2>/dev/null)" || return 1
-    origin_x="$(sed -n 's/^ *Absolute upper-left X: *\(-\{0,1\}[0-9]*\)$/\1/p' <<<"$geometry")"
-    origin_y="$(sed -n 's/^ *Absolute upper-left Y: *\(-\{0,1\}[0-9]*\)$/\1/p' <<<"$geometry")"
-    width="$(sed -n 's/^ *Width: *\([0-9]*\)$/\1/p' <<<"$geometry")"
-    height="$(sed -n 's/^ *Height: *\([0-9]*\)$/\1/p' <<<"$geometry")"
-    [ -n "$origin_x" ] && [ -n "$origin_y" ] && [ -n "$width" ] && [ -n "$height" ]
+    geometry="$(window_geometry "$window")" || return 1
+    read -r origin_x origin_y width height <<<"$geometry"
 }
 
 window_sized ()

@@ -330,12 +330,9 @@ dialog_x="" dialog_y="" dialog_w="" dialog_h=""
 field_drawn ()
 {
     local geometry
-    geometry="$(xwininfo -id "$dialog" 2>/dev/null)" || return 1
-    dialog_x="$(sed -n 's/^ *Absolute upper-left X: *\([0-9]*\)$/\1/p' <<<"$geometry")"
-    dialog_y="$(sed -n 's/^ *Absolute upper-left Y: *\([0-9]*\)$/\1/p' <<<"$geometry")"
-    dialog_w="$(sed -n 's/^ *Width: *\([0-9]*\)$/\1/p' <<<"$geometry")"
-    dialog_h="$(sed -n 's/^ *Height: *\([0-9]*\)$/\1/p' <<<"$geometry")"
-    [ -n "$dialog_x" ] && [ -n "$dialog_y" ] && [ "${dialog_w:-0}" -gt 200 ] && [ "${dialog_h:-0}" -gt 200 ] || return 1
+    geometry="$(window_geometry "$dialog")" || return 1
+    read -r dialog_x dialog_y dialog_w dialog_h <<<"$geometry"
+    [ "$dialog_w" -gt 200 ] && [ "$dialog_h" -gt 200 ] || return 1
     take_shot save-dialog-open
     check_points "$((dialog_x + dialog_w / 2 - origin_x)) $((dialog_y + dialog_h - 63 - origin_y)) $c_dialogField file-field"
 }
