@@ -15,6 +15,10 @@ public:
     // Lower-case hex, or empty when the file is not a regular file or cannot be read.
     juce::String md5 (const juce::File& file);
 
+    // `copy` was just made from `source`, which had `sourceStamp` before the copy began. While
+    // neither changes, the copy's checksum is the source's, and the copy is never read for it.
+    void copied (const juce::File& source, const FileStamp& sourceStamp, const juce::File& copy);
+
     // How many files were read whole so far.
     int filesRead() const  { return reads; }
 
@@ -22,8 +26,12 @@ private:
     struct Known
     {
         FileStamp stamp;
-        juce::String md5;
+        juce::String md5;            // empty while only copyOf is known
+        juce::String copyOf;
+        FileStamp copyOfStamp;
     };
+
+    juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
 
     std::map<juce::String, Known> known;
     int reads = 0;

@@ -224,10 +224,17 @@ juce::File WriterContract::placeSample (const juce::File& destinationFolder, con
 
 bool WriterContract::copySampleTo (const juce::File& destination)
 {
+    const auto sourceStamp = FileStamp::of (params->sampleFile);
     const auto copied = utilities::copyFileReplacing (params->sampleFile, destination);
 
     if (copied.wasOk())
+    {
+        // Later kits that find this name taken then compare without reading the copy.
+        if (params->checksums != nullptr)
+            params->checksums->copied (params->sampleFile, sourceStamp, destination);
+
         return true;
+    }
 
     showCopyFailure (destination, copied.getErrorMessage());
     return false;

@@ -41,19 +41,19 @@ TEST_F (WriterContractTest, takenNameIsReadOnlyWhenTheSizesAgree)
         std::function<void (const juce::File& sample, const juce::File& taken)> makeTaken;
         const char* expectedName;
         int filesRead;
-        int filesReadByTheRun; // later kits also compare the first kit's copy, once
+        int filesReadByTheRun; // later kits compare the first kit's copy by its source
     };
 
     const Case cases[] = {
         { "a different size", [this] (const juce::File&, const juce::File& taken)
-          { ASSERT_TRUE (makeSample ("other/Kick.wav", 300).copyFileTo (taken)); }, "Kick (2).wav", 0, 2 },
+          { ASSERT_TRUE (makeSample ("other/Kick.wav", 300).copyFileTo (taken)); }, "Kick (2).wav", 0, 1 },
         { "the same size, other bytes", [] (const juce::File& sample, const juce::File& taken)
           {
               juce::MemoryBlock bytes;
               ASSERT_TRUE (sample.loadFileAsData (bytes));
               static_cast<char*> (bytes.getData())[bytes.getSize() - 1] ^= 0x55;
               ASSERT_TRUE (taken.replaceWithData (bytes.getData(), bytes.getSize()));
-          }, "Kick (2).wav", 2, 3 },
+          }, "Kick (2).wav", 2, 2 },
         { "the same sample", [] (const juce::File& sample, const juce::File& taken)
           { ASSERT_TRUE (sample.copyFileTo (taken)); }, "Kick.wav", 2, 2 },
     };
@@ -77,6 +77,28 @@ TEST_F (WriterContractTest, takenNameIsReadOnlyWhenTheSizesAgree)
             EXPECT_EQ (params->checksums->filesRead(), c.filesReadByTheRun) << "kit " << kit;
         }
     }
+}
+
+// The run knows its own copies by their source, but only while neither has changed.
+TEST_F (WriterContractTest, aCopyChangedSinceTheRunMadeItIsNotTakenForTheSample)
+{
+    ASSERT_TRUE (kitFolder().createDirectory());
+    const auto sample = makeSample ("kicks/Kick.wav");
+    params->checksums = std::make_shared<SampleChecksums>();
+
+    const auto copy = copyIntoKit (sample);
+    ASSERT_EQ (copy.getFileName(), "Kick.wav");
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (copy.loadFileAsData (bytes));
+    static_cast<char*> (bytes.getData())[bytes.getSize() - 1] ^= 0x55;
+    ASSERT_TRUE (copy.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    EXPECT_EQ (copyIntoKit (sample).getFileName(), "Kick (2).wav");
+
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (copy.loadFileAsData (kept));
+    EXPECT_EQ (kept, bytes);
 }
 
 TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
