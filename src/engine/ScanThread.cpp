@@ -913,17 +913,18 @@ ScanThread::KitResult ScanThread::createPreset (int)
     logger->write ("Random: " + SettingsValue::toText (kitOptions.getProperty (iRandomName)), false);
     logger->write ("Filename " + genParams->outputName, false);
 
+    const juce::Array<WriterContract*> contracts { mpc != nullptr ? &mpc->contract : nullptr,
+                                                  live != nullptr ? &live->contract : nullptr,
+                                                  speedrum != nullptr ? &speedrum->contract : nullptr,
+                                                  talDrum != nullptr ? &talDrum->contract : nullptr,
+                                                  sitala != nullptr ? &sitala->contract : nullptr };
+    WriterContract::syncCopies (contracts);
+
     if (mpc != nullptr)       mpc->save();
     if (live != nullptr)      live->save (true);
     if (speedrum != nullptr)  speedrum->save();
     if (talDrum != nullptr)   talDrum->save();
     if (sitala != nullptr)    sitala->save();
-
-    const WriterContract* contracts[] = { mpc != nullptr ? &mpc->contract : nullptr,
-                                          live != nullptr ? &live->contract : nullptr,
-                                          speedrum != nullptr ? &speedrum->contract : nullptr,
-                                          talDrum != nullptr ? &talDrum->contract : nullptr,
-                                          sitala != nullptr ? &sitala->contract : nullptr };
 
     for (const auto* contract : contracts)
     {
@@ -1100,6 +1101,7 @@ bool ScanThread::editPreset (const juce::File& file)
         nextPad (writer);
     }
 
+    WriterContract::syncCopies ({ &writer.contract });
     finish (writer);
 
     logger->write ("Kit Processed Succesfully", false);

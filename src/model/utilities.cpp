@@ -10,6 +10,10 @@
 
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxBytes)
 {
     if (! RegularFile::exists (file))
@@ -229,7 +233,7 @@ juce::File utilities::temporaryBeside (const juce::File& target)
         ".beatloom-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".tmp", false);
 }
 
-juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination)
+juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination, Sync sync)
 {
     if (! RegularFile::exists (source))
         return juce::Result::fail ("not a readable file");
@@ -266,7 +270,9 @@ juce::Result utilities::copyFileReplacing (const juce::File& source, const juce:
                 return output.getStatus().failed() ? output.getStatus() : juce::Result::fail ("the copy could not be written");
         }
 
-        output.flush();
+        // The stream's flush also syncs the file to the disk.
+        if (sync == Sync::now)
+            output.flush();
 
         if (output.getStatus().failed())
             return output.getStatus();
@@ -280,6 +286,30 @@ juce::Result utilities::copyFileReplacing (const juce::File& source, const juce:
         return juce::Result::fail ("the copy could not be put in place");
 
     return juce::Result::ok();
+}
+
+juce::Array<juce::File> utilities::syncFileSystemsOf (const juce::Array<juce::File>& folders)
+{
+    juce::Array<juce::File> failed;
+    std::set<dev_t> synced;
+
+    for (const auto& folder : folders)
+    {
+        struct stat info {};
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! synced.insert (info.st_dev).second)
+            continue;
+
+        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd < 0 || ::syncfs (fd) != 0)
+            failed.add (folder);
+
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    return failed;
 }
 
 bool utilities::putInPlace (const juce::TemporaryFile& temporary)

@@ -58,7 +58,15 @@ public:
     // any failure (a source that is no regular file or cannot be read whole, a destination that
     // cannot be replaced) leaves the old destination as it was and no partial copy. Copying a
     // file onto itself succeeds without writing. A failure carries its reason.
-    static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination);
+    // Sync::later leaves the copy to the caller's syncFileSystemsOf, which makes many copies
+    // reach the disk for the price of one sync.
+    enum class Sync { now, later };
+    static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination,
+                                           Sync sync = Sync::now);
+
+    // Makes everything written to the file systems that hold these folders reach the disk, one
+    // sync per file system. Returns the folders of the file systems whose sync failed.
+    static juce::Array<juce::File> syncFileSystemsOf (const juce::Array<juce::File>& folders);
 
     // Moves a written temporary file over its target. A folder in the target's place is never
     // replaced: the framework's move would delete it when it is empty.

@@ -225,10 +225,12 @@ juce::File WriterContract::placeSample (const juce::File& destinationFolder, con
 bool WriterContract::copySampleTo (const juce::File& destination)
 {
     const auto sourceStamp = FileStamp::of (params->sampleFile);
-    const auto copied = utilities::copyFileReplacing (params->sampleFile, destination);
+    const auto copied = utilities::copyFileReplacing (params->sampleFile, destination, utilities::Sync::later);
 
     if (copied.wasOk())
     {
+        copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
+
         // Later kits that find this name taken then compare without reading the copy.
         if (params->checksums != nullptr)
             params->checksums->copied (params->sampleFile, sourceStamp, destination);
@@ -238,6 +240,25 @@ bool WriterContract::copySampleTo (const juce::File& destination)
 
     showCopyFailure (destination, copied.getErrorMessage());
     return false;
+}
+
+void WriterContract::syncCopies (const juce::Array<WriterContract*>& contracts)
+{
+    juce::Array<juce::File> folders;
+    const WriterContract* logging = nullptr;
+
+    for (auto* contract : contracts)
+    {
+        if (contract == nullptr)
+            continue;
+
+        folders.addArray (contract->copiedInto);
+        contract->copiedInto.clearQuick();
+        logging = contract;
+    }
+
+    for (const auto& folder : utilities::syncFileSystemsOf (folders))
+        logging->log (">> Samples copied to " + folder.getFullPathName() + " may not have reached the disk", true);
 }
 
 void WriterContract::showCopyFailure (const juce::File& destination, const juce::String& reason)
@@ -296,6 +317,8 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
                 showCopyFailure (placed.file, "the converted WAV could not be put in place");
                 return {};
             }
+
+            copiedInto.addIfNotAlreadyThere (destinationFolder);
 
             if (copiedLine.isNotEmpty())
                 log (copiedLine);

@@ -79,6 +79,11 @@ public:
     // full size; a failed copy leaves nothing behind and is shown. Returns whether it worked.
     bool copySampleTo (const juce::File& destination);
 
+    // Copies are not synced one by one: before a kit's presets are written, what its writers
+    // copied reaches the disk together, one sync per file system (a sync per copy took most of
+    // a kit's disk time). A sync that fails is shown.
+    static void syncCopies (const juce::Array<WriterContract*>& contracts);
+
     struct PlacedSample
     {
         juce::File file;
@@ -156,6 +161,7 @@ private:
 
     juce::File templateFile;
     std::map<juce::String, PlacedSample> copiedThisKit;
+    juce::Array<juce::File> copiedInto; // folders, until syncCopies
     std::map<juce::String, std::map<juce::String, juce::File>> folderEntries;
 
     JUCE_DECLARE_NON_COPYABLE (WriterContract)
