@@ -4,6 +4,8 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstring>
+
 juce::String SampleChecksums::md5 (const juce::File& file)
 {
     const auto key = file.getFullPathName();
@@ -71,4 +73,90 @@ juce::String SampleChecksums::read (const juce::String& key, const juce::File& f
         known[key] = { stamp, checksum, {}, {} };
 
     return checksum;
+}
+
+const SampleChecksums::Known* SampleChecksums::knownAs (const juce::File& file, const FileStamp& stamp) const
+{
+    const auto found = known.find (file.getFullPathName());
+    return found != known.end() && found->second.stamp == stamp ? &found->second : nullptr;
+}
+
+std::optional<bool> SampleChecksums::alreadyKnownSame (const juce::File& a, const FileStamp& stampA,
+                                                       const juce::File& b, const FileStamp& stampB) const
+{
+    const auto* knownA = knownAs (a, stampA);
+    const auto* knownB = knownAs (b, stampB);
+
+    if (knownA != nullptr && knownB != nullptr && knownA->md5.isNotEmpty() && knownB->md5.isNotEmpty())
+        return knownA->md5 == knownB->md5;
+
+    const auto copyOf = [] (const Known* copy, const juce::File& original, const FileStamp& originalStamp)
+    {
+        return copy != nullptr && copy->copyOf == original.getFullPathName() && copy->copyOfStamp == originalStamp;
+    };
+
+    if (copyOf (knownA, b, stampB) || copyOf (knownB, a, stampA))
+        return true;
+
+    if (const auto found = differing.find ({ a.getFullPathName(), b.getFullPathName() });
+        found != differing.end() && found->second.a == stampA && found->second.b == stampB)
+        return false;
+
+    return std::nullopt;
+}
+
+bool SampleChecksums::same (const juce::File& a, const juce::File& b)
+{
+    const auto stampA = FileStamp::of (a);
+    const auto stampB = FileStamp::of (b);
+
+    if (stampA.size < 0 || stampB.size < 0 || stampA.size != stampB.size)
+        return false;
+
+    if (const auto answer = alreadyKnownSame (a, stampA, b, stampB))
+        return *answer;
+
+    const auto answer = compareBytes (a, b);
+
+    // Kept only when neither file changed while it was read.
+    if (! answer.has_value() || FileStamp::of (a) != stampA || FileStamp::of (b) != stampB)
+        return answer.value_or (false);
+
+    if (! *answer)
+        differing[{ a.getFullPathName(), b.getFullPathName() }] = { stampA, stampB };
+    else if (knownAs (a, stampA) == nullptr)
+        known[a.getFullPathName()] = { stampA, {}, b.getFullPathName(), stampB };
+
+    return *answer;
+}
+
+std::optional<bool> SampleChecksums::compareBytes (const juce::File& a, const juce::File& b)
+{
+    // A FIFO put in a sample's place since the scan would block the open.
+    if (! RegularFile::exists (a) || ! RegularFile::exists (b))
+        return std::nullopt;
+
+    juce::FileInputStream inA (a), inB (b);
+
+    if (! inA.openedOk() || ! inB.openedOk())
+        return std::nullopt;
+
+    reads += 2;
+    constexpr int blockBytes = 65536;
+    juce::HeapBlock<char> blockA (blockBytes), blockB (blockBytes);
+
+    for (;;)
+    {
+        const auto countA = inA.read (blockA, blockBytes);
+        const auto countB = inB.read (blockB, blockBytes);
+
+        if (countA < 0 || countB < 0 || inA.getStatus().failed() || inB.getStatus().failed())
+            return std::nullopt;
+
+        if (countA != countB || std::memcmp (blockA, blockB, (size_t) countA) != 0)
+            return false;
+
+        if (countA == 0)
+            return true;
+    }
 }

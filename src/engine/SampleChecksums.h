@@ -5,10 +5,12 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <optional>
 
-// MD5 checksums of whole files, each read once while the file stays as it was: a run asks
-// for the same samples pad after pad, and reading a large sample whole takes seconds.
-// One object serves one run, on the worker thread only.
+// Whether two files hold the same bytes, and MD5 checksums of whole files, each answer
+// kept while the files stay as they were: a run asks about the same samples pad after pad,
+// and reading a large sample whole takes seconds. One object serves one run, on the worker
+// thread only.
 class SampleChecksums
 {
 public:
@@ -19,7 +21,12 @@ public:
     // neither changes, the copy's checksum is the source's, and the copy is never read for it.
     void copied (const juce::File& source, const FileStamp& sourceStamp, const juce::File& copy);
 
-    // How many files were read whole so far.
+    // Files of different sizes differ unread. Otherwise what is known of both answers (their
+    // checksums, or one being the run's copy of the other), else their bytes are compared up to
+    // the first difference, which for two different samples mostly lies in the first block.
+    bool same (const juce::File& a, const juce::File& b);
+
+    // How many files were read, whole or up to a difference, so far.
     int filesRead() const  { return reads; }
 
 private:
@@ -32,7 +39,17 @@ private:
     };
 
     juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
+    const Known* knownAs (const juce::File& file, const FileStamp& stamp) const;
+    std::optional<bool> alreadyKnownSame (const juce::File& a, const FileStamp& stampA,
+                                          const juce::File& b, const FileStamp& stampB) const;
+    std::optional<bool> compareBytes (const juce::File& a, const juce::File& b);
+
+    struct Pair
+    {
+        FileStamp a, b;
+    };
 
     std::map<juce::String, Known> known;
+    std::map<std::pair<juce::String, juce::String>, Pair> differing;
     int reads = 0;
 };

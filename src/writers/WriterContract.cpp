@@ -115,11 +115,10 @@ juce::String WriterContract::sampleMd5()
 
 bool WriterContract::sameContent (const juce::File& a, const juce::File& b) const
 {
-    if (a.getSize() != b.getSize())
-        return false;
+    if (params != nullptr && params->checksums != nullptr)
+        return params->checksums->same (a, b);
 
-    const auto checksum = checksumOf (a);
-    return checksum.isNotEmpty() && checksum == checksumOf (b);
+    return SampleChecksums().same (a, b);
 }
 
 juce::File WriterContract::freeDestination (const juce::File& folder, const juce::String& fileName,

@@ -31,8 +31,8 @@ namespace
     };
 }
 
-// Whether a taken name holds the same sample is told by size first: a sample is read whole
-// only when the sizes agree, and then once per run however many kits ask.
+// Whether a taken name holds the same sample is told by size first: files are read only when
+// the sizes agree, and then once per run however many kits ask.
 TEST_F (WriterContractTest, takenNameIsReadOnlyWhenTheSizesAgree)
 {
     struct Case
@@ -41,12 +41,12 @@ TEST_F (WriterContractTest, takenNameIsReadOnlyWhenTheSizesAgree)
         std::function<void (const juce::File& sample, const juce::File& taken)> makeTaken;
         const char* expectedName;
         int filesRead;
-        int filesReadByTheRun; // later kits compare the first kit's copy by its source
+        int filesReadByTheRun; // later kits know the first kit's copy by its source
     };
 
     const Case cases[] = {
         { "a different size", [this] (const juce::File&, const juce::File& taken)
-          { ASSERT_TRUE (makeSample ("other/Kick.wav", 300).copyFileTo (taken)); }, "Kick (2).wav", 0, 1 },
+          { ASSERT_TRUE (makeSample ("other/Kick.wav", 300).copyFileTo (taken)); }, "Kick (2).wav", 0, 0 },
         { "the same size, other bytes", [] (const juce::File& sample, const juce::File& taken)
           {
               juce::MemoryBlock bytes;
