@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -235,9 +236,16 @@ namespace
         void name (const juce::String& n)
         {
             const auto* raw = n.toRawUTF8();
-            valid = valid && isValidText (raw);
+
+            // A preset repeats a few hundred names many thousand times, mostly as one shared
+            // buffer each; the tree holds them unchanged while it is written.
+            if (checkedNames.insert (raw).second)
+                valid = valid && isValidText (raw);
+
             out += raw;
         }
+
+        std::unordered_set<const char*> checkedNames;
 
         void text (const juce::String& t, bool escapeLineEnds)
         {
@@ -246,6 +254,16 @@ namespace
 
             while (p < end)
             {
+                const auto* plainRun = p;
+
+                while (p < end && isPlain (*p))
+                    ++p;
+
+                out.append ((const char*) plainRun, (size_t) (p - plainRun));
+
+                if (p == end)
+                    break;
+
                 const auto length = validCharAt (p, end);
 
                 if (length == 0)
@@ -256,9 +274,7 @@ namespace
 
                 const auto c = *p;
 
-                if (length == 1 && isPlain (c))
-                    out += (char) c;
-                else if (c == '&')
+                if (c == '&')
                     out += "&amp;";
                 else if (c == '"')
                     out += "&quot;";
@@ -355,7 +371,7 @@ bool XmlText::isValid (const juce::XmlElement& xml)
 std::optional<std::string> XmlText::document (const juce::XmlElement& xml)
 {
     DocumentWriter writer;
-    writer.out.reserve (1 << 16);
+    writer.out.reserve (1 << 19);
     writer.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     writer.out += DocumentWriter::newLine;
     writer.out += DocumentWriter::newLine;
