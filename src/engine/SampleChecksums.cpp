@@ -113,6 +113,9 @@ bool SampleChecksums::same (const juce::File& a, const juce::File& b)
     if (stampA.size < 0 || stampB.size < 0 || stampA.size != stampB.size)
         return false;
 
+    if (a == b)
+        return true;
+
     if (const auto answer = alreadyKnownSame (a, stampA, b, stampB))
         return *answer;
 

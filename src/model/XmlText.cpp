@@ -245,8 +245,6 @@ namespace
             out += raw;
         }
 
-        std::unordered_set<const char*> checkedNames;
-
         void text (const juce::String& t, bool escapeLineEnds)
         {
             const auto* p = (const unsigned char*) t.toRawUTF8();
@@ -303,6 +301,8 @@ namespace
             out += std::to_string (c);
             out += ';';
         }
+
+        std::unordered_set<const char*> checkedNames;
     };
 
     void escapeAttributes (juce::XmlElement& element)
