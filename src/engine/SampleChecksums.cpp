@@ -81,14 +81,25 @@ const SampleChecksums::Known* SampleChecksums::knownAs (const juce::File& file, 
     return found != known.end() && found->second.stamp == stamp ? &found->second : nullptr;
 }
 
+juce::String SampleChecksums::knownMd5 (const juce::File& file, const FileStamp& stamp) const
+{
+    const auto* entry = knownAs (file, stamp);
+
+    if (entry == nullptr || entry->md5.isNotEmpty())
+        return entry != nullptr ? entry->md5 : juce::String();
+
+    const auto* source = knownAs (juce::File (entry->copyOf), entry->copyOfStamp);
+    return source != nullptr ? source->md5 : juce::String();
+}
+
 std::optional<bool> SampleChecksums::alreadyKnownSame (const juce::File& a, const FileStamp& stampA,
                                                        const juce::File& b, const FileStamp& stampB) const
 {
     const auto* knownA = knownAs (a, stampA);
     const auto* knownB = knownAs (b, stampB);
 
-    if (knownA != nullptr && knownB != nullptr && knownA->md5.isNotEmpty() && knownB->md5.isNotEmpty())
-        return knownA->md5 == knownB->md5;
+    if (const auto md5A = knownMd5 (a, stampA), md5B = knownMd5 (b, stampB); md5A.isNotEmpty() && md5B.isNotEmpty())
+        return md5A == md5B;
 
     const auto copyOf = [] (const Known* copy, const juce::File& original, const FileStamp& originalStamp)
     {
@@ -118,6 +129,14 @@ bool SampleChecksums::same (const juce::File& a, const juce::File& b)
 
     if (const auto answer = alreadyKnownSame (a, stampA, b, stampB))
         return *answer;
+
+    // Once one checksum is known, the other one costs a single read for every later comparison
+    // too; a kit that embeds its samples needs their checksums anyway.
+    if (knownMd5 (a, stampA).isNotEmpty() || knownMd5 (b, stampB).isNotEmpty())
+    {
+        const auto checksum = md5 (a);
+        return checksum.isNotEmpty() && checksum == md5 (b);
+    }
 
     const auto answer = compareBytes (a, b);
 

@@ -40,6 +40,7 @@ private:
 
     juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
     const Known* knownAs (const juce::File& file, const FileStamp& stamp) const;
+    juce::String knownMd5 (const juce::File& file, const FileStamp& stamp) const; // without reading
     std::optional<bool> alreadyKnownSame (const juce::File& a, const FileStamp& stampA,
                                           const juce::File& b, const FileStamp& stampB) const;
     std::optional<bool> compareBytes (const juce::File& a, const juce::File& b);
