@@ -72,6 +72,25 @@ juce::File PathSafety::descendantOf (const juce::File& folder, const juce::Strin
 
 juce::String PathSafety::caseFolded (const juce::String& name)
 {
+    // Of ASCII, folding changes only the capitals; most names are ASCII, and a run folds every
+    // name in its kit folders once per kit.
+    const auto* raw = name.toRawUTF8();
+    auto ascii = true;
+
+    for (auto* p = raw; *p != 0 && ascii; ++p)
+        ascii = (unsigned char) *p < 0x80;
+
+    if (ascii)
+    {
+        std::string lower (raw);
+
+        for (auto& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = (char) (c - 'A' + 'a');
+
+        return juce::String (lower.data(), lower.size());
+    }
+
     std::string folded;
     icu::UnicodeString::fromUTF8 (name.toRawUTF8()).foldCase().toUTF8String (folded);
     return juce::String::fromUTF8 (folded.data(), (int) folded.size());
