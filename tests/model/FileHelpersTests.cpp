@@ -337,6 +337,7 @@ TEST (PathSafety, namesAreComparedAsDisksThatIgnoreCaseCompareThem)
         { "Stra\xc3\x9f" "e.wav", "STRASSE.WAV" },
         { "\xce\xa3\xce\xb1\xcf\x82", "\xcf\x83\xce\xb1\xcf\x82" },      // final and medial sigma
         { "\xc3\x84rger", "\xc3\xa4RGER" },
+        { "KICK.wav", "\xe2\x84\xaaick.WAV" },                         // an ASCII name, a Kelvin sign
     };
 
     for (const auto& [a, b] : alike)
