@@ -22,8 +22,9 @@ public:
     void copied (const juce::File& source, const FileStamp& sourceStamp, const juce::File& copy);
 
     // Files of different sizes differ unread. Otherwise what is known of both answers (their
-    // checksums, or one being the run's copy of the other), else their bytes are compared up to
-    // the first difference, which for two different samples mostly lies in the first block.
+    // checksums, or one being the run's copy of the other); once one side's checksum is known
+    // the other's is read; else their bytes are compared up to the first difference, which for
+    // two different samples mostly lies in the first block.
     bool same (const juce::File& a, const juce::File& b);
 
     // How many files were read, whole or up to a difference, so far.
