@@ -19,19 +19,24 @@ juce::String SampleChecksums::md5 (const juce::File& file)
 
     if (entry.md5.isEmpty())
     {
-        // A copy is answered for by its source read whole, so an alias never leads to another.
-        const juce::File source (entry.copyOf);
-        const auto sourceKnown = known.find (entry.copyOf);
-        const auto unchanged = [&] { return FileStamp::of (source) == entry.copyOfStamp; };
+        // A copy is answered for by its source's checksum, the source read whole if need be; an
+        // alias never leads to another.
+        auto checksum = knownMd5 (file, stamp);
 
-        if (! unchanged())
-            return read (key, file, stamp);
+        if (checksum.isEmpty())
+        {
+            const juce::File source (entry.copyOf);
+            const auto sourceStamp = entry.copyOfStamp;
+            const auto unchanged = [&] { return FileStamp::of (source) == sourceStamp; };
 
-        auto checksum = sourceKnown != known.end() && sourceKnown->second.stamp == entry.copyOfStamp
-                            ? sourceKnown->second.md5
-                            : read (entry.copyOf, source, entry.copyOfStamp);
+            if (unchanged())
+                checksum = read (entry.copyOf, source, sourceStamp);
 
-        if (checksum.isEmpty() || ! unchanged())
+            if (! unchanged())
+                checksum = {};
+        }
+
+        if (checksum.isEmpty())
             return read (key, file, stamp);
 
         entry.md5 = std::move (checksum);
