@@ -11,6 +11,7 @@
 #include "model/FileSearch.h"
 #include "model/PathSafety.h"
 #include "model/SafeXml.h"
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 
 #include <benchmark/benchmark.h>
@@ -193,6 +194,15 @@ static void BM_WriteMpcProgram (benchmark::State& state)
     target.deleteFile();
 }
 
+// The same program as the text the writers save, without the file.
+static void BM_MpcProgramDocument (benchmark::State& state)
+{
+    const auto parsed = SafeXml::parseFile (defaultMpcTemplate());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (XmlText::document (*parsed));
+}
+
 static void runCreateBenchmark (benchmark::State& state, int copiesPerSample, const std::function<void (RunFixture&)>& setUp)
 {
     const auto& library = BenchLibrary::get();
@@ -302,6 +312,7 @@ BENCHMARK (BM_FolderScanAndShuffle)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ParseMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CopyParsedMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WriteMpcProgram)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MpcProgramDocument)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CreateRunMpc)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
 BENCHMARK (BM_CreateRunAllFormats)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
 

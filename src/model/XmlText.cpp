@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace
 {
@@ -167,9 +167,9 @@ namespace
 
             const auto& tag = xml.getTagName();
             out += '<';
-            name (tag);
+            const auto tagLength = name (tag);
 
-            const auto attributeIndent = (size_t) indent + (size_t) tag.length() + 1;
+            const auto attributeIndent = (size_t) indent + (size_t) tagLength.characters + 1;
             size_t lineLength = 0;
 
             for (int i = 0; i < xml.getNumAttributes(); ++i)
@@ -224,7 +224,7 @@ namespace
             }
 
             out += "</";
-            out += tag.toRawUTF8();
+            out.append (tag.toRawUTF8(), tagLength.bytes);
             out += '>';
         }
 
@@ -233,36 +233,50 @@ namespace
     private:
         static constexpr size_t lineWrapLength = 60;
 
-        void name (const juce::String& n)
+        struct NameLength
+        {
+            size_t bytes = 0;
+            int characters = 0;
+        };
+
+        NameLength name (const juce::String& n)
         {
             const auto* raw = n.toRawUTF8();
 
             // A preset repeats a few hundred names many thousand times, mostly as one shared
-            // buffer each; the tree holds them unchanged while it is written.
-            if (checkedNames.insert (raw).second)
-                valid = valid && isValidText (raw);
+            // buffer each; the tree holds them unchanged while it is written, so each buffer
+            // is checked and measured once.
+            auto [found, added] = names.try_emplace (raw);
 
-            out += raw;
+            if (added)
+            {
+                valid = valid && isValidText (raw);
+                found->second = { std::strlen (raw), n.length() };
+            }
+
+            out.append (raw, found->second.bytes);
+            return found->second;
         }
 
         void text (const juce::String& t, bool escapeLineEnds)
         {
+            // Read up to the terminating NUL, which no plain run holds and no character
+            // passes, rather than measured first.
             const auto* p = (const unsigned char*) t.toRawUTF8();
-            const auto* end = p + std::strlen ((const char*) p);
 
-            while (p < end)
+            for (;;)
             {
                 const auto* plainRun = p;
 
-                while (p < end && isPlain (*p))
+                while (isPlain (*p))
                     ++p;
 
                 out.append ((const char*) plainRun, (size_t) (p - plainRun));
 
-                if (p == end)
+                if (*p == 0)
                     break;
 
-                const auto length = validCharAt (p, end);
+                const auto length = validCharAt (p, p + 4);
 
                 if (length == 0)
                 {
@@ -302,7 +316,7 @@ namespace
             out += ';';
         }
 
-        std::unordered_set<const char*> checkedNames;
+        std::unordered_map<const char*, NameLength> names;
     };
 
     void escapeAttributes (juce::XmlElement& element)

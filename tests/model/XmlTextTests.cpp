@@ -109,9 +109,15 @@ TEST (XmlText, aDocumentIsWrittenAsTheFrameworkWritesItOrNotAtAll)
         root.setAttribute ("type", "Drum");
         auto* pad = root.createNewChildElement ("Instrument");
 
-        // Long attributes wrap; line ends and tabs in attributes become references.
+        // Long attributes wrap, indented by the tag's characters (not its bytes); line ends
+        // and tabs in attributes become references.
+        auto* wide = root.createNewChildElement (juce::String::fromUTF8 ("\xc3\x9c" "ber"));
+
         for (const auto* name : { "first", "second", "third", "fourth" })
+        {
             pad->setAttribute (name, longValue);
+            wide->setAttribute (name, longValue);
+        }
 
         pad->setAttribute ("name", text);
         pad->createNewChildElement ("SampleName")->addTextElement (text);
