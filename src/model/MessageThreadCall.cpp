@@ -23,28 +23,35 @@ namespace
     };
 
     std::atomic<juce::int64> roundTripCount { 0 };
+    std::atomic<juce::int64> postedCalls { 0 };
 
-    // The message thread mostly answers within a few tens of microseconds. Sleeping on the
-    // condition for that adds a wake-up of the caller to the message thread's own, which made
-    // up about a third of the price of each log write in a run. So the caller first looks at
-    // the answer for a while, unless it has lately been pushed off its processor: then other
-    // work needs that processor more than this thread needs a quick answer.
+    // Both sides of a call pay most for waking up: a thread that sleeps until the other one
+    // signals costs tens of microseconds more than one that was looking. So each side first
+    // looks for a while: the caller for the answer, which mostly comes within 30 µs; the
+    // message thread, once it has answered, for the caller's next call, since a run's log
+    // writes mostly follow one another within a few microseconds and a message thread back
+    // asleep must be woken for each. Neither looks while its thread has lately been pushed
+    // off its processor: then other work needs that processor more than this thread needs
+    // a quick answer.
     class BriefWait
     {
     public:
-        void wait (const std::atomic<bool>& answered)
+        explicit BriefWait (std::chrono::microseconds limit) : longest (limit) {}
+
+        template <typename Condition>
+        void until (Condition&& done)
         {
             if (pushedOffLately())
                 return;
 
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (400);
+            const auto end = std::chrono::steady_clock::now() + longest;
 
-            while (! answered.load (std::memory_order_acquire))
+            while (! done())
             {
-                for (int i = 0; i < 16 && ! answered.load (std::memory_order_acquire); ++i)
+                for (int i = 0; i < 16 && ! done(); ++i)
                     pause();
 
-                if (std::chrono::steady_clock::now() >= until)
+                if (std::chrono::steady_clock::now() >= end)
                     return;
             }
         }
@@ -76,6 +83,7 @@ namespace
             return pushedOff;
         }
 
+        const std::chrono::microseconds longest;
         int calls = 0;
         long switchesBefore = -1;
         bool pushedOff = false;
@@ -84,13 +92,22 @@ namespace
 
 bool MessageThreadCall::run (const std::function<void()>& function)
 {
+    return run (function, [] {});
+}
+
+bool MessageThreadCall::run (const std::function<void()>& function, const std::function<void()>& meanwhile)
+{
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
     if (mm == nullptr)
+    {
+        meanwhile();
         return false;
+    }
 
     if (mm->isThisTheMessageThread())
     {
+        meanwhile();
         function();
         return true;
     }
@@ -98,28 +115,41 @@ bool MessageThreadCall::run (const std::function<void()>& function)
     auto* thread = juce::Thread::getCurrentThread();
 
     if (thread != nullptr && thread->threadShouldExit())
+    {
+        meanwhile();
         return false;
+    }
 
     auto state = std::make_shared<CallState> (function);
 
-    const auto posted = juce::MessageManager::callAsync ([state]
+    const auto call = ++postedCalls;
+    const auto posted = juce::MessageManager::callAsync ([state, call]
     {
-        const std::lock_guard<std::mutex> lock (state->mutex);
+        {
+            const std::lock_guard<std::mutex> lock (state->mutex);
 
-        if (state->abandoned)
-            return;
+            if (state->abandoned)
+                return;
 
-        state->function();
-        state->done = true;
-        state->answered.store (true, std::memory_order_release);
-        state->condition.notify_all();
+            state->function();
+            state->done = true;
+            state->answered.store (true, std::memory_order_release);
+            state->condition.notify_all();
+        }
+
+        // Returns to the event loop as soon as the next call is posted, which then finds it
+        // queued without sleeping.
+        thread_local BriefWait nextCall (std::chrono::microseconds (50));
+        nextCall.until ([call] { return postedCalls.load (std::memory_order_acquire) != call; });
     });
+
+    meanwhile();
 
     if (! posted)
         return false;
 
-    thread_local BriefWait briefWait;
-    briefWait.wait (state->answered);
+    thread_local BriefWait answer (std::chrono::microseconds (400));
+    answer.until ([&state] { return state->answered.load (std::memory_order_acquire); });
 
     std::unique_lock<std::mutex> lock (state->mutex);
 

@@ -20,6 +20,11 @@ public:
     // thread itself the function runs at once.
     static bool run (const std::function<void()>& function);
 
+    // The same, with `meanwhile` run once on the calling thread whatever happens: after the
+    // call is posted and before the wait, so that the caller's own work overlaps the message
+    // thread's wake-up instead of coming before it.
+    static bool run (const std::function<void()>& function, const std::function<void()>& meanwhile);
+
     // How many calls from other threads have run on the message thread since start-up;
     // the benchmark counts a run's round trips with it.
     static juce::int64 roundTrips();

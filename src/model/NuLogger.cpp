@@ -17,11 +17,12 @@ NuLogger::NuLogger (juce::File file)
 void NuLogger::writeOutput (const juce::String& text, bool toDisplay)
 {
     ++writeCount;
-    appendToFile (text);
 
     // Without a message manager there is no message thread to keep in step with.
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
     {
+        appendToFile (text);
+
         if (toDisplay)
             displayText = text;
 
@@ -31,12 +32,14 @@ void NuLogger::writeOutput (const juce::String& text, bool toDisplay)
     // Waits until the message thread has handled what was queued before, so the previous
     // display change reaches the create page before this one. Once the writing thread has
     // been asked to exit it no longer waits and the display change is dropped: at shutdown
-    // the message thread is itself waiting for the worker.
+    // the message thread is itself waiting for the worker. The text goes to the file while
+    // the message thread wakes up; it is there, in the order written, when this returns.
     MessageThreadCall::run ([&]
     {
         if (toDisplay)
             displayText = text;
-    });
+    },
+    [&] { appendToFile (text); });
 }
 
 void NuLogger::write (const juce::String& text, bool toDisplay)
