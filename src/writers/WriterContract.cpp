@@ -11,9 +11,7 @@
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
 
-#include <iomanip>
-#include <locale>
-#include <sstream>
+#include <charconv>
 
 WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce::String format)
     : extension (std::move (ext)), outputsChild (std::move (outputs)), formatName (std::move (format))
@@ -488,11 +486,10 @@ void WriterContract::setText (juce::XmlElement* element, const juce::String& tex
 juce::String WriterContract::numberText (double value)
 {
     // General notation with at most six significant digits: "0.5", "0.707946", whatever
-    // the process locale says about decimal points.
-    std::ostringstream text;
-    text.imbue (std::locale::classic());
-    text << std::setprecision (6) << value;
-    return text.str();
+    // the process locale says about decimal points (to_chars knows no locale).
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), value, std::chars_format::general, 6).ptr;
+    return juce::String (text, (size_t) (end - text));
 }
 
 bool WriterContract::hasSixteenFrom (const juce::XmlElement* first)

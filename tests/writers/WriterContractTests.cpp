@@ -119,3 +119,18 @@ TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
     EXPECT_EQ (copy, kitFolder().getChildFile ("Long.wav"));
     EXPECT_TRUE (copy.hasIdenticalContentTo (sample));
 }
+
+// Values reach presets in general notation with six significant digits, as printf's "%.6g"
+// writes them in the C locale.
+TEST (WriterContractNumbers, sixSignificantDigitsInGeneralNotation)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 0.0, "0" },            { 1.0, "1" },                 { 0.5, "0.5" },
+        { -0.25, "-0.25" },      { 0.7079457843841379, "0.707946" }, { 1.0 / 3.0, "0.333333" },
+        { 100.0, "100" },        { 123456.0, "123456" },       { 1234567.0, "1.23457e+06" },
+        { 999999.5, "1e+06" },   { 0.0001, "0.0001" },         { 0.00001234, "1.234e-05" },
+    };
+
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ (WriterContract::numberText (value), expected) << value;
+}
