@@ -21,7 +21,7 @@ juce::String SampleChecksums::md5 (const juce::File& file)
     {
         // A copy is answered for by its source's checksum, the source read whole if need be; an
         // alias never leads to another.
-        auto checksum = knownMd5 (file, stamp);
+        auto checksum = md5Of (&entry);
 
         if (checksum.isEmpty())
         {
@@ -86,10 +86,8 @@ const SampleChecksums::Known* SampleChecksums::knownAs (const juce::File& file, 
     return found != known.end() && found->second.stamp == stamp ? &found->second : nullptr;
 }
 
-juce::String SampleChecksums::knownMd5 (const juce::File& file, const FileStamp& stamp) const
+juce::String SampleChecksums::md5Of (const Known* entry) const
 {
-    const auto* entry = knownAs (file, stamp);
-
     if (entry == nullptr || entry->md5.isNotEmpty())
         return entry != nullptr ? entry->md5 : juce::String();
 
@@ -97,25 +95,28 @@ juce::String SampleChecksums::knownMd5 (const juce::File& file, const FileStamp&
     return source != nullptr ? source->md5 : juce::String();
 }
 
-std::optional<bool> SampleChecksums::alreadyKnownSame (const juce::File& a, const FileStamp& stampA,
-                                                       const juce::File& b, const FileStamp& stampB) const
+SampleChecksums::Side SampleChecksums::sideOf (const juce::File& file, const FileStamp& stamp) const
 {
-    const auto* knownA = knownAs (a, stampA);
-    const auto* knownB = knownAs (b, stampB);
+    const auto* entry = knownAs (file, stamp);
+    return { file, stamp, entry, md5Of (entry) };
+}
 
-    if (const auto md5A = knownMd5 (a, stampA), md5B = knownMd5 (b, stampB); md5A.isNotEmpty() && md5B.isNotEmpty())
-        return md5A == md5B;
+std::optional<bool> SampleChecksums::alreadyKnownSame (const Side& a, const Side& b) const
+{
+    if (a.md5.isNotEmpty() && b.md5.isNotEmpty())
+        return a.md5 == b.md5;
 
-    const auto copyOf = [] (const Known* copy, const juce::File& original, const FileStamp& originalStamp)
+    const auto copyOf = [] (const Side& copy, const Side& original)
     {
-        return copy != nullptr && copy->copyOf == original.getFullPathName() && copy->copyOfStamp == originalStamp;
+        return copy.known != nullptr && copy.known->copyOf == original.file.getFullPathName()
+            && copy.known->copyOfStamp == original.stamp;
     };
 
-    if (copyOf (knownA, b, stampB) || copyOf (knownB, a, stampA))
+    if (copyOf (a, b) || copyOf (b, a))
         return true;
 
-    if (const auto found = differing.find ({ a.getFullPathName(), b.getFullPathName() });
-        found != differing.end() && found->second.a == stampA && found->second.b == stampB)
+    if (const auto found = differing.find ({ a.file.getFullPathName(), b.file.getFullPathName() });
+        found != differing.end() && found->second.a == a.stamp && found->second.b == b.stamp)
         return false;
 
     return std::nullopt;
@@ -132,12 +133,15 @@ bool SampleChecksums::same (const juce::File& a, const juce::File& b)
     if (a == b)
         return true;
 
-    if (const auto answer = alreadyKnownSame (a, stampA, b, stampB))
+    const auto sideA = sideOf (a, stampA);
+    const auto sideB = sideOf (b, stampB);
+
+    if (const auto answer = alreadyKnownSame (sideA, sideB))
         return *answer;
 
     // Once one checksum is known, the other one costs a single read for every later comparison
     // too; a kit that embeds its samples needs their checksums anyway.
-    if (knownMd5 (a, stampA).isNotEmpty() || knownMd5 (b, stampB).isNotEmpty())
+    if (sideA.md5.isNotEmpty() || sideB.md5.isNotEmpty())
     {
         const auto checksum = md5 (a);
         return checksum.isNotEmpty() && checksum == md5 (b);
@@ -151,7 +155,7 @@ bool SampleChecksums::same (const juce::File& a, const juce::File& b)
 
     if (! *answer)
         differing[{ a.getFullPathName(), b.getFullPathName() }] = { stampA, stampB };
-    else if (knownAs (a, stampA) == nullptr)
+    else if (sideA.known == nullptr)
         known[a.getFullPathName()] = { stampA, {}, b.getFullPathName(), stampB };
 
     return *answer;

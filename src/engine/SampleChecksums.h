@@ -39,11 +39,20 @@ private:
         FileStamp copyOfStamp;
     };
 
+    // One file of a comparison with what is known of it, looked up once.
+    struct Side
+    {
+        const juce::File& file;
+        FileStamp stamp;
+        const Known* known;
+        juce::String md5;
+    };
+
     juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
     const Known* knownAs (const juce::File& file, const FileStamp& stamp) const;
-    juce::String knownMd5 (const juce::File& file, const FileStamp& stamp) const; // without reading
-    std::optional<bool> alreadyKnownSame (const juce::File& a, const FileStamp& stampA,
-                                          const juce::File& b, const FileStamp& stampB) const;
+    juce::String md5Of (const Known* entry) const; // without reading
+    Side sideOf (const juce::File& file, const FileStamp& stamp) const;
+    std::optional<bool> alreadyKnownSame (const Side& a, const Side& b) const;
     std::optional<bool> compareBytes (const juce::File& a, const juce::File& b);
 
     struct Pair
