@@ -1,5 +1,6 @@
 #include "app/InstanceLock.h"
 #include "app/MainComponent.h"
+#include "app/NativeWindowBounds.h"
 #include "app/QuitSignals.h"
 #include "app/WindowPlacement.h"
 
@@ -119,6 +120,7 @@ public:
 
         void closeButtonPressed() override
         {
+            takePlaceOnScreen();
             windowState = getWindowStateAsString();
             appTree.setProperty (iLastPosition, getWindowStateAsString(), nullptr);
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
@@ -128,6 +130,16 @@ public:
         juce::String windowState;
 
     private:
+        // A window manager that never sent word of the user's last move (or whose word has
+        // not been read yet) would have the place before the move stored.
+        void takePlaceOnScreen()
+        {
+            if (const auto* peer = getPeer())
+                if (const auto onScreen = NativeWindowBounds::of (*peer))
+                    if (onScreen->getPosition() != getPosition())
+                        setTopLeftPosition (onScreen->getPosition());
+        }
+
         void timerCallback() override
         {
             const auto* peer = getPeer();
