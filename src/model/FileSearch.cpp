@@ -316,7 +316,8 @@ juce::Array<juce::File> FileSearch::entries (const juce::File& folder)
         if (isSelfOrParent (name) || ! PathSafety::isHeldAsText (name))
             continue;
 
-        found.add (juce::File (joinPath (folderPath, textOf (name))));
+        // The folder's own path is already a clean one, and the name holds no separator.
+        found.add (juce::File::createFileWithoutCheckingPath (joinPath (folderPath, textOf (name))));
     }
 
     ::closedir (dir);

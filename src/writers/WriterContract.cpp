@@ -147,14 +147,19 @@ juce::File WriterContract::freeDestination (const juce::File& folder, const juce
     }
 }
 
-std::map<juce::String, juce::File>& WriterContract::takenNames (const juce::File& folder)
+WriterContract::TakenNames& WriterContract::takenNames (const juce::File& folder)
 {
     const auto [entry, isNew] = folderEntries.try_emplace (folder.getFullPathName());
 
     // Read once per kit; the names this kit hands out are added as they go.
     if (isNew)
-        for (const auto& file : FileSearch::entries (folder))
+    {
+        const auto files = FileSearch::entries (folder);
+        entry->second.reserve ((size_t) files.size());
+
+        for (const auto& file : files)
             entry->second.emplace (PathSafety::caseFolded (file.getFileName()), file);
+    }
 
     return entry->second;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 // What the five format writers share: the fields the engine fills in, option gating,
 // scale factors, the sample-copy rule and where and how presets are saved. Each writer
@@ -146,8 +147,9 @@ private:
     juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
                                 const juce::File& content);
 
-    // The folder's entries by case-folded name.
-    std::map<juce::String, juce::File>& takenNames (const juce::File& folder);
+    // The folder's entries by case-folded name; a shared samples folder may hold thousands.
+    using TakenNames = std::unordered_map<juce::String, juce::File>;
+    TakenNames& takenNames (const juce::File& folder);
 
     // sampleDestination for a copy of that name.
     juce::File destinationNamed (const juce::File& destinationFolder, const juce::String& fileName);
@@ -162,7 +164,7 @@ private:
     juce::File templateFile;
     std::map<juce::String, PlacedSample> copiedThisKit;
     juce::Array<juce::File> copiedInto; // folders, until syncCopies
-    std::map<juce::String, std::map<juce::String, juce::File>> folderEntries;
+    std::map<juce::String, TakenNames> folderEntries;
 
     JUCE_DECLARE_NON_COPYABLE (WriterContract)
 };
