@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <dirent.h>
 #include <random>
 
 namespace
@@ -164,6 +165,48 @@ static void BM_FolderScanAndShuffle (benchmark::State& state)
     state.counters["files"] = library.slots * library.filesPerSlot;
 }
 
+// The listing a kit makes of each folder it copies samples into, to find the names in use,
+// against a bare reading of the same folder's entries. The folder is as large as a shared
+// samples folder gets after a few runs.
+static void BM_FolderEntries (benchmark::State& state)
+{
+    const auto& library = BenchLibrary::get();
+    const auto folder = library.root.getSiblingFile (library.root.getFileName() + "-entries");
+    const auto count = library.slots * library.filesPerSlot * 5;
+    folder.createDirectory();
+
+    for (int i = 0; i < count; ++i)
+        folder.getChildFile ("Hit " + juce::String (i) + ".wav").create();
+
+    const auto path = folder.getFullPathName();
+    double listingSeconds = 0.0, readdirSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        auto start = juce::Time::getHighResolutionTicks();
+        benchmark::DoNotOptimize (FileSearch::entries (folder).size());
+        listingSeconds += secondsSince (start);
+
+        state.PauseTiming();
+        start = juce::Time::getHighResolutionTicks();
+
+        if (auto* dir = ::opendir (path.toRawUTF8()))
+        {
+            while (const auto* entry = ::readdir (dir))
+                benchmark::DoNotOptimize (entry->d_name[0]);
+
+            ::closedir (dir);
+        }
+
+        readdirSeconds += secondsSince (start);
+        state.ResumeTiming();
+    }
+
+    state.counters["entries"] = count;
+    state.counters["ratio_to_readdir"] = listingSeconds / std::max (readdirSeconds, 1.0e-9);
+    folder.deleteRecursively();
+}
+
 static juce::File defaultMpcTemplate()
 {
     return juce::File (BEATLOOM_RESOURCES_DIR).getChildFile ("Templates/MPC/000 Default Template.xpm");
@@ -309,6 +352,7 @@ static void BM_CleanLongName (benchmark::State& state)
 
 BENCHMARK (BM_CleanLongName)->RangeMultiplier (2)->Range (1 << 16, 1 << 21)->Complexity();
 BENCHMARK (BM_FolderScanAndShuffle)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FolderEntries)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ParseMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CopyParsedMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WriteMpcProgram)->Unit (benchmark::kMillisecond);
