@@ -266,11 +266,11 @@ class SampleFormats::GuardedStream  : public juce::InputStream
 {
 public:
     GuardedStream (const juce::File& file, const View& fileView)
-        : source (file), view (fileView)
+        : fileStream (file), view (fileView)
     {
     }
 
-    bool openedOk() const                         { return source.openedOk(); }
+    bool openedOk() const                         { return fileStream.openedOk(); }
 
     juce::int64 getTotalLength() override         { return view.end; }
     bool isExhausted() override                   { return position >= view.end; }
@@ -307,7 +307,9 @@ public:
     }
 
 private:
-    juce::FileInputStream source;
+    juce::FileInputStream fileStream;
+    // The readers take a header a few bytes at a time.
+    juce::BufferedInputStream source { fileStream, SampleFormats::readBufferBytes };
     const View view;
     juce::int64 position = 0;
 };
@@ -362,11 +364,12 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
     char magic[4] = {};
 
     {
-        juce::FileInputStream in (file);
+        juce::FileInputStream fileStream (file);
 
-        if (! in.openedOk())
+        if (! fileStream.openedOk())
             return {};
 
+        juce::BufferedInputStream in (fileStream, readBufferBytes);
         view.addFile (0, in.getTotalLength());
         in.read (magic, 4);
         in.setPosition (0);

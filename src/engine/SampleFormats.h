@@ -25,6 +25,10 @@ public:
     // The first reader that accepts the file, or nullptr.
     std::unique_ptr<juce::AudioFormatReader> createReaderFor (const juce::File& file) const;
 
+    // What a sample file is read by at a time: headers and chunk lists come in many small
+    // reads, each a call to the system when unbuffered.
+    static constexpr int readBufferBytes = 16384;
+
 private:
     class GuardedStream;
 

@@ -43,11 +43,12 @@ bool WavConversion::isWav (const juce::File& file)
     if (! file.hasFileExtension ("wav") || ! RegularFile::exists (file))
         return false;
 
-    juce::FileInputStream in (file);
+    juce::FileInputStream fileStream (file);
 
-    if (! in.openedOk())
+    if (! fileStream.openedOk())
         return false;
 
+    juce::BufferedInputStream in (fileStream, SampleFormats::readBufferBytes);
     const auto list = AudioChunkList::read (in);
     return list.has_value() && ! list->isAiff();
 }
