@@ -23,7 +23,11 @@ namespace
     };
 
     std::atomic<juce::int64> roundTripCount { 0 };
-    std::atomic<juce::int64> postedCalls { 0 };
+    // Calls in the message queue so far, and calls the message thread has taken from it. A call
+    // is counted as queued only once it is there, so that a message thread that sees it
+    // coming finds it in the queue instead of going back to waiting on the queue's socket.
+    std::atomic<juce::int64> queuedCalls { 0 };
+    std::atomic<juce::int64> takenCalls { 0 };
 
     // Both sides of a call pay most for waking up: a thread that sleeps until the other one
     // signals costs tens of microseconds more than one that was looking. So each side first
@@ -122,9 +126,10 @@ bool MessageThreadCall::run (const std::function<void()>& function, const std::f
 
     auto state = std::make_shared<CallState> (function);
 
-    const auto call = ++postedCalls;
-    const auto posted = juce::MessageManager::callAsync ([state, call]
+    const auto posted = juce::MessageManager::callAsync ([state]
     {
+        const auto taken = ++takenCalls;
+
         {
             const std::lock_guard<std::mutex> lock (state->mutex);
 
@@ -137,11 +142,14 @@ bool MessageThreadCall::run (const std::function<void()>& function, const std::f
             state->condition.notify_all();
         }
 
-        // Returns to the event loop as soon as the next call is posted, which then finds it
-        // queued without sleeping.
+        // Returns to the event loop as soon as the next call is queued, which it then takes
+        // without waiting on the queue.
         thread_local BriefWait nextCall (std::chrono::microseconds (50));
-        nextCall.until ([call] { return postedCalls.load (std::memory_order_acquire) != call; });
+        nextCall.until ([taken] { return queuedCalls.load (std::memory_order_acquire) > taken; });
     });
+
+    if (posted)
+        queuedCalls.fetch_add (1, std::memory_order_release);
 
     meanwhile();
 
