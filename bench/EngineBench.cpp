@@ -7,6 +7,7 @@
 
 #include "support/RunFixture.h"
 
+#include "engine/SampleFormats.h"
 #include "engine/ScanThread.h"
 #include "model/FileSearch.h"
 #include "model/PathSafety.h"
@@ -207,6 +208,43 @@ static void BM_FolderEntries (benchmark::State& state)
     folder.deleteRecursively();
 }
 
+// Measuring a drawn sample (what a pad needs of it: its length and rate) against opening it
+// and reading its first block, which any reader must do.
+static void BM_MeasureSamples (benchmark::State& state)
+{
+    const auto files = FileSearch::findFiles (BenchLibrary::get().slotFolders[0], { "wav", "aif" }, true);
+    double measureSeconds = 0.0, readSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        auto start = juce::Time::getHighResolutionTicks();
+
+        for (const auto& file : files)
+        {
+            SampleFormats formats;
+            benchmark::DoNotOptimize (formats.createReaderFor (file));
+        }
+
+        measureSeconds += secondsSince (start);
+
+        state.PauseTiming();
+        start = juce::Time::getHighResolutionTicks();
+
+        for (const auto& file : files)
+        {
+            juce::FileInputStream in (file);
+            char block[4096];
+            benchmark::DoNotOptimize (in.read (block, (int) sizeof (block)));
+        }
+
+        readSeconds += secondsSince (start);
+        state.ResumeTiming();
+    }
+
+    state.counters["files"] = files.size();
+    state.counters["ratio_to_first_block"] = measureSeconds / std::max (readSeconds, 1.0e-9);
+}
+
 static juce::File defaultMpcTemplate()
 {
     return juce::File (BEATLOOM_RESOURCES_DIR).getChildFile ("Templates/MPC/000 Default Template.xpm");
@@ -353,6 +391,7 @@ static void BM_CleanLongName (benchmark::State& state)
 BENCHMARK (BM_CleanLongName)->RangeMultiplier (2)->Range (1 << 16, 1 << 21)->Complexity();
 BENCHMARK (BM_FolderScanAndShuffle)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FolderEntries)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MeasureSamples)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ParseMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_CopyParsedMpcTemplate)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WriteMpcProgram)->Unit (benchmark::kMillisecond);

@@ -27,7 +27,7 @@ public:
 
     // What a sample file is read by at a time: headers and chunk lists come in many small
     // reads, each a call to the system when unbuffered.
-    static constexpr int readBufferBytes = 16384;
+    static constexpr int readBufferBytes = 4096;
 
 private:
     class GuardedStream;
