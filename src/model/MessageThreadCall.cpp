@@ -23,9 +23,10 @@ namespace
     };
 
     std::atomic<juce::int64> roundTripCount { 0 };
-    // Calls in the message queue so far, and calls the message thread has taken from it. A call
-    // is counted as queued only once it is there, so that a message thread that sees it
-    // coming finds it in the queue instead of going back to waiting on the queue's socket.
+    // Calls put in the message queue so far, and calls the message thread has taken from it. A
+    // call is counted as queued only once it is there, so that a message thread that sees it
+    // coming finds it in the queue instead of going back to waiting on the queue's socket. A
+    // call never taken (its message manager went first) only cuts later looks short.
     std::atomic<juce::int64> queuedCalls { 0 };
     std::atomic<juce::int64> takenCalls { 0 };
 
