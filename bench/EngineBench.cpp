@@ -40,7 +40,8 @@ namespace
         {
             const juce::File file (path);
             juce::FileInputStream in (file);
-            benchmark::DoNotOptimize (juce::MD5 (in).toHexString());
+            juce::BufferedInputStream buffered (in, 65536);
+            benchmark::DoNotOptimize (juce::MD5 (buffered).toHexString());
 
             for (int copy = 0; copy < copies; ++copy)
                 file.copyFileTo (destination.getChildFile (juce::String (n++) + ".wav"));

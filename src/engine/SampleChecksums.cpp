@@ -71,7 +71,10 @@ juce::String SampleChecksums::read (const juce::String& key, const juce::File& f
         return {};
 
     ++reads;
-    const auto checksum = juce::MD5 (in).toHexString();
+
+    // The hash asks for 512 bytes at a time: each would be a call to the system.
+    juce::BufferedInputStream buffered (in, blockBytes);
+    const auto checksum = juce::MD5 (buffered).toHexString();
 
     // A file that changed while it was read is read again when next asked for.
     if (FileStamp::of (file) == stamp)
@@ -115,6 +118,12 @@ std::optional<bool> SampleChecksums::alreadyKnownSame (const Side& a, const Side
     if (copyOf (a, b) || copyOf (b, a))
         return true;
 
+    // Two files that each held the bytes of one file in one state hold the same bytes: the
+    // copies of one sample in each format's folder, and another sample found to match one.
+    if (a.known != nullptr && b.known != nullptr && a.known->copyOf.isNotEmpty()
+         && a.known->copyOf == b.known->copyOf && a.known->copyOfStamp == b.known->copyOfStamp)
+        return true;
+
     if (const auto found = differing.find ({ a.file.getFullPathName(), b.file.getFullPathName() });
         found != differing.end() && found->second.a == a.stamp && found->second.b == b.stamp)
         return false;
@@ -156,9 +165,21 @@ bool SampleChecksums::same (const juce::File& a, const juce::File& b)
     if (! *answer)
         differing[{ a.getFullPathName(), b.getFullPathName() }] = { stampA, stampB };
     else if (sideA.known == nullptr)
-        known[a.getFullPathName()] = { stampA, {}, b.getFullPathName(), stampB };
+        known[a.getFullPathName()] = sameAs (stampA, sideB);
+    else if (sideB.known == nullptr)
+        known[b.getFullPathName()] = sameAs (stampB, sideA);
 
     return *answer;
+}
+
+SampleChecksums::Known SampleChecksums::sameAs (const FileStamp& stamp, const Side& other)
+{
+    // Named by the file the other one stands for, so that every file found to hold its bytes
+    // is known to match all the others unread.
+    if (other.known != nullptr && other.known->copyOf.isNotEmpty())
+        return { stamp, {}, other.known->copyOf, other.known->copyOfStamp };
+
+    return { stamp, {}, other.file.getFullPathName(), other.stamp };
 }
 
 std::optional<bool> SampleChecksums::compareBytes (const juce::File& a, const juce::File& b)
@@ -173,7 +194,6 @@ std::optional<bool> SampleChecksums::compareBytes (const juce::File& a, const ju
         return std::nullopt;
 
     reads += 2;
-    constexpr int blockBytes = 65536;
     juce::HeapBlock<char> blockA (blockBytes), blockB (blockBytes);
 
     for (;;)

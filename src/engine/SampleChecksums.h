@@ -22,20 +22,23 @@ public:
     void copied (const juce::File& source, const FileStamp& sourceStamp, const juce::File& copy);
 
     // Files of different sizes differ unread. Otherwise what is known of both answers (their
-    // checksums, or one being the run's copy of the other); once one side's checksum is known
-    // the other's is read; else their bytes are compared up to the first difference, which for
-    // two different samples mostly lies in the first block.
+    // checksums, one being the run's copy of the other, or both holding the bytes of one file
+    // in one state); once one side's checksum is known the other's is read; else their bytes
+    // are compared up to the first difference, which for two different samples mostly lies in
+    // the first block.
     bool same (const juce::File& a, const juce::File& b);
 
     // How many files were read, whole or up to a difference, so far.
     int filesRead() const  { return reads; }
 
 private:
+    static constexpr int blockBytes = 65536;
+
     struct Known
     {
         FileStamp stamp;
         juce::String md5;            // empty while only copyOf is known
-        juce::String copyOf;
+        juce::String copyOf;         // a file that held these bytes while it had copyOfStamp
         FileStamp copyOfStamp;
     };
 
@@ -54,6 +57,7 @@ private:
     Side sideOf (const juce::File& file, const FileStamp& stamp) const;
     std::optional<bool> alreadyKnownSame (const Side& a, const Side& b) const;
     std::optional<bool> compareBytes (const juce::File& a, const juce::File& b);
+    static Known sameAs (const FileStamp& stamp, const Side& other);
 
     struct Pair
     {

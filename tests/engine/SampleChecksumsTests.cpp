@@ -1,0 +1,64 @@
+#include "engine/SampleChecksums.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class SampleChecksumsTest : public ::testing::Test
+    {
+    protected:
+        ~SampleChecksumsTest() override  { folder.deleteRecursively(); }
+
+        juce::File file (const juce::String& name, const juce::String& text)
+        {
+            const auto made = folder.getChildFile (name);
+            made.getParentDirectory().createDirectory();
+            EXPECT_TRUE (made.replaceWithText (text));
+            return made;
+        }
+
+        juce::File copyOf (const juce::File& source, const juce::String& name)
+        {
+            const auto copy = folder.getChildFile (name);
+            copy.getParentDirectory().createDirectory();
+            const auto stamp = FileStamp::of (source);
+            EXPECT_TRUE (source.copyFileTo (copy));
+            checksums.copied (source, stamp, copy);
+            return copy;
+        }
+
+        juce::File folder = TempFolder::create ("checksums");
+        SampleChecksums checksums;
+    };
+}
+
+// One sample put in several formats' folders under a name another sample's copies already
+// hold: once it matched one of those copies, the others are known to match without a read.
+TEST_F (SampleChecksumsTest, aFileThatMatchedOneCopyMatchesTheOthersUnread)
+{
+    const auto bytes = juce::String::repeatedString ("kick", 4096);
+    const auto first = file ("one/Kick.wav", bytes);
+    const juce::File copies[] = { copyOf (first, "mpc/Kick.wav"), copyOf (first, "live/Kick.wav"),
+                                  copyOf (first, "speedrum/Kick.wav") };
+    const auto second = file ("two/Kick.wav", bytes);
+
+    EXPECT_TRUE (checksums.same (copies[0], second));
+    EXPECT_EQ (checksums.filesRead(), 2);
+
+    for (const auto& copy : copies)
+        EXPECT_TRUE (checksums.same (copy, second)) << copy.getFullPathName();
+
+    EXPECT_EQ (checksums.filesRead(), 2);
+
+    // What was learnt holds only while the files stay as they were.
+    const auto changed = bytes.replaceSection (bytes.length() - 1, 1, "!");
+    ASSERT_TRUE (second.replaceWithText (changed));
+    EXPECT_FALSE (checksums.same (copies[1], second));
+    EXPECT_EQ (checksums.filesRead(), 4);
+
+    ASSERT_TRUE (copies[2].replaceWithText (changed));
+    EXPECT_TRUE (checksums.same (copies[2], second));
+    EXPECT_FALSE (checksums.same (copies[2], copies[0]));
+}
