@@ -2,6 +2,16 @@
 
 #include "model/RegularFile.h"
 
+int BackgroundDeflater::defaultThreads()
+{
+    return juce::jlimit (1, 4, (int) std::thread::hardware_concurrency() - 2);
+}
+
+BackgroundDeflater::BackgroundDeflater (int threadsToUse)
+    : threadCount (juce::jmax (1, threadsToUse))
+{
+}
+
 BackgroundDeflater::~BackgroundDeflater()
 {
     {
@@ -11,7 +21,7 @@ BackgroundDeflater::~BackgroundDeflater()
 
     changed.notify_all();
 
-    if (thread.joinable())
+    for (auto& thread : threads)
         thread.join();
 }
 
@@ -34,8 +44,8 @@ void BackgroundDeflater::add (const juce::File& file)
 
     changed.notify_all();
 
-    if (! thread.joinable())
-        thread = std::thread ([this] { run(); });
+    while ((int) threads.size() < threadCount)
+        threads.emplace_back ([this] { run(); });
 }
 
 std::shared_ptr<const ZipStreamWriter::Deflated> BackgroundDeflater::take (const juce::File& file)

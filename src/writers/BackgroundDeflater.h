@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-// Compresses the samples of a kit's archive on a thread of its own while the kit is being
+// Compresses the samples of a kit's archive on threads of their own while the kit is being
 // made, so that its save finds them ready instead of compressing one after another. Files
 // are taken while they hold at most maxHeldBytes together; the archive streams the others
 // itself, so a kit of large samples is never held in memory whole.
@@ -19,9 +19,14 @@ class BackgroundDeflater
 public:
     static constexpr juce::int64 maxHeldBytes = 64 << 20;
 
-    BackgroundDeflater() = default;
+    // Samples of real kits compress at a few tens of megabytes a second at the archive's
+    // level, slower than the rest of the kit is made: they are compressed side by side on
+    // the cores that the run's own two threads leave free.
+    static int defaultThreads();
 
-    // Finishes the file in hand; the others are dropped.
+    explicit BackgroundDeflater (int threadsToUse = defaultThreads());
+
+    // Finishes the files in hand; the others are dropped.
     ~BackgroundDeflater();
 
     void add (const juce::File& file);
@@ -47,7 +52,8 @@ private:
     std::vector<std::shared_ptr<Job>> jobs;
     juce::int64 heldBytes = 0;
     bool quit = false;
-    std::thread thread;
+    const int threadCount;
+    std::vector<std::thread> threads;
 
     JUCE_DECLARE_NON_COPYABLE (BackgroundDeflater)
 };

@@ -108,3 +108,36 @@ TEST (BackgroundDeflater, filesPastWhatItMayHoldAreLeftToTheArchive)
     EXPECT_EQ (deflater.take (small), nullptr);
     folder.deleteRecursively();
 }
+
+TEST (BackgroundDeflater, samplesCompressedSideBySideAreEachTakenWithTheirOwnData)
+{
+    const auto folder = TempFolder::create ("deflater-test");
+    juce::Array<juce::File> samples;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        samples.add (folder.getChildFile ("Hit " + juce::String (i) + ".wav"));
+        ASSERT_TRUE (samples.getLast().replaceWithData (noise (20000 + 997 * i, i).getData(), (size_t) (20000 + 997 * i)));
+    }
+
+    BackgroundDeflater deflater (4);
+
+    for (const auto& sample : samples)
+        deflater.add (sample);
+
+    // Taken in the opposite order, so that most are taken before or while others are compressed.
+    for (int i = samples.size(); --i >= 0;)
+    {
+        juce::FileInputStream in (samples[i]);
+        const auto expected = ZipStreamWriter::deflate (in);
+        const auto taken = deflater.take (samples[i]);
+
+        ASSERT_TRUE (expected.has_value());
+        ASSERT_NE (taken, nullptr) << i;
+        EXPECT_EQ (taken->crc, expected->crc) << i;
+        EXPECT_EQ (taken->size, expected->size) << i;
+        EXPECT_EQ (taken->data, expected->data) << i;
+    }
+
+    folder.deleteRecursively();
+}
