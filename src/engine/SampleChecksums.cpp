@@ -4,7 +4,45 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <cstring>
+
+namespace
+{
+    // A file read ahead ends early once its checksum is no longer wanted: the last owner
+    // of a run's checksums may be the message thread, at quit.
+    class StoppableStream  : public juce::InputStream
+    {
+    public:
+        StoppableStream (juce::InputStream& sourceStream, const std::atomic<bool>& stopFlag)
+            : source (sourceStream), stop (stopFlag) {}
+
+        juce::int64 getTotalLength() override             { return source.getTotalLength(); }
+        bool isExhausted() override                       { return stop || source.isExhausted(); }
+        int read (void* buffer, int bytes) override       { return stop ? 0 : source.read (buffer, bytes); }
+        juce::int64 getPosition() override                { return source.getPosition(); }
+        bool setPosition (juce::int64 position) override  { return source.setPosition (position); }
+
+    private:
+        juce::InputStream& source;
+        const std::atomic<bool>& stop;
+    };
+}
+
+SampleChecksums::~SampleChecksums()
+{
+    stopping = true;
+
+    {
+        const std::lock_guard<std::mutex> guard (aheadLock);
+        quit = true;
+    }
+
+    aheadChanged.notify_all();
+
+    if (aheadThread.joinable())
+        aheadThread.join();
+}
 
 juce::String SampleChecksums::md5 (const juce::File& file)
 {
@@ -59,28 +97,144 @@ void SampleChecksums::copied (const juce::File& source, const FileStamp& sourceS
     known[copy.getFullPathName()] = { stamp, {}, source.getFullPathName(), sourceStamp };
 }
 
-juce::String SampleChecksums::read (const juce::String& key, const juce::File& file, const FileStamp& stamp)
+void SampleChecksums::readAhead (const juce::File& file)
 {
+    const auto key = file.getFullPathName();
+
+    if (knownAs (file, FileStamp::of (file)) != nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (aheadLock);
+
+        if (readsAhead.count (key) > 0)
+            return;
+
+        auto entry = std::make_shared<ReadAhead>();
+        entry->file = file;
+        readsAhead[key] = entry;
+        aheadQueue.push_back (entry);
+    }
+
+    aheadChanged.notify_all();
+
+    if (! aheadThread.joinable())
+        aheadThread = std::thread ([this] { readAheadLoop(); });
+}
+
+bool SampleChecksums::hasReadAhead (const juce::File& file)
+{
+    const std::lock_guard<std::mutex> guard (aheadLock);
+    const auto found = readsAhead.find (file.getFullPathName());
+    return found != readsAhead.end() && found->second->result.has_value();
+}
+
+void SampleChecksums::readAheadLoop()
+{
+    for (;;)
+    {
+        std::shared_ptr<ReadAhead> entry;
+
+        {
+            std::unique_lock<std::mutex> guard (aheadLock);
+            aheadChanged.wait (guard, [this] { return quit || ! aheadQueue.empty(); });
+
+            if (quit)
+                return;
+
+            entry = aheadQueue.front();
+            aheadQueue.pop_front();
+            entry->started = true;
+        }
+
+        auto hashed = hash (entry->file, &stopping);
+
+        {
+            const std::lock_guard<std::mutex> guard (aheadLock);
+            entry->result = std::move (hashed);
+        }
+
+        aheadChanged.notify_all();
+    }
+}
+
+std::optional<SampleChecksums::Hashed> SampleChecksums::takeReadAhead (const juce::String& key)
+{
+    std::unique_lock<std::mutex> guard (aheadLock);
+    const auto found = readsAhead.find (key);
+
+    if (found == readsAhead.end())
+        return std::nullopt;
+
+    const auto entry = found->second;
+    readsAhead.erase (found);
+
+    // One not begun yet is read here rather than after those queued before it.
+    if (! entry->started)
+    {
+        aheadQueue.erase (std::find (aheadQueue.begin(), aheadQueue.end(), entry));
+        return std::nullopt;
+    }
+
+    aheadChanged.wait (guard, [&] { return entry->result.has_value(); });
+    return entry->result;
+}
+
+SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std::atomic<bool>* stop)
+{
+    Hashed hashed { FileStamp::of (file), {}, false };
+
     // A FIFO put in the sample's place since the scan would block the open.
     if (! RegularFile::exists (file))
-        return {};
+        return hashed;
 
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return {};
+        return hashed;
 
-    ++reads;
+    hashed.opened = true;
 
     // The hash asks for 512 bytes at a time: each would be a call to the system.
     juce::BufferedInputStream buffered (in, blockBytes);
-    const auto checksum = juce::MD5 (buffered).toHexString();
+
+    if (stop != nullptr)
+    {
+        StoppableStream stoppable (buffered, *stop);
+        hashed.md5 = juce::MD5 (stoppable).toHexString();
+    }
+    else
+    {
+        hashed.md5 = juce::MD5 (buffered).toHexString();
+    }
+
+    if (FileStamp::of (file) != hashed.stamp)
+        hashed.stamp = {};
+
+    return hashed;
+}
+
+juce::String SampleChecksums::read (const juce::String& key, const juce::File& file, const FileStamp& stamp)
+{
+    auto hashed = takeReadAhead (key);
+
+    if (hashed.has_value() && hashed->opened)
+        ++reads;
+
+    // Read ahead of a change, or not at all.
+    if (! hashed.has_value() || hashed->stamp != stamp)
+    {
+        hashed = hash (file);
+
+        if (hashed->opened)
+            ++reads;
+    }
 
     // A file that changed while it was read is read again when next asked for.
-    if (FileStamp::of (file) == stamp)
-        known[key] = { stamp, checksum, {}, {} };
+    if (hashed->opened && hashed->stamp == stamp)
+        known[key] = { stamp, hashed->md5, {}, {} };
 
-    return checksum;
+    return hashed->md5;
 }
 
 const SampleChecksums::Known* SampleChecksums::knownAs (const juce::File& file, const FileStamp& stamp) const

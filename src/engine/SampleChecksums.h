@@ -4,18 +4,36 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 // Whether two files hold the same bytes, and MD5 checksums of whole files, each answer
 // kept while the files stay as they were: a run asks about the same samples pad after pad,
 // and reading a large sample whole takes seconds. One object serves one run, on the worker
-// thread only.
+// thread only; it reads the checksums asked for ahead on a thread of its own.
 class SampleChecksums
 {
 public:
+    SampleChecksums() = default;
+
+    // Stops the reading ahead; what was read ahead is dropped.
+    ~SampleChecksums();
+
     // Lower-case hex, or empty when the file is not a regular file or cannot be read.
     juce::String md5 (const juce::File& file);
+
+    // Starts reading the file's checksum ahead, for md5 to take up: a kit that names each
+    // sample by its checksum asks for it a few hundred log lines after the sample is drawn.
+    void readAhead (const juce::File& file);
+
+    // Whether the file's checksum has been read ahead and is waiting to be taken up.
+    bool hasReadAhead (const juce::File& file);
 
     // `copy` was just made from `source`, which had `sourceStamp` before the copy began. While
     // neither changes, the copy's checksum is the source's, and the copy is never read for it.
@@ -51,6 +69,26 @@ private:
         juce::String md5;
     };
 
+    // A checksum with the state the file had both before and after it was read: no state
+    // (size -1) when it changed meanwhile, no checksum when it could not be read.
+    struct Hashed
+    {
+        FileStamp stamp;
+        juce::String md5;
+        bool opened = false;
+    };
+
+    struct ReadAhead
+    {
+        juce::File file;
+        bool started = false;
+        std::optional<Hashed> result;
+    };
+
+    static Hashed hash (const juce::File& file, const std::atomic<bool>* stop = nullptr);
+    std::optional<Hashed> takeReadAhead (const juce::String& key);
+    void readAheadLoop();
+
     juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
     const Known* knownAs (const juce::File& file, const FileStamp& stamp) const;
     juce::String md5Of (const Known* entry) const; // without reading
@@ -67,4 +105,12 @@ private:
     std::map<juce::String, Known> known;
     std::map<std::pair<juce::String, juce::String>, Pair> differing;
     int reads = 0;
+
+    std::mutex aheadLock;
+    std::condition_variable aheadChanged;
+    std::deque<std::shared_ptr<ReadAhead>> aheadQueue;
+    std::map<juce::String, std::shared_ptr<ReadAhead>> readsAhead;
+    bool quit = false;
+    std::atomic<bool> stopping { false };
+    std::thread aheadThread;
 };

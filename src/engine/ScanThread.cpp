@@ -859,6 +859,11 @@ ScanThread::KitResult ScanThread::createPreset (int)
         stopped = stopped || stopTest();
         const auto empty = stopped || paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp);
 
+        // Sitala names every sample by its checksum: the sample is read for it while the pad
+        // goes through the other formats.
+        if (! empty && sitala != nullptr && genParams->checksums != nullptr)
+            genParams->checksums->readAhead (genParams->sampleFile);
+
         if (! stopped)
             logPadValues();
 

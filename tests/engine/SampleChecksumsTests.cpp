@@ -2,6 +2,8 @@
 
 #include "support/TempFolder.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -61,4 +63,29 @@ TEST_F (SampleChecksumsTest, aFileThatMatchedOneCopyMatchesTheOthersUnread)
     ASSERT_TRUE (copies[2].replaceWithText (changed));
     EXPECT_TRUE (checksums.same (copies[2], second));
     EXPECT_FALSE (checksums.same (copies[2], copies[0]));
+}
+
+// A checksum read ahead answers for the file only as it still is.
+TEST_F (SampleChecksumsTest, aChecksumReadAheadIsTheFilesAsItIsWhenAskedFor)
+{
+    const auto kick = file ("one/Kick.wav", juce::String::repeatedString ("kick", 4096));
+    const auto snare = file ("one/Snare.wav", juce::String::repeatedString ("snare", 4096));
+
+    checksums.readAhead (kick);
+    checksums.readAhead (snare);
+    EXPECT_EQ (checksums.md5 (kick), juce::MD5 (kick).toHexString());
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! checksums.hasReadAhead (snare) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::yield();
+
+    ASSERT_TRUE (checksums.hasReadAhead (snare));
+    ASSERT_TRUE (snare.replaceWithText ("a snare no longer"));
+    EXPECT_EQ (checksums.md5 (snare), juce::MD5 (snare).toHexString());
+
+    // Taken from what is known, not read once more.
+    const auto reads = checksums.filesRead();
+    EXPECT_EQ (checksums.md5 (kick), juce::MD5 (kick).toHexString());
+    EXPECT_EQ (checksums.filesRead(), reads);
 }
