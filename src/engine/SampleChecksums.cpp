@@ -110,6 +110,11 @@ void SampleChecksums::readAhead (const juce::File& file)
         if (readsAhead.count (key) > 0)
             return;
 
+        // What was read ahead for an earlier pad and not asked for (known by then as a copy of
+        // another file, say) is not asked for any more.
+        readsAhead.clear();
+        aheadQueue.clear();
+
         auto entry = std::make_shared<ReadAhead>();
         entry->file = file;
         readsAhead[key] = entry;

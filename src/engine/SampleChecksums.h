@@ -30,6 +30,7 @@ public:
 
     // Starts reading the file's checksum ahead, for md5 to take up: a kit that names each
     // sample by its checksum asks for it a few hundred log lines after the sample is drawn.
+    // What was read ahead before and not taken up is dropped.
     void readAhead (const juce::File& file);
 
     // Whether the file's checksum has been read ahead and is waiting to be taken up.

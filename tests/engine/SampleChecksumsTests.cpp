@@ -65,27 +65,44 @@ TEST_F (SampleChecksumsTest, aFileThatMatchedOneCopyMatchesTheOthersUnread)
     EXPECT_FALSE (checksums.same (copies[2], copies[0]));
 }
 
-// A checksum read ahead answers for the file only as it still is.
+// A checksum read ahead answers for the file only as it still is, and only until the next
+// file is read ahead.
 TEST_F (SampleChecksumsTest, aChecksumReadAheadIsTheFilesAsItIsWhenAskedFor)
 {
     const auto kick = file ("one/Kick.wav", juce::String::repeatedString ("kick", 4096));
     const auto snare = file ("one/Snare.wav", juce::String::repeatedString ("snare", 4096));
+    const auto hat = file ("one/Hat.wav", juce::String::repeatedString ("hat", 4096));
+    const auto clap = file ("one/Clap.wav", juce::String::repeatedString ("clap", 4096));
 
-    checksums.readAhead (kick);
-    checksums.readAhead (snare);
+    const auto readAhead = [this] (const juce::File& f)
+    {
+        checksums.readAhead (f);
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! checksums.hasReadAhead (f) && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::yield();
+
+        return checksums.hasReadAhead (f);
+    };
+
+    ASSERT_TRUE (readAhead (kick));
     EXPECT_EQ (checksums.md5 (kick), juce::MD5 (kick).toHexString());
+    EXPECT_EQ (checksums.filesRead(), 1);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-    while (! checksums.hasReadAhead (snare) && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::yield();
-
-    ASSERT_TRUE (checksums.hasReadAhead (snare));
+    ASSERT_TRUE (readAhead (snare));
     ASSERT_TRUE (snare.replaceWithText ("a snare no longer"));
     EXPECT_EQ (checksums.md5 (snare), juce::MD5 (snare).toHexString());
 
-    // Taken from what is known, not read once more.
-    const auto reads = checksums.filesRead();
+    // The snare as read ahead, then as it is.
+    EXPECT_EQ (checksums.filesRead(), 3);
+
+    ASSERT_TRUE (readAhead (hat));
+    ASSERT_TRUE (readAhead (clap));
+    EXPECT_FALSE (checksums.hasReadAhead (hat));
+
+    // Known, so neither read ahead nor read again.
+    checksums.readAhead (kick);
+    EXPECT_TRUE (checksums.hasReadAhead (clap));
     EXPECT_EQ (checksums.md5 (kick), juce::MD5 (kick).toHexString());
-    EXPECT_EQ (checksums.filesRead(), reads);
+    EXPECT_EQ (checksums.filesRead(), 3);
 }
