@@ -9,8 +9,7 @@
 
 namespace
 {
-    // A file read ahead ends early once its checksum is no longer wanted: the last owner
-    // of a run's checksums may be the message thread, at quit.
+    // A file read ahead ends early once its checksum is no longer wanted.
     class StoppableStream  : public juce::InputStream
     {
     public:
@@ -27,21 +26,6 @@ namespace
         juce::InputStream& source;
         const std::atomic<bool>& stop;
     };
-}
-
-SampleChecksums::~SampleChecksums()
-{
-    stopping = true;
-
-    {
-        const std::lock_guard<std::mutex> guard (aheadLock);
-        quit = true;
-    }
-
-    aheadChanged.notify_all();
-
-    if (aheadThread.joinable())
-        aheadThread.join();
 }
 
 juce::String SampleChecksums::md5 (const juce::File& file)
@@ -99,90 +83,18 @@ void SampleChecksums::copied (const juce::File& source, const FileStamp& sourceS
 
 void SampleChecksums::readAhead (const juce::File& file)
 {
-    const auto key = file.getFullPathName();
-
-    if (knownAs (file, FileStamp::of (file)) != nullptr)
+    if (knownAs (file, FileStamp::of (file)) != nullptr || ahead.holds (file))
         return;
 
-    {
-        const std::lock_guard<std::mutex> guard (aheadLock);
-
-        if (readsAhead.count (key) > 0)
-            return;
-
-        // What was read ahead for an earlier pad and not asked for (known by then as a copy of
-        // another file, say) is not asked for any more.
-        readsAhead.clear();
-        aheadQueue.clear();
-
-        auto entry = std::make_shared<ReadAhead>();
-        entry->file = file;
-        readsAhead[key] = entry;
-        aheadQueue.push_back (entry);
-    }
-
-    aheadChanged.notify_all();
-
-    if (! aheadThread.joinable())
-        aheadThread = std::thread ([this] { readAheadLoop(); });
+    // What was read ahead for an earlier pad and not asked for (known by then as a copy of
+    // another file, say) is not asked for any more.
+    ahead.clear();
+    ahead.add (file);
 }
 
 bool SampleChecksums::hasReadAhead (const juce::File& file)
 {
-    const std::lock_guard<std::mutex> guard (aheadLock);
-    const auto found = readsAhead.find (file.getFullPathName());
-    return found != readsAhead.end() && found->second->result.has_value();
-}
-
-void SampleChecksums::readAheadLoop()
-{
-    for (;;)
-    {
-        std::shared_ptr<ReadAhead> entry;
-
-        {
-            std::unique_lock<std::mutex> guard (aheadLock);
-            aheadChanged.wait (guard, [this] { return quit || ! aheadQueue.empty(); });
-
-            if (quit)
-                return;
-
-            entry = aheadQueue.front();
-            aheadQueue.pop_front();
-            entry->started = true;
-        }
-
-        auto hashed = hash (entry->file, &stopping);
-
-        {
-            const std::lock_guard<std::mutex> guard (aheadLock);
-            entry->result = std::move (hashed);
-        }
-
-        aheadChanged.notify_all();
-    }
-}
-
-std::optional<SampleChecksums::Hashed> SampleChecksums::takeReadAhead (const juce::String& key)
-{
-    std::unique_lock<std::mutex> guard (aheadLock);
-    const auto found = readsAhead.find (key);
-
-    if (found == readsAhead.end())
-        return std::nullopt;
-
-    const auto entry = found->second;
-    readsAhead.erase (found);
-
-    // One not begun yet is read here rather than after those queued before it.
-    if (! entry->started)
-    {
-        aheadQueue.erase (std::find (aheadQueue.begin(), aheadQueue.end(), entry));
-        return std::nullopt;
-    }
-
-    aheadChanged.wait (guard, [&] { return entry->result.has_value(); });
-    return entry->result;
+    return ahead.isDone (file);
 }
 
 SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std::atomic<bool>* stop)
@@ -221,15 +133,15 @@ SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std
 
 juce::String SampleChecksums::read (const juce::String& key, const juce::File& file, const FileStamp& stamp)
 {
-    auto hashed = takeReadAhead (key);
+    auto hashed = ahead.take (file, false);
 
-    if (hashed.has_value() && hashed->opened)
+    if (hashed != nullptr && hashed->opened)
         ++reads;
 
     // Read ahead of a change, or not at all.
-    if (! hashed.has_value() || hashed->stamp != stamp)
+    if (hashed == nullptr || hashed->stamp != stamp)
     {
-        hashed = hash (file);
+        hashed = std::make_shared<const Hashed> (hash (file));
 
         if (hashed->opened)
             ++reads;

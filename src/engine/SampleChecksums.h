@@ -1,17 +1,12 @@
 #pragma once
 
+#include "model/FileJobs.h"
 #include "model/FileStamp.h"
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 // Whether two files hold the same bytes, and MD5 checksums of whole files, each answer
 // kept while the files stay as they were: a run asks about the same samples pad after pad,
@@ -20,11 +15,6 @@
 class SampleChecksums
 {
 public:
-    SampleChecksums() = default;
-
-    // Stops the reading ahead; what was read ahead is dropped.
-    ~SampleChecksums();
-
     // Lower-case hex, or empty when the file is not a regular file or cannot be read.
     juce::String md5 (const juce::File& file);
 
@@ -79,16 +69,7 @@ private:
         bool opened = false;
     };
 
-    struct ReadAhead
-    {
-        juce::File file;
-        bool started = false;
-        std::optional<Hashed> result;
-    };
-
     static Hashed hash (const juce::File& file, const std::atomic<bool>* stop = nullptr);
-    std::optional<Hashed> takeReadAhead (const juce::String& key);
-    void readAheadLoop();
 
     juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
     const Known* knownAs (const juce::File& file, const FileStamp& stamp) const;
@@ -107,11 +88,7 @@ private:
     std::map<std::pair<juce::String, juce::String>, Pair> differing;
     int reads = 0;
 
-    std::mutex aheadLock;
-    std::condition_variable aheadChanged;
-    std::deque<std::shared_ptr<ReadAhead>> aheadQueue;
-    std::map<juce::String, std::shared_ptr<ReadAhead>> readsAhead;
-    bool quit = false;
-    std::atomic<bool> stopping { false };
-    std::thread aheadThread;
+    // Stopped first, when the object goes: the last owner of a run's checksums may be the
+    // message thread, at quit.
+    FileJobs<Hashed> ahead { 1, [] (const juce::File& file, const std::atomic<bool>& stop) { return hash (file, &stop); } };
 };

@@ -2,104 +2,47 @@
 
 #include "model/RegularFile.h"
 
+#include <thread>
+
 int BackgroundDeflater::defaultThreads()
 {
     return juce::jlimit (1, 4, (int) std::thread::hardware_concurrency() - 2);
 }
 
 BackgroundDeflater::BackgroundDeflater (int threadsToUse)
-    : threadCount (juce::jmax (1, threadsToUse))
+    : jobs (threadsToUse, [] (const juce::File& file, const std::atomic<bool>&) { return deflate (file); })
 {
-}
-
-BackgroundDeflater::~BackgroundDeflater()
-{
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        quit = true;
-    }
-
-    changed.notify_all();
-
-    for (auto& thread : threads)
-        thread.join();
 }
 
 void BackgroundDeflater::add (const juce::File& file)
 {
     const auto size = file.getSize();
 
-    {
-        const std::lock_guard<std::mutex> guard (lock);
+    if (heldBytes + size > maxHeldBytes || ! jobs.add (file))
+        return;
 
-        if (heldBytes + size > maxHeldBytes)
-            return;
-
-        heldBytes += size;
-        auto job = std::make_shared<Job>();
-        job->file = file;
-        jobs.push_back (job);
-        waiting.push_back (job);
-    }
-
-    changed.notify_all();
-
-    while ((int) threads.size() < threadCount)
-        threads.emplace_back ([this] { run(); });
+    heldBytes += size;
 }
 
 std::shared_ptr<const ZipStreamWriter::Deflated> BackgroundDeflater::take (const juce::File& file)
 {
-    std::unique_lock<std::mutex> guard (lock);
-    const auto found = std::find_if (jobs.begin(), jobs.end(), [&] (const auto& job) { return job->file == file; });
+    const auto taken = jobs.take (file, true);
 
-    if (found == jobs.end())
+    if (taken == nullptr || ! taken->deflated.has_value() || FileStamp::of (file) != taken->stamp)
         return {};
 
-    const auto job = *found;
-    changed.wait (guard, [&] { return job->done; });
-
-    if (! job->result.has_value() || FileStamp::of (file) != job->stamp)
-        return {};
-
-    return { job, &*job->result };
+    return { taken, &*taken->deflated };
 }
 
-void BackgroundDeflater::run()
+BackgroundDeflater::Deflation BackgroundDeflater::deflate (const juce::File& file)
 {
-    for (;;)
-    {
-        std::shared_ptr<Job> job;
+    // A file that changes while it is read is left to the archive's own reading.
+    const auto stamp = FileStamp::of (file);
+    const auto content = RegularFile::read (file, maxHeldBytes);
 
-        {
-            std::unique_lock<std::mutex> guard (lock);
-            changed.wait (guard, [this] { return quit || ! waiting.empty(); });
+    if (! content.has_value() || FileStamp::of (file) != stamp)
+        return { stamp, std::nullopt };
 
-            if (quit)
-                return;
-
-            job = waiting.front();
-            waiting.pop_front();
-        }
-
-        // A file that changes while it is read is left to the archive's own reading.
-        const auto stamp = FileStamp::of (job->file);
-        const auto content = RegularFile::read (job->file, maxHeldBytes);
-        std::optional<ZipStreamWriter::Deflated> result;
-
-        if (content.has_value() && FileStamp::of (job->file) == stamp)
-        {
-            juce::MemoryInputStream source (*content, false);
-            result = ZipStreamWriter::deflate (source);
-        }
-
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            job->stamp = stamp;
-            job->result = std::move (result);
-            job->done = true;
-        }
-
-        changed.notify_all();
-    }
+    juce::MemoryInputStream source (*content, false);
+    return { stamp, ZipStreamWriter::deflate (source) };
 }

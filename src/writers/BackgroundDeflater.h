@@ -1,19 +1,17 @@
 #pragma once
 
+#include "model/FileJobs.h"
 #include "model/FileStamp.h"
 #include "writers/ZipStreamWriter.h"
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <optional>
 
 // Compresses the samples of a kit's archive on threads of their own while the kit is being
 // made, so that its save finds them ready instead of compressing one after another. Files
 // are taken while they hold at most maxHeldBytes together; the archive streams the others
-// itself, so a kit of large samples is never held in memory whole.
+// itself, so a kit of large samples is never held in memory whole. At its end the files in
+// hand are finished and the others dropped.
 class BackgroundDeflater
 {
 public:
@@ -26,9 +24,6 @@ public:
 
     explicit BackgroundDeflater (int threadsToUse = defaultThreads());
 
-    // Finishes the files in hand; the others are dropped.
-    ~BackgroundDeflater();
-
     void add (const juce::File& file);
 
     // The file's data as ZipStreamWriter::deflate gives it, waiting for it if need be. Nothing
@@ -36,24 +31,16 @@ public:
     std::shared_ptr<const ZipStreamWriter::Deflated> take (const juce::File& file);
 
 private:
-    struct Job
+    struct Deflation
     {
-        juce::File file;
         FileStamp stamp;
-        std::optional<ZipStreamWriter::Deflated> result;
-        bool done = false;
+        std::optional<ZipStreamWriter::Deflated> deflated;
     };
 
-    void run();
+    static Deflation deflate (const juce::File& file);
 
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::shared_ptr<Job>> waiting;
-    std::vector<std::shared_ptr<Job>> jobs;
     juce::int64 heldBytes = 0;
-    bool quit = false;
-    const int threadCount;
-    std::vector<std::thread> threads;
+    FileJobs<Deflation> jobs;
 
     JUCE_DECLARE_NON_COPYABLE (BackgroundDeflater)
 };

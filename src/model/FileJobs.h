@@ -1,0 +1,163 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Work on files done ahead on threads of their own, in the order the files were added, for
+// one other thread to take the results up by file.
+template <typename Result>
+class FileJobs
+{
+public:
+    // The work is also handed a flag that is raised once no result is wanted any more.
+    using Work = std::function<Result (const juce::File&, const std::atomic<bool>& stop)>;
+
+    FileJobs (int threadsToUse, Work workToDo)
+        : threadCount (juce::jmax (1, threadsToUse)), work (std::move (workToDo))
+    {
+    }
+
+    // Raises the stop flag for the jobs in hand and waits for them; the others are dropped.
+    ~FileJobs()
+    {
+        stopping = true;
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            quit = true;
+        }
+
+        changed.notify_all();
+
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+    // False when the file is in hand already.
+    bool add (const juce::File& file)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            auto& job = jobs[file.getFullPathName()];
+
+            if (job != nullptr)
+                return false;
+
+            job = std::make_shared<Job>();
+            job->file = file;
+            waiting.push_back (job);
+        }
+
+        changed.notify_all();
+
+        while ((int) threads.size() < threadCount)
+            threads.emplace_back ([this] { run(); });
+
+        return true;
+    }
+
+    // The file's result, waited for if need be; nothing for a file not in hand. A job not yet
+    // begun is dropped instead unless `waitIfNotBegun`, for the caller to do the work itself
+    // rather than wait for the jobs before it.
+    std::shared_ptr<const Result> take (const juce::File& file, bool waitIfNotBegun)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        const auto found = jobs.find (file.getFullPathName());
+
+        if (found == jobs.end())
+            return {};
+
+        const auto job = found->second;
+
+        if (! job->begun && ! waitIfNotBegun)
+        {
+            waiting.erase (std::find (waiting.begin(), waiting.end(), job));
+            jobs.erase (found);
+            return {};
+        }
+
+        changed.wait (guard, [&] { return job->done; });
+        return { job, &job->result };
+    }
+
+    bool holds (const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return jobs.count (file.getFullPathName()) > 0;
+    }
+
+    bool isDone (const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto found = jobs.find (file.getFullPathName());
+        return found != jobs.end() && found->second->done;
+    }
+
+    // Drops every job and result; jobs begun are finished unseen.
+    void clear()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        jobs.clear();
+        waiting.clear();
+    }
+
+private:
+    struct Job
+    {
+        juce::File file;
+        bool begun = false, done = false;
+        Result result {};
+    };
+
+    void run()
+    {
+        for (;;)
+        {
+            std::shared_ptr<Job> job;
+
+            {
+                std::unique_lock<std::mutex> guard (lock);
+                changed.wait (guard, [this] { return quit || ! waiting.empty(); });
+
+                if (quit)
+                    return;
+
+                job = waiting.front();
+                waiting.pop_front();
+                job->begun = true;
+            }
+
+            auto result = work (job->file, stopping);
+
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                job->result = std::move (result);
+                job->done = true;
+            }
+
+            changed.notify_all();
+        }
+    }
+
+    const int threadCount;
+    const Work work;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Job>> waiting;
+    std::map<juce::String, std::shared_ptr<Job>> jobs;
+    bool quit = false;
+    std::atomic<bool> stopping { false };
+    std::vector<std::thread> threads;
+
+    JUCE_DECLARE_NON_COPYABLE (FileJobs)
+};
