@@ -4,7 +4,6 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace
