@@ -96,7 +96,7 @@ bool SampleChecksums::hasReadAhead (const juce::File& file)
     return ahead.isDone (file);
 }
 
-SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std::atomic<bool>* stop)
+SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std::atomic<bool>& stop)
 {
     Hashed hashed { FileStamp::of (file), {}, false };
 
@@ -113,16 +113,8 @@ SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std
 
     // The hash asks for 512 bytes at a time: each would be a call to the system.
     juce::BufferedInputStream buffered (in, blockBytes);
-
-    if (stop != nullptr)
-    {
-        StoppableStream stoppable (buffered, *stop);
-        hashed.md5 = juce::MD5 (stoppable).toHexString();
-    }
-    else
-    {
-        hashed.md5 = juce::MD5 (buffered).toHexString();
-    }
+    StoppableStream stoppable (buffered, stop);
+    hashed.md5 = juce::MD5 (stoppable).toHexString();
 
     if (FileStamp::of (file) != hashed.stamp)
         hashed.stamp = {};
@@ -140,7 +132,8 @@ juce::String SampleChecksums::read (const juce::String& key, const juce::File& f
     // Read ahead of a change, or not at all.
     if (hashed == nullptr || hashed->stamp != stamp)
     {
-        hashed = std::make_shared<const Hashed> (hash (file));
+        static const std::atomic<bool> neverStopped { false };
+        hashed = std::make_shared<const Hashed> (hash (file, neverStopped));
 
         if (hashed->opened)
             ++reads;

@@ -69,7 +69,7 @@ private:
         bool opened = false;
     };
 
-    static Hashed hash (const juce::File& file, const std::atomic<bool>* stop = nullptr);
+    static Hashed hash (const juce::File& file, const std::atomic<bool>& stop);
 
     juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
     const Known* knownAs (const juce::File& file, const FileStamp& stamp) const;
@@ -90,5 +90,5 @@ private:
 
     // Stopped first, when the object goes: the last owner of a run's checksums may be the
     // message thread, at quit.
-    FileJobs<Hashed> ahead { 1, [] (const juce::File& file, const std::atomic<bool>& stop) { return hash (file, &stop); } };
+    FileJobs<Hashed> ahead { 1, [] (const juce::File& file, const std::atomic<bool>& stop) { return hash (file, stop); } };
 };
