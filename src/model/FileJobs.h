@@ -37,7 +37,7 @@ public:
             quit = true;
         }
 
-        changed.notify_all();
+        jobAdded.notify_all();
 
         for (auto& thread : threads)
             thread.join();
@@ -56,13 +56,17 @@ public:
             job = std::make_shared<Job>();
             job->file = file;
             waiting.push_back (job);
+
+            // A thread is woken only for a job no idle one will take: a kit adds its files
+            // one by one, and waking every thread for each costs more than most jobs.
+            if (idle >= (int) waiting.size() || (int) threads.size() >= threadCount)
+            {
+                jobAdded.notify_one();
+                return true;
+            }
         }
 
-        changed.notify_all();
-
-        while ((int) threads.size() < threadCount)
-            threads.emplace_back ([this] { run(); });
-
+        threads.emplace_back ([this] { run(); });
         return true;
     }
 
@@ -86,7 +90,7 @@ public:
             return {};
         }
 
-        changed.wait (guard, [&] { return job->done; });
+        jobDone.wait (guard, [&] { return job->done; });
         return { job, &job->result };
     }
 
@@ -127,7 +131,9 @@ private:
 
             {
                 std::unique_lock<std::mutex> guard (lock);
-                changed.wait (guard, [this] { return quit || ! waiting.empty(); });
+                ++idle;
+                jobAdded.wait (guard, [this] { return quit || ! waiting.empty(); });
+                --idle;
 
                 if (quit)
                     return;
@@ -145,14 +151,15 @@ private:
                 job->done = true;
             }
 
-            changed.notify_all();
+            jobDone.notify_all();
         }
     }
 
     const int threadCount;
     const Work work;
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable jobAdded, jobDone;
+    int idle = 0;
     std::deque<std::shared_ptr<Job>> waiting;
     std::map<juce::String, std::shared_ptr<Job>> jobs;
     bool quit = false;
