@@ -34,10 +34,11 @@ namespace
     // signals costs tens of microseconds more than one that was looking. So each side first
     // looks for a while: the caller for the answer, which mostly comes within 30 µs; the
     // message thread, once it has answered, for the caller's next call, since a run's log
-    // writes mostly follow one another within a few microseconds and a message thread back
-    // asleep must be woken for each. Neither looks while its thread has lately been pushed
-    // off its processor: then other work needs that processor more than this thread needs
-    // a quick answer.
+    // writes mostly follow one another within a few microseconds, and the engine's steps
+    // between them (placing a sample in a format's folder, say) take a few hundred at most;
+    // a message thread back asleep must be woken for each. Neither looks while its thread
+    // has lately been pushed off its processor: then other work needs that processor more
+    // than this thread needs a quick answer.
     class BriefWait
     {
     public:
@@ -145,7 +146,7 @@ bool MessageThreadCall::run (const std::function<void()>& function, const std::f
 
         // Returns to the event loop as soon as the next call is queued, which it then takes
         // without waiting on the queue.
-        thread_local BriefWait nextCall (std::chrono::microseconds (50));
+        thread_local BriefWait nextCall (std::chrono::microseconds (300));
         nextCall.until ([taken] { return queuedCalls.load (std::memory_order_acquire) > taken; });
     });
 
