@@ -57,8 +57,9 @@ public:
             job->file = file;
             waiting.push_back (job);
 
-            // A thread is woken only for a job no idle one will take: a kit adds its files
-            // one by one, and waking every thread for each costs more than most jobs.
+            // One idle thread is woken per job, and a thread is started only when none is
+            // left idle for it: a kit adds its files one by one, and waking every thread
+            // for each cost more than most of the jobs.
             if (idle >= (int) waiting.size() || (int) threads.size() >= threadCount)
             {
                 jobAdded.notify_one();
