@@ -36,9 +36,9 @@ namespace
     // message thread, once it has answered, for the caller's next call, since a run's log
     // writes mostly follow one another within a few microseconds, and the engine's steps
     // between them (placing a sample in a format's folder, say) mostly within a few
-    // hundred; a message thread back asleep must be woken for each. Neither looks while its thread
-    // has lately been pushed off its processor: then other work needs that processor more
-    // than this thread needs a quick answer.
+    // hundred; a message thread back asleep must be woken for each. Neither looks while
+    // its thread has lately been pushed off its processor: then other work needs that
+    // processor more than this thread needs a quick answer.
     class BriefWait
     {
     public:
