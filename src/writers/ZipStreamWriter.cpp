@@ -12,6 +12,22 @@ namespace
     {
         return (int) name.getNumBytesAsUTF8();
     }
+
+    // The compressor flushes its target when it ends, twice, and a file stream's flush also
+    // syncs the file to the disk: the archive is synced once, when it is finished.
+    class UnsyncedStream  : public juce::OutputStream
+    {
+    public:
+        explicit UnsyncedStream (juce::OutputStream& targetStream) : target (targetStream) {}
+
+        void flush() override {}
+        bool setPosition (juce::int64 position) override      { return target.setPosition (position); }
+        juce::int64 getPosition() override                    { return target.getPosition(); }
+        bool write (const void* data, size_t bytes) override  { return target.write (data, bytes); }
+
+    private:
+        juce::OutputStream& target;
+    };
 }
 
 ZipStreamWriter::ZipStreamWriter (juce::FileOutputStream& target)
@@ -55,7 +71,8 @@ bool ZipStreamWriter::addEntry (juce::InputStream& source, const juce::String& n
         return false;
 
     const auto dataStart = out.getPosition();
-    return deflateInto (out, source, entry) && endEntry (entry, dataStart);
+    UnsyncedStream target (out);
+    return deflateInto (target, source, entry) && endEntry (entry, dataStart);
 }
 
 std::optional<ZipStreamWriter::Deflated> ZipStreamWriter::deflate (juce::InputStream& source)
