@@ -923,13 +923,15 @@ ScanThread::KitResult ScanThread::createPreset (int)
                                                   speedrum != nullptr ? &speedrum->contract : nullptr,
                                                   talDrum != nullptr ? &talDrum->contract : nullptr,
                                                   sitala != nullptr ? &sitala->contract : nullptr };
-    WriterContract::syncCopies (contracts);
+    WriterContract::holdSaves (contracts);
 
     if (mpc != nullptr)       mpc->save();
     if (live != nullptr)      live->save (true);
     if (speedrum != nullptr)  speedrum->save();
     if (talDrum != nullptr)   talDrum->save();
     if (sitala != nullptr)    sitala->save();
+
+    WriterContract::commitSaves (contracts);
 
     for (const auto* contract : contracts)
     {

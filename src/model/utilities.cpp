@@ -8,6 +8,7 @@
 #include "staticIDs.h"
 #include "engine/GenParams.h"
 
+#include <map>
 #include <set>
 
 #include <fcntl.h>
@@ -89,6 +90,12 @@ bool utilities::gzipStringToFile (const juce::String& text, const juce::File& de
 
 bool utilities::gzipStreamToFile (juce::InputStream& source, const juce::File& destination)
 {
+    const auto compressed = gzipped (source);
+    return compressed.has_value() && replaceWithData (destination, compressed->getData(), compressed->getSize());
+}
+
+std::optional<juce::MemoryBlock> utilities::gzipped (juce::InputStream& source)
+{
     juce::MemoryOutputStream compressed;
 
     {
@@ -100,46 +107,60 @@ bool utilities::gzipStreamToFile (juce::InputStream& source, const juce::File& d
             const auto numRead = source.read (block, 8192);
 
             if (numRead < 0)
-                return false;
+                return {};
 
             if (numRead == 0)
                 break;
 
             if (! gzip.write (block, (size_t) numRead))
-                return false;
+                return {};
         }
 
         // A file stream reads nothing after an error: only a source read to its end counts.
         if (! source.isExhausted())
-            return false;
+            return {};
     }
 
-    return replaceWithData (destination, compressed.getData(), compressed.getDataSize());
+    return compressed.getMemoryBlock();
 }
 
 bool utilities::replaceWithData (const juce::File& destination, const void* data, size_t size)
 {
     // FileOutputStream appends to an existing file, and a failure half-way must not cost the
     // old destination: write a sibling temporary and move it over the destination at the end.
-    juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
+    const auto written = writeBeside (destination, data, size);
+    return written != nullptr && syncFile (written->getFile()) && putInPlace (*written);
+}
+
+std::unique_ptr<juce::TemporaryFile> utilities::writeBeside (const juce::File& destination, const void* data, size_t size)
+{
+    auto temporary = std::make_unique<juce::TemporaryFile> (destination, juce::TemporaryFile::useHiddenFile);
 
     {
-        juce::FileOutputStream output (temporary.getFile(), 16384);
+        juce::FileOutputStream output (temporary->getFile(), 16384);
 
         if (output.failedToOpen() || ! output.write (data, size))
-            return false;
-
-        output.flush();
-
-        if (output.getStatus().failed())
-            return false;
+            return {};
     }
 
-    // A short write (a full disk, a file-size limit) reports no error of its own.
-    if (temporary.getFile().getSize() != (juce::int64) size)
+    // Closing the stream writes its last block; a short write (a full disk, a file-size
+    // limit) reports no error of its own.
+    if (temporary->getFile().getSize() != (juce::int64) size)
+        return {};
+
+    return temporary;
+}
+
+bool utilities::syncFile (const juce::File& file)
+{
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (fd < 0)
         return false;
 
-    return putInPlace (temporary);
+    const auto synced = ::fsync (fd) == 0;
+    ::close (fd);
+    return synced;
 }
 
 juce::String utilities::getXmlStringFromZip (const juce::File& archive, const juce::String& entryName,
@@ -288,25 +309,35 @@ juce::Result utilities::copyFileReplacing (const juce::File& source, const juce:
     return juce::Result::ok();
 }
 
-juce::Array<juce::File> utilities::syncFileSystemsOf (const juce::Array<juce::File>& folders)
+juce::Array<juce::File> utilities::syncFileSystemsOf (const juce::Array<juce::File>& places)
 {
     juce::Array<juce::File> failed;
-    std::set<dev_t> synced;
+    std::map<dev_t, bool> synced;
 
-    for (const auto& folder : folders)
+    for (const auto& place : places)
     {
+        const auto path = place.getFullPathName().toRawUTF8();
         struct stat info {};
 
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! synced.insert (info.st_dev).second)
+        if (::stat (path, &info) != 0)
+        {
+            failed.add (place);
             continue;
+        }
 
-        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        auto [device, isNew] = synced.try_emplace (info.st_dev, false);
 
-        if (fd < 0 || ::syncfs (fd) != 0)
-            failed.add (folder);
+        if (isNew)
+        {
+            const auto fd = ::open (path, O_RDONLY | O_CLOEXEC);
+            device->second = fd >= 0 && ::syncfs (fd) == 0;
 
-        if (fd >= 0)
-            ::close (fd);
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        if (! device->second)
+            failed.add (place);
     }
 
     return failed;

@@ -30,9 +30,20 @@ public:
     // The same for the stream's bytes to its end.
     static bool gzipStreamToFile (juce::InputStream& source, const juce::File& destination);
 
+    // The stream's bytes to its end, gzip-compressed; nothing when it cannot be read whole.
+    static std::optional<juce::MemoryBlock> gzipped (juce::InputStream& source);
+
     // Replaces the destination with the bytes through a sibling temporary file and a rename,
     // so that a failed write leaves the old file as it was.
     static bool replaceWithData (const juce::File& destination, const void* data, size_t size);
+
+    // Writes the bytes to a new hidden temporary file beside the destination, checked for their
+    // full size, and returns it unsynced and not yet in place; null when it could not be written.
+    static std::unique_ptr<juce::TemporaryFile> writeBeside (const juce::File& destination, const void* data,
+                                                             size_t size);
+
+    // Makes what was written to the file reach the disk.
+    static bool syncFile (const juce::File& file);
 
     // The text of the archive entry whose stored path equals entryName exactly, or "-1" (also
     // when the archive is not a regular file or the entry inflates to more than maxBytes).
@@ -64,9 +75,9 @@ public:
     static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination,
                                            Sync sync = Sync::now);
 
-    // Makes everything written to the file systems that hold these folders reach the disk, one
-    // sync per file system. Returns the folders of the file systems whose sync failed.
-    static juce::Array<juce::File> syncFileSystemsOf (const juce::Array<juce::File>& folders);
+    // Makes everything written to the file systems that hold these files or folders reach the
+    // disk, one sync per file system. Returns those of them whose file system was not synced.
+    static juce::Array<juce::File> syncFileSystemsOf (const juce::Array<juce::File>& places);
 
     // Moves a written temporary file over its target. A folder in the target's place is never
     // replaced: the framework's move would delete it when it is empty.

@@ -464,7 +464,7 @@ void LiveData::saveEdited()
         contract.reportEdit (target, writePreset (target));
 }
 
-bool LiveData::writePreset (const juce::File& target) const
+bool LiveData::writePreset (const juce::File& target)
 {
     const auto text = XmlText::document (*preset);
 
@@ -472,5 +472,6 @@ bool LiveData::writePreset (const juce::File& target) const
         return false;
 
     juce::MemoryInputStream input (text->data(), text->size(), false);
-    return utilities::gzipStreamToFile (input, target);
+    const auto compressed = utilities::gzipped (input);
+    return compressed.has_value() && contract.saveData (target, compressed->getData(), compressed->getSize());
 }

@@ -44,7 +44,7 @@ private:
 
     void saveCreated();
     void saveEdited();
-    bool writePreset (const juce::File& target) const;
+    bool writePreset (const juce::File& target);
 
     JUCE_DECLARE_NON_COPYABLE (LiveData)
 };

@@ -148,7 +148,7 @@ void MpcData::save()
             WriterContract::setText (programName, target.getFileNameWithoutExtension());
 
         if (target != juce::File())
-            contract.reportEdit (target, WriterContract::writeXml (*program, target));
+            contract.reportEdit (target, contract.writeXml (*program, target));
 
         return;
     }
@@ -162,7 +162,7 @@ void MpcData::save()
             WriterContract::setText (programName, contract.params->outputName);
 
         contract.log ("writing " + target.getFullPathName());
-        written = WriterContract::writeXml (*program, target);
+        written = contract.writeXml (*program, target);
     }
 
     savedName = contract.params->outputName + "." + contract.extension;

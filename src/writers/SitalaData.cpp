@@ -294,18 +294,18 @@ void SitalaData::save()
     contract.reportExport (target, written);
 }
 
-bool SitalaData::writeArchive (const juce::File& target) const
+bool SitalaData::writeArchive (const juce::File& target)
 {
     const auto kitText = XmlText::document (*root);
 
     if (! kitText.has_value())
         return false;
 
-    juce::TemporaryFile temporary (target);
+    auto temporary = std::make_unique<juce::TemporaryFile> (target);
     juce::int64 written = 0;
 
     {
-        juce::FileOutputStream out (temporary.getFile());
+        juce::FileOutputStream out (temporary->getFile());
 
         if (out.failedToOpen())
             return false;
@@ -346,9 +346,10 @@ bool SitalaData::writeArchive (const juce::File& target) const
         written = out.getPosition();
     }
 
-    // A short write (a full disk, a file-size limit) reports no error of its own.
-    if (temporary.getFile().getSize() != written)
+    // Closing the stream writes its last block; a short write (a full disk, a file-size limit)
+    // reports no error of its own.
+    if (temporary->getFile().getSize() != written)
         return false;
 
-    return utilities::putInPlace (temporary);
+    return contract.saveWritten (std::move (temporary));
 }

@@ -47,8 +47,8 @@ private:
     // (after a shown line) when the archive could not hold it.
     juce::String embedCurrentSample();
 
-    // Streams the archive into a temporary file beside the target and moves it into place.
-    bool writeArchive (const juce::File& target) const;
+    // Streams the archive into a temporary file beside the target and saves that as the kit.
+    bool writeArchive (const juce::File& target);
 
     std::unique_ptr<BackgroundDeflater> deflater = std::make_unique<BackgroundDeflater>();
 

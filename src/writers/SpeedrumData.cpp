@@ -174,7 +174,7 @@ void SpeedrumData::save()
         const auto target = root.isValid() ? contract.editTarget() : juce::File();
 
         if (target != juce::File())
-            contract.reportEdit (target, WriterContract::writeXml (*root.createXml(), target));
+            contract.reportEdit (target, contract.writeXml (*root.createXml(), target));
 
         return;
     }
@@ -187,7 +187,7 @@ void SpeedrumData::save()
         contract.log ("writing " + target.getFullPathName());
 
         if (root.isValid())
-            written = WriterContract::writeXml (*root.createXml(), target);
+            written = contract.writeXml (*root.createXml(), target);
     }
 
     savedName = contract.params->outputName + "." + contract.extension;

@@ -147,7 +147,7 @@ void TalDrumData::save()
         }
 
         if (target != juce::File())
-            contract.reportEdit (target, WriterContract::writeXml (*kit, target));
+            contract.reportEdit (target, contract.writeXml (*kit, target));
 
         return;
     }
@@ -161,7 +161,7 @@ void TalDrumData::save()
         kit->setAttribute ("name", contract.params->outputName);
 
         contract.log ("writing " + target.getFullPathName());
-        written = WriterContract::writeXml (*kit, target);
+        written = contract.writeXml (*kit, target);
     }
 
     contract.reportExport (target, written);

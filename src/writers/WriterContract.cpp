@@ -20,7 +20,9 @@ WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce
 
 void WriterContract::log (const juce::String& text, bool toDisplay) const
 {
-    if (logger != nullptr)
+    if (holding)
+        heldLines.emplace_back (text, toDisplay);
+    else if (logger != nullptr)
         logger->write (text, toDisplay);
 }
 
@@ -246,7 +248,32 @@ bool WriterContract::copySampleTo (const juce::File& destination)
 
 void WriterContract::syncCopies (const juce::Array<WriterContract*>& contracts)
 {
-    juce::Array<juce::File> folders;
+    syncKit (contracts);
+}
+
+void WriterContract::holdSaves (const juce::Array<WriterContract*>& contracts)
+{
+    for (auto* contract : contracts)
+        if (contract != nullptr)
+            contract->holding = true;
+}
+
+void WriterContract::commitSaves (const juce::Array<WriterContract*>& contracts)
+{
+    for (auto* contract : contracts)
+        if (contract != nullptr)
+            contract->holding = false;
+
+    const auto unsynced = syncKit (contracts);
+
+    for (auto* contract : contracts)
+        if (contract != nullptr)
+            contract->commit (unsynced);
+}
+
+juce::Array<juce::File> WriterContract::syncKit (const juce::Array<WriterContract*>& contracts)
+{
+    juce::Array<juce::File> copyFolders, presets;
     const WriterContract* logging = nullptr;
 
     for (auto* contract : contracts)
@@ -254,13 +281,44 @@ void WriterContract::syncCopies (const juce::Array<WriterContract*>& contracts)
         if (contract == nullptr)
             continue;
 
-        folders.addArray (contract->copiedInto);
+        for (const auto& folder : contract->copiedInto)
+            copyFolders.addIfNotAlreadyThere (folder);
+
         contract->copiedInto.clearQuick();
+
+        if (contract->heldFile != nullptr)
+            presets.add (contract->heldFile->getFile());
+
         logging = contract;
     }
 
-    for (const auto& folder : utilities::syncFileSystemsOf (folders))
-        logging->log (">> Samples copied to " + folder.getFullPathName() + " may not have reached the disk", true);
+    auto places = copyFolders;
+    places.addArray (presets);
+    const auto unsynced = utilities::syncFileSystemsOf (places);
+
+    for (const auto& folder : copyFolders)
+        if (unsynced.contains (folder))
+            logging->log (">> Samples copied to " + folder.getFullPathName() + " may not have reached the disk", true);
+
+    return unsynced;
+}
+
+void WriterContract::commit (const juce::Array<juce::File>& unsynced)
+{
+    for (const auto& [text, toDisplay] : heldLines)
+        log (text, toDisplay);
+
+    heldLines.clear();
+
+    if (! heldExport.has_value())
+        return;
+
+    const auto [target, written] = *heldExport;
+    heldExport.reset();
+    const auto held = std::move (heldFile);
+
+    reportExport (target, written && (held == nullptr || (! unsynced.contains (held->getFile())
+                                                           && utilities::putInPlace (*held))));
 }
 
 void WriterContract::showCopyFailure (const juce::File& destination, const juce::String& reason)
@@ -367,6 +425,12 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
 
 void WriterContract::reportExport (const juce::File& target, bool written)
 {
+    if (holding)
+    {
+        heldExport = HeldExport { target, written };
+        return;
+    }
+
     saved = written && target != juce::File() && target.existsAsFile();
 
     if (! saved)
@@ -448,13 +512,32 @@ juce::String WriterContract::whyNotWritten (const juce::File& target)
     return "the file could not be written whole";
 }
 
+bool WriterContract::saveData (const juce::File& target, const void* data, size_t size)
+{
+    return saveWritten (utilities::writeBeside (target, data, size));
+}
+
+bool WriterContract::saveWritten (std::unique_ptr<juce::TemporaryFile> written)
+{
+    if (written == nullptr)
+        return false;
+
+    if (holding)
+    {
+        heldFile = std::move (written);
+        return true;
+    }
+
+    return utilities::syncFile (written->getFile()) && utilities::putInPlace (*written);
+}
+
 bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)
 {
     if (target == juce::File())
         return false;
 
     const auto text = XmlText::document (xml);
-    return text.has_value() && utilities::replaceWithData (target, text->data(), text->size());
+    return text.has_value() && saveData (target, text->data(), text->size());
 }
 
 void WriterContract::setElementText (juce::XmlElement* element, const juce::String& text,

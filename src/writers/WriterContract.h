@@ -8,7 +8,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // What the five format writers share: the fields the engine fills in, option gating,
 // scale factors, the sample-copy rule and where and how presets are saved. Each writer
@@ -80,10 +83,19 @@ public:
     // full size; a failed copy leaves nothing behind and is shown. Returns whether it worked.
     bool copySampleTo (const juce::File& destination);
 
-    // Copies are not synced one by one: before a kit's presets are written, what its writers
+    // Copies are not synced one by one: before a preset is put in place, what its writers
     // copied reaches the disk together, one sync per file system (a sync per copy took most of
     // a kit's disk time). A sync that fails is shown.
     static void syncCopies (const juce::Array<WriterContract*>& contracts);
+
+    // A kit's presets reach the disk together too. While held, each create-mode save writes its
+    // preset to a temporary file beside its target and keeps the lines it logs; commitSaves
+    // then syncs the kit's copies and presets, one sync per file system, and in the writers'
+    // order logs each save's lines and outcome and puts its preset in place. So no preset lies
+    // under its name before it is whole on the disk, and the log reads as if each save had been
+    // done in turn. A preset whose file system could not be synced is not written.
+    static void holdSaves (const juce::Array<WriterContract*>& contracts);
+    static void commitSaves (const juce::Array<WriterContract*>& contracts);
 
     struct PlacedSample
     {
@@ -122,9 +134,16 @@ public:
     // Why a file could not be written at target, found out after the write failed.
     static juce::String whyNotWritten (const juce::File& target);
 
-    // XML presets are written to a temporary file and renamed into place. One that holds text
-    // XML does not allow is not written: no parser, ours included, would read it.
-    static bool writeXml (const juce::XmlElement& xml, const juce::File& target);
+    // Saves the bytes as the preset target through a temporary file: synced and put in place at
+    // once, or held until commitSaves.
+    bool saveData (const juce::File& target, const void* data, size_t size);
+
+    // The same for a temporary file beside its target that the writer has written itself.
+    bool saveWritten (std::unique_ptr<juce::TemporaryFile> written);
+
+    // Saves the XML as the preset target. One that holds text XML does not allow is not
+    // written: no parser, ours included, would read it.
+    bool writeXml (const juce::XmlElement& xml, const juce::File& target);
 
     // Gives the element the text with the success line, or logs the failure line when the
     // pad lacks the element.
@@ -160,6 +179,23 @@ private:
     void showCopyFailure (const juce::File& destination, const juce::String& reason);
 
     juce::String placedKey (const juce::File& destinationFolder) const;
+
+    // Syncs what the writers copied and hold; returns what could not be synced.
+    static juce::Array<juce::File> syncKit (const juce::Array<WriterContract*>& contracts);
+
+    // The held save's lines and outcome, and its preset put in place unless it is unsynced.
+    void commit (const juce::Array<juce::File>& unsynced);
+
+    struct HeldExport
+    {
+        juce::File target;
+        bool written = false;
+    };
+
+    bool holding = false;
+    mutable std::vector<std::pair<juce::String, bool>> heldLines;
+    std::unique_ptr<juce::TemporaryFile> heldFile;
+    std::optional<HeldExport> heldExport;
 
     juce::File templateFile;
     std::map<juce::String, PlacedSample> copiedThisKit;

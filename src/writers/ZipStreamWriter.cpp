@@ -14,7 +14,7 @@ namespace
     }
 
     // The compressor flushes its target when it ends, twice, and a file stream's flush also
-    // syncs the file to the disk: the archive is synced once, when it is finished.
+    // syncs the file to the disk: the archive's owner syncs it once, when it is finished.
     class UnsyncedStream  : public juce::OutputStream
     {
     public:
@@ -194,6 +194,5 @@ bool ZipStreamWriter::finish()
     out.writeInt ((int) (juce::uint32) directoryStart);
     out.writeShort (0);                     // comment
 
-    out.flush();
     return out.getStatus().wasOk();
 }

@@ -35,7 +35,8 @@ public:
     // Adds an entry compressed ahead, under the rules of addEntry.
     bool addDeflated (const Deflated& deflated, const juce::String& name, const juce::Time& time);
 
-    // Writes the directory that ends the archive.
+    // Writes the directory that ends the archive. What the file stream still buffers reaches
+    // the file when it is closed; nothing is synced to the disk.
     bool finish();
 
     // The most an entry of that many bytes can add to the archive, headers and directory
