@@ -259,10 +259,12 @@ std::optional<bool> SampleChecksums::compareBytes (const juce::File& a, const ju
     reads += 2;
     juce::HeapBlock<char> blockA (blockBytes), blockB (blockBytes);
 
-    for (;;)
+    // Two different samples of one size mostly differ within their first few kilobytes: a
+    // small first block spares reading the rest of both.
+    for (auto bytes = firstBlockBytes;; bytes = blockBytes)
     {
-        const auto countA = inA.read (blockA, blockBytes);
-        const auto countB = inB.read (blockB, blockBytes);
+        const auto countA = inA.read (blockA, bytes);
+        const auto countB = inB.read (blockB, bytes);
 
         if (countA < 0 || countB < 0 || inA.getStatus().failed() || inB.getStatus().failed())
             return std::nullopt;

@@ -42,6 +42,7 @@ public:
 
 private:
     static constexpr int blockBytes = 65536;
+    static constexpr int firstBlockBytes = 4096;
 
     struct Known
     {
