@@ -9,9 +9,17 @@
 #include <unistd.h>
 
 NuLogger::NuLogger (juce::File file)
-    : logFile (std::move (file))
+    : logFile (std::move (file)),
+      folder (::open (logFile.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      fileName (logFile.getFileName())
 {
     clear();
+}
+
+NuLogger::~NuLogger()
+{
+    if (folder >= 0)
+        ::close (folder);
 }
 
 void NuLogger::writeOutput (const juce::String& text, bool toDisplay)
@@ -76,8 +84,13 @@ void NuLogger::clear()
 void NuLogger::appendToFile (const juce::String& text) const
 {
     // A plain append: juce::FileOutputStream syncs to disk at every close, far too slow for a
-    // log written a thousand times per kit. Nothing stays open between writes.
-    const auto fd = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // log written a thousand times per kit. The file stays closed between writes.
+    constexpr auto flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+    auto fd = folder >= 0 ? ::openat (folder, fileName.toRawUTF8(), flags, 0644) : -1;
+
+    // A folder deleted since, and made again, is found by its path.
+    if (fd < 0)
+        fd = ::open (logFile.getFullPathName().toRawUTF8(), flags, 0644);
 
     if (fd < 0)
         return;

@@ -12,6 +12,7 @@ class NuLogger
 public:
     // Empties the file, creating it when missing.
     explicit NuLogger (juce::File file);
+    ~NuLogger();
 
     // Appends the text as it is. Every write waits for the message thread, where a display
     // write sets displayText. Once the writing thread has been asked to exit, the write no
@@ -38,6 +39,12 @@ public:
 
 private:
     void appendToFile (const juce::String& text) const;
+
+    // The log's folder, held open so that each write opens the file by its name alone: walking
+    // the whole path again for each of a run's hundreds of thousands of writes cost more than
+    // the write itself. -1 when the folder could not be opened.
+    const int folder;
+    const juce::String fileName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuLogger)
 };

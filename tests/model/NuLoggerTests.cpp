@@ -149,6 +149,21 @@ TEST_F (NuLoggerTest, writeIntoMissingFolderOnlyUpdatesTheDisplay)
     EXPECT_EQ (logger.displayText.toString(), "lost");
 }
 
+// The logger keeps its folder open; a folder replaced since is still found by its path.
+TEST_F (NuLoggerTest, aLogFolderMadeAgainKeepsTheLog)
+{
+    const auto logs = folder.getChildFile ("logs");
+    ASSERT_TRUE (logs.createDirectory());
+    NuLogger logger (logs.getChildFile ("log.txt"));
+    logger.write ("before", false);
+
+    ASSERT_TRUE (logs.deleteRecursively());
+    ASSERT_TRUE (logs.createDirectory());
+    logger.write ("after", false);
+
+    EXPECT_EQ (fileBytes (logs.getChildFile ("log.txt")), "after\n");
+}
+
 TEST_F (NuLoggerTest, writeOnTheMessageThreadGainsTheLockAtOnce)
 {
     NuLogger logger (logFile);
