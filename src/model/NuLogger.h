@@ -40,9 +40,9 @@ public:
 private:
     void appendToFile (const juce::String& text) const;
 
-    // The log's folder, held open so that each write opens the file by its name alone: walking
-    // the whole path again for each of a run's hundreds of thousands of writes cost more than
-    // the write itself. -1 when the folder could not be opened.
+    // The log's folder, held open so that each of a run's hundreds of thousands of writes opens
+    // the file by its name alone: walking a path as deep as the log's adds a tenth to opening,
+    // appending and closing. -1 when the folder could not be opened.
     const int folder;
     const juce::String fileName;
 
