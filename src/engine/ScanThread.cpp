@@ -929,7 +929,14 @@ ScanThread::KitResult ScanThread::createPreset (int)
     if (live != nullptr)      live->save (true);
     if (speedrum != nullptr)  speedrum->save();
     if (talDrum != nullptr)   talDrum->save();
-    if (sitala != nullptr)    sitala->save();
+
+    // Sitala's archive mostly waits for its samples' compression: what the kit wrote before
+    // reaches the disk meanwhile.
+    if (sitala != nullptr)
+    {
+        WriterContract::syncAhead (contracts);
+        sitala->save();
+    }
 
     WriterContract::commitSaves (contracts);
 

@@ -271,10 +271,30 @@ void WriterContract::commitSaves (const juce::Array<WriterContract*>& contracts)
             contract->commit (unsynced);
 }
 
-juce::Array<juce::File> WriterContract::syncKit (const juce::Array<WriterContract*>& contracts)
+void WriterContract::syncAhead (const juce::Array<WriterContract*>& contracts)
 {
-    juce::Array<juce::File> copyFolders, presets;
-    const WriterContract* logging = nullptr;
+    auto places = toSync (contracts);
+    places.unsynced.addArray (places.copyFolders);
+
+    const auto synced = std::async (std::launch::async, [places]() mutable
+    {
+        places.unsynced = utilities::syncFileSystemsOf (places.unsynced);
+        return places;
+    }).share();
+
+    for (auto* contract : contracts)
+    {
+        if (contract == nullptr)
+            continue;
+
+        contract->syncedAhead = synced;
+        contract->heldSyncedAhead = contract->heldFile != nullptr;
+    }
+}
+
+WriterContract::Synced WriterContract::toSync (const juce::Array<WriterContract*>& contracts)
+{
+    Synced places;
 
     for (auto* contract : contracts)
     {
@@ -282,29 +302,56 @@ juce::Array<juce::File> WriterContract::syncKit (const juce::Array<WriterContrac
             continue;
 
         for (const auto& folder : contract->copiedInto)
-            copyFolders.addIfNotAlreadyThere (folder);
+            places.copyFolders.addIfNotAlreadyThere (folder);
 
         contract->copiedInto.clearQuick();
 
-        if (contract->heldFile != nullptr)
-            presets.add (contract->heldFile->getFile());
-
-        logging = contract;
+        if (contract->heldFile != nullptr && ! contract->heldSyncedAhead)
+            places.unsynced.add (contract->heldFile->getFile());
     }
 
-    auto places = copyFolders;
-    places.addArray (presets);
-    const auto unsynced = utilities::syncFileSystemsOf (places);
+    return places;
+}
 
-    for (const auto& folder : copyFolders)
-        if (unsynced.contains (folder))
+juce::Array<juce::File> WriterContract::syncKit (const juce::Array<WriterContract*>& contracts)
+{
+    auto now = toSync (contracts);
+    auto places = now.copyFolders;
+    places.addArray (now.unsynced);
+    now.unsynced = utilities::syncFileSystemsOf (places);
+
+    const WriterContract* logging = nullptr;
+    std::shared_future<Synced> ahead;
+
+    for (auto* contract : contracts)
+    {
+        if (contract != nullptr)
+        {
+            logging = contract;
+            ahead = contract->syncedAhead;
+        }
+    }
+
+    if (ahead.valid())
+    {
+        for (const auto& folder : ahead.get().copyFolders)
+            now.copyFolders.addIfNotAlreadyThere (folder);
+
+        now.unsynced.addArray (ahead.get().unsynced);
+    }
+
+    for (const auto& folder : now.copyFolders)
+        if (now.unsynced.contains (folder))
             logging->log (">> Samples copied to " + folder.getFullPathName() + " may not have reached the disk", true);
 
-    return unsynced;
+    return now.unsynced;
 }
 
 void WriterContract::commit (const juce::Array<juce::File>& unsynced)
 {
+    syncedAhead = {};
+    heldSyncedAhead = false;
+
     for (const auto& [text, toDisplay] : heldLines)
         log (text, toDisplay);
 

@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +98,11 @@ public:
     static void holdSaves (const juce::Array<WriterContract*>& contracts);
     static void commitSaves (const juce::Array<WriterContract*>& contracts);
 
+    // Starts syncing what the kit's writers have copied and hold so far on a thread of its
+    // own, for a save that mostly waits (Sitala's archive, for its samples' compression):
+    // commitSaves then syncs only what came after.
+    static void syncAhead (const juce::Array<WriterContract*>& contracts);
+
     struct PlacedSample
     {
         juce::File file;
@@ -180,7 +186,16 @@ private:
 
     juce::String placedKey (const juce::File& destinationFolder) const;
 
-    // Syncs what the writers copied and hold; returns what could not be synced.
+    struct Synced
+    {
+        juce::Array<juce::File> copyFolders, unsynced;
+    };
+
+    // What the writers copied and hold, and is not being synced ahead: the copy folders apart.
+    static Synced toSync (const juce::Array<WriterContract*>& contracts);
+
+    // Syncs what the writers copied and hold, shows copies that could not be synced and
+    // returns all that could not be.
     static juce::Array<juce::File> syncKit (const juce::Array<WriterContract*>& contracts);
 
     // The held save's lines and outcome, and its preset put in place unless it is unsynced.
@@ -195,7 +210,9 @@ private:
     bool holding = false;
     mutable std::vector<std::pair<juce::String, bool>> heldLines;
     std::unique_ptr<juce::TemporaryFile> heldFile;
+    bool heldSyncedAhead = false;
     std::optional<HeldExport> heldExport;
+    std::shared_future<Synced> syncedAhead; // one for a kit's writers
 
     juce::File templateFile;
     std::map<juce::String, PlacedSample> copiedThisKit;

@@ -121,48 +121,57 @@ TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
 }
 
 // A kit's saves are held until the kit is committed: then each preset is put in place and its
-// lines are logged in the writers' order, as if each save had been done in turn.
+// lines are logged in the writers' order, as if each save had been done in turn. What was
+// synced ahead, while a last save went on, is put in place the same way.
 TEST_F (WriterContractTest, heldSavesReachTheirNamesAndTheLogOnlyWhenCommitted)
 {
-    ASSERT_TRUE (kitFolder().createDirectory());
     params->outputName = "001 kit";
-
-    WriterContract first { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
-    WriterContract second { "taldrum", iOutputTalDrum, "TAL-Drum" };
-    prepare (first, WriterContract::createMode, {});
-    prepare (second, WriterContract::createMode, {});
-
     const auto saved = kitFolder().getChildFile ("001 kit.speedkit");
     const auto refused = kitFolder().getChildFile ("001 kit.taldrum");
-    ASSERT_TRUE (refused.createDirectory()); // a folder in the preset's place
 
-    const juce::Array<WriterContract*> kit { &first, nullptr, &second };
-    WriterContract::holdSaves (kit);
-
-    for (auto* contract : { &first, &second })
+    for (const auto syncedAhead : { false, true })
     {
-        const auto target = kitFolder().getChildFile ("001 kit." + contract->extension);
-        contract->log ("saving " + contract->extension);
-        contract->reportExport (target, contract->saveData (target, "kit", 3));
+        SCOPED_TRACE (syncedAhead ? "synced ahead" : "synced when committed");
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (refused.createDirectory()); // a folder in the preset's place
+        logger->clear();
+
+        WriterContract first { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        WriterContract second { "taldrum", iOutputTalDrum, "TAL-Drum" };
+        prepare (first, WriterContract::createMode, {});
+        prepare (second, WriterContract::createMode, {});
+
+        const juce::Array<WriterContract*> kit { &first, nullptr, &second };
+        WriterContract::holdSaves (kit);
+
+        for (auto* contract : { &first, &second })
+        {
+            if (contract == &second && syncedAhead)
+                WriterContract::syncAhead (kit);
+
+            const auto target = kitFolder().getChildFile ("001 kit." + contract->extension);
+            contract->log ("saving " + contract->extension);
+            contract->reportExport (target, contract->saveData (target, "kit", 3));
+        }
+
+        EXPECT_FALSE (saved.exists());
+        EXPECT_FALSE (logText().contains ("saving")) << logText();
+
+        WriterContract::commitSaves (kit);
+
+        EXPECT_EQ (saved.loadFileAsString(), "kit");
+        EXPECT_TRUE (first.saved);
+        EXPECT_FALSE (second.saved);
+        EXPECT_TRUE (refused.isDirectory());
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 2);
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary file was left";
+
+        const auto lines = logLines();
+        const auto exported = lines.indexOf ("Exported: 001 kit.speedkit");
+        EXPECT_EQ (lines.indexOf ("saving speedkit"), exported - 1) << logText();
+        EXPECT_EQ (lines.indexOf ("saving taldrum"), exported + 2) << logText();
+        EXPECT_TRUE (lines[exported + 3].startsWith (">> TAL-Drum: 001 kit.taldrum could not be written: ")) << logText();
     }
-
-    EXPECT_FALSE (saved.exists());
-    EXPECT_FALSE (logText().contains ("saving")) << logText();
-
-    WriterContract::commitSaves (kit);
-
-    EXPECT_EQ (saved.loadFileAsString(), "kit");
-    EXPECT_TRUE (first.saved);
-    EXPECT_FALSE (second.saved);
-    EXPECT_TRUE (refused.isDirectory());
-    EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 2);
-    EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary file was left";
-
-    const auto lines = logLines();
-    const auto exported = lines.indexOf ("Exported: 001 kit.speedkit");
-    EXPECT_EQ (lines.indexOf ("saving speedkit"), exported - 1) << logText();
-    EXPECT_EQ (lines.indexOf ("saving taldrum"), exported + 2) << logText();
-    EXPECT_TRUE (lines[exported + 3].startsWith (">> TAL-Drum: 001 kit.taldrum could not be written: ")) << logText();
 }
 
 // Values reach presets in general notation with six significant digits, as printf's "%.6g"
