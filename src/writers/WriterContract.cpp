@@ -273,14 +273,7 @@ void WriterContract::commitSaves (const juce::Array<WriterContract*>& contracts)
 
 void WriterContract::syncAhead (const juce::Array<WriterContract*>& contracts)
 {
-    auto places = toSync (contracts);
-    places.unsynced.addArray (places.copyFolders);
-
-    const auto synced = std::async (std::launch::async, [places]() mutable
-    {
-        places.unsynced = utilities::syncFileSystemsOf (places.unsynced);
-        return places;
-    }).share();
+    const auto synced = std::async (std::launch::async, [files = toSync (contracts)] { return sync (files); }).share();
 
     for (auto* contract : contracts)
     {
@@ -292,9 +285,9 @@ void WriterContract::syncAhead (const juce::Array<WriterContract*>& contracts)
     }
 }
 
-WriterContract::Synced WriterContract::toSync (const juce::Array<WriterContract*>& contracts)
+WriterContract::KitFiles WriterContract::toSync (const juce::Array<WriterContract*>& contracts)
 {
-    Synced places;
+    KitFiles files;
 
     for (auto* contract : contracts)
     {
@@ -302,24 +295,27 @@ WriterContract::Synced WriterContract::toSync (const juce::Array<WriterContract*
             continue;
 
         for (const auto& folder : contract->copiedInto)
-            places.copyFolders.addIfNotAlreadyThere (folder);
+            files.copyFolders.addIfNotAlreadyThere (folder);
 
         contract->copiedInto.clearQuick();
 
         if (contract->heldFile != nullptr && ! contract->heldSyncedAhead)
-            places.unsynced.add (contract->heldFile->getFile());
+            files.presets.add (contract->heldFile->getFile());
     }
 
-    return places;
+    return files;
+}
+
+WriterContract::Synced WriterContract::sync (const KitFiles& files)
+{
+    auto places = files.copyFolders;
+    places.addArray (files.presets);
+    return { files.copyFolders, utilities::syncFileSystemsOf (places) };
 }
 
 juce::Array<juce::File> WriterContract::syncKit (const juce::Array<WriterContract*>& contracts)
 {
-    auto now = toSync (contracts);
-    auto places = now.copyFolders;
-    places.addArray (now.unsynced);
-    now.unsynced = utilities::syncFileSystemsOf (places);
-
+    auto synced = sync (toSync (contracts));
     const WriterContract* logging = nullptr;
     std::shared_future<Synced> ahead;
 
@@ -335,16 +331,16 @@ juce::Array<juce::File> WriterContract::syncKit (const juce::Array<WriterContrac
     if (ahead.valid())
     {
         for (const auto& folder : ahead.get().copyFolders)
-            now.copyFolders.addIfNotAlreadyThere (folder);
+            synced.copyFolders.addIfNotAlreadyThere (folder);
 
-        now.unsynced.addArray (ahead.get().unsynced);
+        synced.unsynced.addArray (ahead.get().unsynced);
     }
 
-    for (const auto& folder : now.copyFolders)
-        if (now.unsynced.contains (folder))
+    for (const auto& folder : synced.copyFolders)
+        if (synced.unsynced.contains (folder))
             logging->log (">> Samples copied to " + folder.getFullPathName() + " may not have reached the disk", true);
 
-    return now.unsynced;
+    return synced.unsynced;
 }
 
 void WriterContract::commit (const juce::Array<juce::File>& unsynced)

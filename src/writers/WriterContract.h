@@ -186,13 +186,20 @@ private:
 
     juce::String placedKey (const juce::File& destinationFolder) const;
 
+    // The folders the writers copied into and the presets they hold.
+    struct KitFiles
+    {
+        juce::Array<juce::File> copyFolders, presets;
+    };
+
     struct Synced
     {
         juce::Array<juce::File> copyFolders, unsynced;
     };
 
-    // What the writers copied and hold, and is not being synced ahead: the copy folders apart.
-    static Synced toSync (const juce::Array<WriterContract*>& contracts);
+    // What the writers copied and hold that no sync has taken yet; it is taken.
+    static KitFiles toSync (const juce::Array<WriterContract*>& contracts);
+    static Synced sync (const KitFiles& files);
 
     // Syncs what the writers copied and hold, shows copies that could not be synced and
     // returns all that could not be.
