@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <sys/resource.h>
 
 namespace
@@ -29,6 +30,50 @@ namespace
     // call never taken (its message manager went first) only cuts later looks short.
     std::atomic<juce::int64> queuedCalls { 0 };
     std::atomic<juce::int64> takenCalls { 0 };
+
+    // The message thread takes a call from the queue as long as there is one, and only then
+    // goes back to its event loop. While a worker's calls follow one another, and more so
+    // while the message thread looks for the next one, the loop would not come round: the
+    // window's own events (a click on STOP!, a key) would wait for the run's next pause. So
+    // now and then the message thread answers a call without looking for the next, and the
+    // callers hold back their next call for a moment; the queue is then empty when the
+    // message thread looks in it, and the loop goes round.
+    class EventLoopTurns
+    {
+    public:
+        using Clock = std::chrono::steady_clock;
+
+        // On the message thread, before a call is answered: whether the loop's turn has
+        // come. If it has, callers are held back from now.
+        bool takeTurn()
+        {
+            const auto now = Clock::now();
+
+            if (now - lastTurn < std::chrono::milliseconds (5))
+                return false;
+
+            lastTurn = now;
+            heldUntil.store ((now + std::chrono::microseconds (20)).time_since_epoch().count(),
+                             std::memory_order_relaxed);
+            return true;
+        }
+
+        // On the message thread, when it leaves the queue empty behind a call.
+        void wentRound()    { lastTurn = Clock::now(); }
+
+        // On a calling thread, before it queues a call.
+        static void waitWhileHeld()
+        {
+            const auto until = heldUntil.load (std::memory_order_relaxed);
+
+            while (Clock::now().time_since_epoch().count() < until)
+                std::this_thread::yield();
+        }
+
+    private:
+        Clock::time_point lastTurn = Clock::now();
+        static inline std::atomic<Clock::rep> heldUntil { 0 };
+    };
 
     // Both sides of a call pay most for waking up: a thread that sleeps until the other one
     // signals costs tens of microseconds more than one that was looking. So each side first
@@ -127,10 +172,13 @@ bool MessageThreadCall::run (const std::function<void()>& function, const std::f
     }
 
     auto state = std::make_shared<CallState> (function);
+    EventLoopTurns::waitWhileHeld();
 
     const auto posted = juce::MessageManager::callAsync ([state]
     {
         const auto taken = ++takenCalls;
+        thread_local EventLoopTurns turns;
+        bool turn = false;
 
         {
             const std::lock_guard<std::mutex> lock (state->mutex);
@@ -139,15 +187,23 @@ bool MessageThreadCall::run (const std::function<void()>& function, const std::f
                 return;
 
             state->function();
+            turn = turns.takeTurn();
             state->done = true;
             state->answered.store (true, std::memory_order_release);
             state->condition.notify_all();
         }
 
+        if (turn)
+            return;
+
         // Returns to the event loop as soon as the next call is queued, which it then takes
         // without waiting on the queue.
+        const auto nextQueued = [taken] { return queuedCalls.load (std::memory_order_acquire) > taken; };
         thread_local BriefWait nextCall (std::chrono::microseconds (300));
-        nextCall.until ([taken] { return queuedCalls.load (std::memory_order_acquire) > taken; });
+        nextCall.until (nextQueued);
+
+        if (! nextQueued())
+            turns.wentRound();
     });
 
     if (posted)
