@@ -236,7 +236,9 @@ click 886 309
 neutral
 
 clipboard="$work/clipboard.txt"
-copied () { xclip -o -selection clipboard >"$clipboard" 2>>"$work/xclip.log" && [ -s "$clipboard" ]; }
+# xclip waits for the owner's answer without end; a request left unanswered for a few seconds
+# is made again.
+copied () { timeout 5 xclip -o -selection clipboard >"$clipboard" 2>>"$work/xclip.log" && [ -s "$clipboard" ]; }
 wait_until "$paint_timeout" copied || fail "Copy All put nothing on the clipboard"
 copied_bytes="$(wc -c <"$clipboard")"
 log "Copy All: $copied_bytes bytes on the clipboard, $(wc -l <"$clipboard") lines"
