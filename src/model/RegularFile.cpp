@@ -1,8 +1,10 @@
 #include "RegularFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -75,4 +77,101 @@ juce::String RegularFile::readText (const juce::File& file, juce::int64 maxBytes
         return juce::String::createStringFromData (data->getData(), (int) data->getSize());
 
     return {};
+}
+
+namespace
+{
+    // Copies in the kernel where the file systems allow it, by reading and writing where not.
+    // Returns the bytes copied, or -1.
+    juce::int64 copyContent (int input, int output)
+    {
+        juce::int64 total = 0;
+        bool inKernel = true;
+
+        for (;;)
+        {
+            ssize_t count = -1;
+
+            if (inKernel)
+            {
+                count = ::copy_file_range (input, nullptr, output, nullptr, 1 << 30, 0);
+
+                // Not for this pair of files, or a file system that reports no length (some
+                // virtual ones read as empty this way): read and write instead.
+                if ((count < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+                    || (count == 0 && total == 0))
+                {
+                    inKernel = false;
+                    continue;
+                }
+            }
+            else
+            {
+                thread_local std::vector<char> block ((size_t) 1 << 20);
+                count = ::read (input, block.data(), block.size());
+
+                for (ssize_t written = 0; count > 0 && written < count;)
+                {
+                    const auto n = ::write (output, block.data() + written, (size_t) (count - written));
+
+                    if (n < 0 && errno == EINTR)
+                        continue;
+
+                    // A short write that cannot go on (a full disk, a file-size limit).
+                    if (n <= 0)
+                        return -1;
+
+                    written += n;
+                }
+            }
+
+            if (count < 0 && errno == EINTR)
+                continue;
+
+            if (count < 0)
+                return -1;
+
+            if (count == 0)
+                return total;
+
+            total += count;
+        }
+    }
+}
+
+juce::Result RegularFile::copy (const juce::File& source, const juce::File& copy, bool sync)
+{
+    const Descriptor input (::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+
+    if (input.fd < 0 || ::fstat (input.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        return juce::Result::fail ("not a readable file");
+
+    const auto copyPath = copy.getFullPathName();
+    const auto* path = copyPath.toRawUTF8();
+    const auto output = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    if (output < 0)
+        return juce::Result::fail (juce::String ("the copy could not be written (") + juce::String (std::strerror (errno)) + ")");
+
+    const auto copied = copyContent (input.fd, output);
+    const auto failure = copied < 0 ? errno : 0;
+    struct stat after {};
+
+    auto result = juce::Result::ok();
+
+    if (copied < 0)
+        result = juce::Result::fail (juce::String ("the copy could not be made (") + juce::String (std::strerror (failure)) + ")");
+    else if (::fstat (input.fd, &after) != 0 || after.st_size != copied)
+        result = juce::Result::fail ("the copy is incomplete");
+    else if (sync && ::fsync (output) != 0)
+        result = juce::Result::fail ("the copy could not be synced to the disk");
+
+    if (::close (output) != 0 && result.wasOk())
+        result = juce::Result::fail ("the copy could not be written");
+
+    if (result.failed())
+        ::unlink (path);
+
+    return result;
 }

@@ -21,5 +21,11 @@ public:
     // empty string under the conditions above.
     static juce::String readText (const juce::File& file, juce::int64 maxBytes);
 
+    // Copies the file's content into a new file at `copy`, which must not exist yet. The
+    // source is checked as read() does; the copy holds exactly the source's bytes or the call
+    // fails (a short write, a full disk and a file-size limit included), and a failure leaves
+    // no file at `copy`. With `sync` the copy is on the disk when the call returns.
+    static juce::Result copy (const juce::File& source, const juce::File& copy, bool sync);
+
     RegularFile() = delete;
 };

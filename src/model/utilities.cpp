@@ -243,11 +243,6 @@ juce::String utilities::digitsToText (int value, int width)
     return juce::String (value).paddedLeft ('0', width);
 }
 
-namespace
-{
-    constexpr int copyBlockBytes = 1 << 20;
-}
-
 juce::File utilities::temporaryBeside (const juce::File& target)
 {
     return target.getParentDirectory().getNonexistentChildFile (
@@ -256,55 +251,21 @@ juce::File utilities::temporaryBeside (const juce::File& target)
 
 juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination, Sync sync)
 {
-    if (! RegularFile::exists (source))
-        return juce::Result::fail ("not a readable file");
-
     if (source == destination)
-        return juce::Result::ok();
+        return RegularFile::exists (source) ? juce::Result::ok() : juce::Result::fail ("not a readable file");
 
-    juce::TemporaryFile temporary (destination, temporaryBeside (destination));
+    const auto temporary = temporaryBeside (destination);
+    const auto copied = RegularFile::copy (source, temporary, sync == Sync::now);
 
+    if (copied.failed())
+        return copied;
+
+    // A folder in the destination's place refuses the rename, and stays.
+    if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
     {
-        juce::FileInputStream input (source);
-        juce::FileOutputStream output (temporary.getFile(), 65536);
-
-        if (input.failedToOpen())
-            return input.getStatus();
-
-        if (output.failedToOpen())
-            return output.getStatus();
-
-        // Block by block, so that the first failed write ends the copy rather than the end of the source.
-        juce::HeapBlock<char> block (copyBlockBytes);
-
-        for (;;)
-        {
-            const auto count = input.read (block, copyBlockBytes);
-
-            if (count < 0 || input.getStatus().failed())
-                return juce::Result::fail ("the sample could not be read");
-
-            if (count == 0)
-                break;
-
-            if (! output.write (block, (size_t) count))
-                return output.getStatus().failed() ? output.getStatus() : juce::Result::fail ("the copy could not be written");
-        }
-
-        // The stream's flush also syncs the file to the disk.
-        if (sync == Sync::now)
-            output.flush();
-
-        if (output.getStatus().failed())
-            return output.getStatus();
-    }
-
-    // A short write (a full disk, a file-size limit) reports no error of its own.
-    if (temporary.getFile().getSize() != source.getSize())
-        return juce::Result::fail ("the copy is incomplete");
-
-    if (! putInPlace (temporary))
+        temporary.deleteFile();
         return juce::Result::fail ("the copy could not be put in place");
+    }
 
     return juce::Result::ok();
 }

@@ -292,6 +292,46 @@ TEST_F (UtilitiesTest, aFifoInPlaceOfAnArchiveIsReadAsMissing)
     EXPECT_TRUE (outcome.passed) << outcome.description;
 }
 
+// A copy is made in the kernel where the two files' file systems allow it and read and written
+// where not (a sample on a memory file system copied to the disk, say): either way it is whole,
+// or it fails and the old file stays.
+TEST_F (UtilitiesTest, aCopyIsWholeOrLeavesTheOldFile)
+{
+    juce::MemoryBlock bytes (3 * 1024 * 1024 + 17);
+
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        bytes[i] = (char) (i * 7 + i / 4096);
+
+    const juce::File sharedMemory ("/dev/shm");
+    juce::Array<juce::File> sources { folder.getChildFile ("source.wav") };
+
+    if (sharedMemory.isDirectory() && sharedMemory.hasWriteAccess())
+        sources.add (sharedMemory.getNonexistentChildFile ("beatloom-copy-source", ".wav"));
+
+    const auto destination = folder.getChildFile ("copy.wav");
+
+    for (const auto& source : sources)
+    {
+        SCOPED_TRACE (source.getFullPathName());
+        ASSERT_TRUE (source.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE (destination.replaceWithText ("old"));
+
+        {
+            const FileSizeLimit fullDisk (1024 * 1024);
+            EXPECT_TRUE (utilities::copyFileReplacing (source, destination).failed());
+        }
+
+        EXPECT_EQ (destination.loadFileAsString(), "old");
+        EXPECT_TRUE (utilities::copyFileReplacing (source, destination, utilities::Sync::later).wasOk());
+        EXPECT_TRUE (destination.hasIdenticalContentTo (source));
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"),
+                   folder.getNumberOfChildFiles (juce::File::findFiles, "*")) << "no temporary file is left";
+
+        if (source.getParentDirectory() != folder)
+            source.deleteFile();
+    }
+}
+
 TEST_F (UtilitiesTest, processFileNameGivesTheNextFreeName)
 {
     struct Case
