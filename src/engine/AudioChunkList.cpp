@@ -49,12 +49,12 @@ bool AudioChunkList::Chunk::is (const char* name) const noexcept
     return std::memcmp (id, name, 4) == 0;
 }
 
-bool AudioChunkList::Chunk::holdsTogether (juce::int64 streamEnd) const noexcept
+bool AudioChunkList::Chunk::holdsTogether (juce::int64 end) const noexcept
 {
     const auto printable = [] (char c) { return c >= 0x20 && c < 0x7f; };
 
     return id[0] != ' ' && std::all_of (id, id + 4, printable)
-            && size >= 0 && size <= streamEnd - bodyStart;
+            && size >= 0 && size <= end - bodyStart;
 }
 
 std::optional<AudioChunkList> AudioChunkList::read (juce::InputStream& in)

@@ -30,8 +30,8 @@ public:
         juce::int64 headerStart() const noexcept   { return bodyStart - 8; }
         juce::int64 bodyEnd() const noexcept       { return bodyStart + size; }
 
-        // A printable id and a body inside the stream (a last pad byte may be missing).
-        bool holdsTogether (juce::int64 streamEnd) const noexcept;
+        // A printable id and a body that ends by the stream's end (a last pad byte may be missing).
+        bool holdsTogether (juce::int64 end) const noexcept;
     };
 
     /** Reads the container header at the stream's position and lists its chunks;
