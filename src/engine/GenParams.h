@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FolderListings.h"
 #include "engine/SampleChecksums.h"
 
 #include <juce_core/juce_core.h>
@@ -17,6 +18,7 @@ struct GenParams
     juce::int64 lengthInSamples = 0;
     juce::String md5;                            // of the sample; empty until a writer needs it
     std::shared_ptr<SampleChecksums> checksums; // of the run, so that no file is read whole twice
+    std::shared_ptr<FolderListings> folderListings; // of the run, so that no folder is listed for every kit
     double seconds = 0.0;
     juce::String sampleName;
     juce::String sampleFileName;

@@ -588,6 +588,7 @@ void ScanThread::createAllPresets()
         genParams = std::make_shared<GenParams>();
 
     genParams->checksums = std::make_shared<SampleChecksums>();
+    genParams->folderListings = std::make_shared<FolderListings>();
     scanFolders();
 
     nextSampleIndex.assign (sampleLists->size(), 0);

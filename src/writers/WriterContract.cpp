@@ -1,6 +1,5 @@
 #include "writers/WriterContract.h"
 
-#include "model/FileSearch.h"
 #include "model/PathSafety.h"
 #include "model/SafeXml.h"
 #include "writers/TemplateCache.h"
@@ -135,35 +134,33 @@ juce::File WriterContract::freeDestination (const juce::File& folder, const juce
     {
         const auto candidateName = n == 1 ? name : PathSafety::numberedName (name, n);
         const auto key = PathSafety::caseFolded (candidateName);
-        const auto found = taken.find (key);
+        const auto candidate = folder.getChildFile (candidateName);
+        auto found = taken.find (key);
 
-        if (found == taken.end())
+        // The listing may be older than the folder: a file put there since by another program
+        // takes its name too, and a name whose file was removed is free again.
+        if (found == taken.end() && candidate.exists())
+            found = taken.emplace (key, candidate).first;
+
+        if (found != taken.end() && found->second.existsAsFile())
         {
-            const auto candidate = folder.getChildFile (candidateName);
-            taken.emplace (key, candidate);
-            return candidate;
+            if (sameContent (found->second, content))
+                return found->second;
+
+            continue;
         }
 
-        if (found->second.existsAsFile() && sameContent (found->second, content))
-            return found->second;
+        if (found != taken.end() && found->second.exists())
+            continue;
+
+        taken.insert_or_assign (key, candidate);
+        return candidate;
     }
 }
 
-WriterContract::TakenNames& WriterContract::takenNames (const juce::File& folder)
+FolderListings::Names& WriterContract::takenNames (const juce::File& folder)
 {
-    const auto [entry, isNew] = folderEntries.try_emplace (folder.getFullPathName());
-
-    // Read once per kit; the names this kit hands out are added as they go.
-    if (isNew)
-    {
-        const auto files = FileSearch::entries (folder);
-        entry->second.reserve ((size_t) files.size());
-
-        for (const auto& file : files)
-            entry->second.emplace (PathSafety::caseFolded (file.getFileName()), file);
-    }
-
-    return entry->second;
+    return (params->folderListings != nullptr ? *params->folderListings : ownListings).of (folder);
 }
 
 juce::String WriterContract::placedKey (const juce::File& destinationFolder) const

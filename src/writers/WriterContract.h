@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -172,9 +171,8 @@ private:
     juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
                                 const juce::File& content);
 
-    // The folder's entries by case-folded name; a shared samples folder may hold thousands.
-    using TakenNames = std::unordered_map<juce::String, juce::File>;
-    TakenNames& takenNames (const juce::File& folder);
+    // The folder's entries by case-folded name: the run's listing, or this writer's own.
+    FolderListings::Names& takenNames (const juce::File& folder);
 
     // sampleDestination for a copy of that name.
     juce::File destinationNamed (const juce::File& destinationFolder, const juce::String& fileName);
@@ -224,7 +222,7 @@ private:
     juce::File templateFile;
     std::map<juce::String, PlacedSample> copiedThisKit;
     juce::Array<juce::File> copiedInto; // folders, until syncCopies
-    std::map<juce::String, TakenNames> folderEntries;
+    FolderListings ownListings;
 
     JUCE_DECLARE_NON_COPYABLE (WriterContract)
 };

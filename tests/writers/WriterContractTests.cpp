@@ -101,6 +101,28 @@ TEST_F (WriterContractTest, aCopyChangedSinceTheRunMadeItIsNotTakenForTheSample)
     EXPECT_EQ (kept, bytes);
 }
 
+// A run lists a kit folder once, not for every kit; what other programs do in the folder
+// meanwhile still counts: a file put there takes its name, a file removed frees it.
+TEST_F (WriterContractTest, aFolderListedOncePerRunStillSeesWhatOthersChangeInIt)
+{
+    ASSERT_TRUE (kitFolder().createDirectory());
+    params->checksums = std::make_shared<SampleChecksums>();
+    params->folderListings = std::make_shared<FolderListings>();
+
+    EXPECT_EQ (copyIntoKit (makeSample ("kicks/Kick.wav", 300)).getFileName(), "Kick.wav");
+
+    const auto othersSnare = kitFolder().getChildFile ("Snare.wav");
+    ASSERT_TRUE (othersSnare.replaceWithText ("not a sample of this run"));
+    EXPECT_EQ (copyIntoKit (makeSample ("snares/Snare.wav", 400)).getFileName(), "Snare (2).wav");
+    EXPECT_EQ (othersSnare.loadFileAsString(), "not a sample of this run");
+
+    ASSERT_TRUE (kitFolder().getChildFile ("Kick.wav").deleteFile());
+    const auto otherKick = makeSample ("more kicks/Kick.wav", 500);
+    const auto copy = copyIntoKit (otherKick);
+    EXPECT_EQ (copy.getFileName(), "Kick.wav");
+    EXPECT_TRUE (copy.hasIdenticalContentTo (otherKick));
+}
+
 TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
 {
     const auto sample = makeSample ("kicks/Long.wav", 100000);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <unordered_map>
+
+// The entries of the folders samples are copied into, by case-folded name. Each folder is
+// read once, when first asked for, and then kept up to date by its users as they hand out
+// names: a kit folder shared by a whole run may hold thousands of samples, which reading
+// again for every kit would cost more than all the kit's other work on the folder. One
+// object serves one run, or a single writer; on one thread.
+class FolderListings
+{
+public:
+    using Names = std::unordered_map<juce::String, juce::File>;
+
+    Names& of (const juce::File& folder);
+
+private:
+    std::map<juce::String, Names> folders;
+};
