@@ -7,9 +7,9 @@
 
 // The entries of the folders samples are copied into, by case-folded name. Each folder is
 // read once, when first asked for, and then kept up to date by its users as they hand out
-// names: a kit folder shared by a whole run may hold thousands of samples, which reading
-// again for every kit would cost more than all the kit's other work on the folder. One
-// object serves one run, or a single writer; on one thread.
+// names: a kit folder a whole run shares may hold thousands of samples, and reading it for
+// every kit would cost a run time growing with the square of its kits. One object serves
+// one run, or a single writer; on one thread.
 class FolderListings
 {
 public:
