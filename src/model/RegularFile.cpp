@@ -147,8 +147,7 @@ juce::Result RegularFile::copy (const juce::File& source, const juce::File& copy
     if (input.fd < 0 || ::fstat (input.fd, &info) != 0 || ! S_ISREG (info.st_mode))
         return juce::Result::fail ("not a readable file");
 
-    const auto copyPath = copy.getFullPathName();
-    const auto* path = copyPath.toRawUTF8();
+    const auto* path = copy.getFullPathName().toRawUTF8();
     const auto output = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
     if (output < 0)

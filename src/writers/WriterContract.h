@@ -221,7 +221,7 @@ private:
 
     juce::File templateFile;
     std::map<juce::String, PlacedSample> copiedThisKit;
-    juce::Array<juce::File> copiedInto; // folders, until syncCopies
+    juce::Array<juce::File> copiedInto; // folders, until the kit's sync takes them
     FolderListings ownListings;
 
     JUCE_DECLARE_NON_COPYABLE (WriterContract)
