@@ -1,6 +1,5 @@
 #include "engine/ParameterFunctions.h"
 
-#include "engine/SampleFormats.h"
 #include "engine/TreeAccess.h"
 #include "model/SettingsValue.h"
 #include "model/XmlText.h"
@@ -143,6 +142,7 @@ bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSl
         markUsedThrough (slot, nextSampleIndex, foldersUsedUp);
 
     logger->write ("Incremented: " + juce::String (next), false);
+    measureAhead (slot, next);
 
     genParams->pan = randomDouble (settings.panMin, settings.panMax);
     genParams->vol = randomDouble (settings.volMin, settings.volMax);
@@ -163,23 +163,30 @@ void ParameterFunctions::markUsedThrough (int slot, std::vector<int>& nextSample
 
 bool ParameterFunctions::measureSample (const juce::File& sample)
 {
-    SampleFormats formats;
+    const auto measurement = measurements.measure (sample);
     logger->write ("Post Format Manager", false);
 
-    // A damaged file, a resource-fork companion or one deleted since the scan.
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (sample));
-
-    if (reader == nullptr)
+    if (! measurement.readable)
         return false;
 
     logger->write ("Reader init", false);
-    genParams->lengthInSamples = reader->lengthInSamples;
-    genParams->seconds = reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+    genParams->lengthInSamples = measurement.lengthInSamples;
+    genParams->seconds = measurement.sampleRate > 0.0 ? (double) measurement.lengthInSamples / measurement.sampleRate : 0.0;
     logger->write ("Pre Reader delete", false);
-    reader.reset();
     logger->write ("Post Reader delete", false);
     logger->write ("Number of Samples:" + juce::String (genParams->lengthInSamples), false);
     return true;
+}
+
+void ParameterFunctions::measureAhead (int slot, int next)
+{
+    // A pad drawing from the slot after this one finds its sample measured; several pads
+    // may draw from one slot in a row.
+    constexpr int samplesAhead = 4;
+    const auto& list = (*sampleLists)[(size_t) slot];
+
+    for (int i = next; i < juce::jmin (next + samplesAhead, list.size()); ++i)
+        measurements.measureAhead (list.getReference (i));
 }
 
 void ParameterFunctions::reshuffle (juce::Array<juce::File>& list)

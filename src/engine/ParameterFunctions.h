@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/GenParams.h"
+#include "engine/SampleMeasurements.h"
 #include "engine/WordList.h"
 #include "model/NuLogger.h"
 
@@ -56,7 +57,11 @@ private:
     void markUsedThrough (int slot, std::vector<int>& nextSampleIndex, int& foldersUsedUp);
     static void reshuffle (juce::Array<juce::File>& list);
 
+    // Has the slot's next few samples measured while the kit goes on.
+    void measureAhead (int slot, int next);
+
     juce::ValueTree padWriterSettings;
+    SampleMeasurements measurements;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterFunctions)
 };

@@ -108,6 +108,21 @@ public:
         return found != jobs.end() && found->second->done;
     }
 
+    // Drops the file's job and result; a job begun is finished unseen.
+    void drop (const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto found = jobs.find (file.getFullPathName());
+
+        if (found == jobs.end())
+            return;
+
+        if (const auto queued = std::find (waiting.begin(), waiting.end(), found->second); queued != waiting.end())
+            waiting.erase (queued);
+
+        jobs.erase (found);
+    }
+
     // Drops every job and result; jobs begun are finished unseen.
     void clear()
     {

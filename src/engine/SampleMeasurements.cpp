@@ -1,0 +1,47 @@
+#include "engine/SampleMeasurements.h"
+
+#include "engine/SampleFormats.h"
+
+#include <algorithm>
+
+void SampleMeasurements::measureAhead (const juce::File& file)
+{
+    if (! ahead.add (file))
+        return;
+
+    asked.push_back (file);
+
+    if (asked.size() > keptAhead)
+    {
+        ahead.drop (asked.front());
+        asked.pop_front();
+    }
+}
+
+SampleMeasurements::Measurement SampleMeasurements::measure (const juce::File& file)
+{
+    if (const auto found = std::find (asked.begin(), asked.end(), file); found != asked.end())
+    {
+        asked.erase (found);
+        const auto stamped = ahead.take (file, false);
+        ahead.drop (file);
+
+        if (stamped != nullptr && stamped->stamp.size >= 0 && stamped->stamp == FileStamp::of (file))
+            return stamped->measurement;
+    }
+
+    return measureNow (file);
+}
+
+SampleMeasurements::Measurement SampleMeasurements::measureNow (const juce::File& file)
+{
+    SampleFormats formats;
+
+    // A damaged file, a resource-fork companion or one deleted since the scan.
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    return { true, reader->lengthInSamples, reader->sampleRate };
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/FileJobs.h"
+#include "model/FileStamp.h"
+
+#include <juce_core/juce_core.h>
+
+#include <deque>
+
+// What a sample's reader says of its length. Opening a reader costs more than the rest of a
+// pad's choice, and which samples a run draws next is known a kit ahead: they are measured on
+// a thread of their own meanwhile. One object serves one run, on the worker thread only.
+class SampleMeasurements
+{
+public:
+    struct Measurement
+    {
+        bool readable = false; // false when no reader opens the file
+        juce::int64 lengthInSamples = 0;
+        double sampleRate = 0.0;
+    };
+
+    // Starts measuring the file, for measure to take up. Only the latest few files asked for
+    // are kept: one never drawn after all goes once enough others have come after it.
+    void measureAhead (const juce::File& file);
+
+    // Whether the file's measurement made ahead is waiting to be taken up.
+    bool hasMeasuredAhead (const juce::File& file)  { return ahead.isDone (file); }
+
+    // The measurement made ahead while the file stayed as it is now, else one made now.
+    Measurement measure (const juce::File& file);
+
+    static Measurement measureNow (const juce::File& file);
+
+private:
+    struct Stamped
+    {
+        FileStamp stamp; // no state (size -1) when the file changed while it was measured
+        Measurement measurement;
+    };
+
+    static constexpr size_t keptAhead = 64;
+
+    std::deque<juce::File> asked;
+
+    // Stopped first, when the object goes.
+    FileJobs<Stamped> ahead { 1, [] (const juce::File& file, const std::atomic<bool>&)
+    {
+        const auto before = FileStamp::of (file);
+        const auto measurement = measureNow (file);
+        return Stamped { FileStamp::of (file) == before ? before : FileStamp(), measurement };
+    } };
+};
