@@ -83,6 +83,25 @@ ScanThread::ScanThread()
 {
 }
 
+struct ScanThread::KitWriters
+{
+    // Declared in the order the formats save; they go in the reverse one.
+    std::unique_ptr<MpcData> mpc;
+    std::unique_ptr<LiveData> live;
+    std::unique_ptr<SpeedrumData> speedrum;
+    std::unique_ptr<TalDrumData> talDrum;
+    std::unique_ptr<SitalaData> sitala;
+
+    juce::Array<WriterContract*> contracts() const
+    {
+        return { mpc != nullptr ? &mpc->contract : nullptr,
+                 live != nullptr ? &live->contract : nullptr,
+                 speedrum != nullptr ? &speedrum->contract : nullptr,
+                 talDrum != nullptr ? &talDrum->contract : nullptr,
+                 sitala != nullptr ? &sitala->contract : nullptr };
+    }
+};
+
 ScanThread::~ScanThread()
 {
     stopAndWait();
@@ -234,6 +253,7 @@ void ScanThread::runGuarded()
 
     try
     {
+        finishPendingKit();
         logger->write (">> The run was ended by an error: " + failure, true);
         stopRequested = true;
         closeRun (SettingsValue::toInt (readOption (iProcessingPanelID)) == 2 ? " PRESETS EDITED!"
@@ -242,6 +262,8 @@ void ScanThread::runGuarded()
     catch (...)
     {
         stopRequested = false;
+        pendingKit.reset();
+        logger->endHold();
         paramFunctions.reset();
     }
 }
@@ -647,7 +669,12 @@ void ScanThread::runCreateLoop()
         while (foldersUsedUp < slots)
         {
             const auto result = createPreset (0);
-            countKit();
+
+            if (result != KitResult::saved)
+            {
+                finishPendingKit();
+                countKit (false, kitFailure);
+            }
 
             if (stopTest() || result == KitResult::withoutSamples)
                 break;
@@ -658,6 +685,7 @@ void ScanThread::runCreateLoop()
                 break;
         }
 
+        finishPendingKit();
         return;
     }
 
@@ -669,23 +697,67 @@ void ScanThread::runCreateLoop()
             break;
 
         const auto result = createPreset (0);
-        countKit();
+
+        if (result != KitResult::saved)
+        {
+            finishPendingKit();
+            countKit (false, kitFailure);
+        }
 
         // A kit without any sample: every sample its pads could take has been passed over.
         if (stopTest() || result == KitResult::withoutSamples)
             break;
     }
+
+    finishPendingKit();
 }
 
-void ScanThread::countKit()
+void ScanThread::countKit (bool written, const juce::String& failure)
 {
-    if (kitWritten)
+    if (written)
     {
         ++kitCount;
         return;
     }
 
-    addShortfall ("kit", "not written", kitFailure);
+    addShortfall ("kit", "not written", failure);
+}
+
+void ScanThread::finishPendingKit()
+{
+    if (pendingKit == nullptr)
+        return;
+
+    const auto kit = std::move (pendingKit);
+    const auto nextKitsLines = logger->endHold();
+    const auto contracts = kit->contracts();
+    WriterContract::finishCommit (contracts);
+    bool written = false;
+
+    for (const auto* contract : contracts)
+    {
+        if (contract == nullptr)
+            continue;
+
+        if (contract->saved)
+            written = true;
+        else
+            addShortfall (contract->formatName + " kit", "not written", contract->failure);
+    }
+
+    logger->write ("Kit Processed Succesfully", false);
+    logger->divider (false);
+    logger->divider (false);
+    logger->write ({}, true);
+
+    countKit (written, "no file of the kit could be saved");
+    logger->writeLines (nextKitsLines);
+}
+
+void ScanThread::finishPendingKitIfSynced()
+{
+    if (pendingKit != nullptr && WriterContract::commitSynced (pendingKit->contracts()))
+        finishPendingKit();
 }
 
 void ScanThread::addShortfall (const juce::String& what, const juce::String& outcome, const juce::String& reason)
@@ -823,7 +895,6 @@ ScanThread::KitResult ScanThread::abandonKit (const TemplateParams& params)
 ScanThread::KitResult ScanThread::createPreset (int)
 {
     ++kitsStarted;
-    kitWritten = false;
 
     // What the kit reads of the settings, taken in one visit to the message thread; each
     // pad then brings the writers the settings read with it.
@@ -837,11 +908,8 @@ ScanThread::KitResult ScanThread::createPreset (int)
 
     const auto kitOptions = kit.writers.getChildWithName (iPreset).getChildWithName (iOptions);
 
-    std::unique_ptr<MpcData> mpc;
-    std::unique_ptr<LiveData> live;
-    std::unique_ptr<SpeedrumData> speedrum;
-    std::unique_ptr<TalDrumData> talDrum;
-    std::unique_ptr<SitalaData> sitala;
+    auto writers = std::make_unique<KitWriters>();
+    auto& [mpc, live, speedrum, talDrum, sitala] = *writers;
 
     // A template that fails its check drops the whole kit; the formats after it are not
     // prepared, so their template choice does not move.
@@ -855,6 +923,8 @@ ScanThread::KitResult ScanThread::createPreset (int)
 
     for (int pad = 0; pad < 16; ++pad)
     {
+        finishPendingKitIfSynced();
+
         // A stop request ends the kit in hand without the file work of its remaining pads:
         // they stay empty, as pads without a candidate do.
         stopped = stopped || stopTest();
@@ -919,11 +989,10 @@ ScanThread::KitResult ScanThread::createPreset (int)
     logger->write ("Random: " + SettingsValue::toText (kitOptions.getProperty (iRandomName)), false);
     logger->write ("Filename " + genParams->outputName, false);
 
-    const juce::Array<WriterContract*> contracts { mpc != nullptr ? &mpc->contract : nullptr,
-                                                  live != nullptr ? &live->contract : nullptr,
-                                                  speedrum != nullptr ? &speedrum->contract : nullptr,
-                                                  talDrum != nullptr ? &talDrum->contract : nullptr,
-                                                  sitala != nullptr ? &sitala->contract : nullptr };
+    // The last kit's preset lies under its name before this one is numbered.
+    finishPendingKit();
+
+    const auto contracts = writers->contracts();
     WriterContract::holdSaves (contracts);
 
     if (mpc != nullptr)       mpc->save();
@@ -939,32 +1008,9 @@ ScanThread::KitResult ScanThread::createPreset (int)
         sitala->save();
     }
 
-    WriterContract::commitSaves (contracts);
-
-    for (const auto* contract : contracts)
-    {
-        if (contract == nullptr)
-            continue;
-
-        if (contract->saved)
-            kitWritten = true;
-        else
-            addShortfall (contract->formatName + " kit", "not written", contract->failure);
-    }
-
-    kitFailure = "no file of the kit could be saved";
-
-    logger->write ("Kit Processed Succesfully", false);
-    logger->divider (false);
-    logger->divider (false);
-    logger->write ({}, true);
-
-    sitala.reset();
-    talDrum.reset();
-    speedrum.reset();
-    live.reset();
-    mpc.reset();
-
+    WriterContract::beginCommit (contracts);
+    pendingKit = std::move (writers);
+    logger->hold();
     return KitResult::saved;
 }
 

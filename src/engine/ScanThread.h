@@ -119,7 +119,7 @@ private:
     void scanFolders();
     void runCreateLoop();
     void closeRun (const juce::String& closingWord);
-    void countKit();
+    void countKit (bool written, const juce::String& failure);
     juce::String formatName (const TemplateParams& params) const;
     KitResult abandonKit (const TemplateParams& params);
     juce::String templateDescription (const TemplateParams& params) const;
@@ -135,9 +135,17 @@ private:
                                                    const KitSettings& kit,
                                                    const juce::Identifier& exportOption);
 
-    // What the kit in hand came to: written (some preset of it saved), or why not.
-    bool kitWritten = false;
+    // Why the kit in hand was not written.
     juce::String kitFailure;
+
+    // The writers of one kit, one for each format that is on.
+    struct KitWriters;
+
+    // The last kit, while its files reach the disk and the next kit begins. Its lines and
+    // its count come before any of the next kit's: the next kit's lines are held meanwhile.
+    std::unique_ptr<KitWriters> pendingKit;
+    void finishPendingKit();
+    void finishPendingKitIfSynced();
 
     // What this run did not make, counted per kind and reason in the order first met:
     // "2 kits not written: ...", "1 MPC kit not written: ...", "3 presets not edited: ...".

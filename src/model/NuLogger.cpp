@@ -24,6 +24,12 @@ NuLogger::~NuLogger()
 
 void NuLogger::writeOutput (const juce::String& text, bool toDisplay)
 {
+    if (holding.load (std::memory_order_relaxed))
+    {
+        held.emplace_back (text, toDisplay);
+        return;
+    }
+
     ++writeCount;
 
     // Without a message manager there is no message thread to keep in step with.
@@ -73,6 +79,23 @@ void NuLogger::stars (bool)
         writeOutput (line, false);
 
     writeOutput ("\n", false);
+}
+
+void NuLogger::hold()
+{
+    holding = true;
+}
+
+NuLogger::Lines NuLogger::endHold()
+{
+    holding = false;
+    return std::exchange (held, {});
+}
+
+void NuLogger::writeLines (const Lines& lines)
+{
+    for (const auto& [text, toDisplay] : lines)
+        writeOutput (text, toDisplay);
 }
 
 void NuLogger::clear()

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 #include <juce_data_structures/juce_data_structures.h>
 
 // The process log: every step of a run is appended to "log.txt"; writes marked for display
@@ -31,6 +33,17 @@ public:
     // Deletes the log and creates it again empty.
     void clear();
 
+    // A write and its display flag.
+    using Lines = std::vector<std::pair<juce::String, bool>>;
+
+    // From hold on, the writing thread's writes are kept, in order, instead of written;
+    // endHold stops that and hands them over for writeLines to write after whatever must
+    // come before them: a run goes on with its next kit while the last kit's files reach
+    // the disk, and the log still reads kit after kit.
+    void hold();
+    Lines endHold();
+    void writeLines (const Lines& lines);
+
     const juce::File logFile;
     juce::Value displayText;
 
@@ -39,6 +52,9 @@ public:
 
 private:
     void appendToFile (const juce::String& text) const;
+
+    std::atomic<bool> holding { false };
+    Lines held;
 
     // The log's folder, held open so that each of a run's hundreds of thousands of writes opens
     // the file by its name alone: walking a path as deep as the log's adds a tenth to opening,

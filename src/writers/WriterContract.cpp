@@ -10,7 +10,9 @@
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 
 WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce::String format)
     : extension (std::move (ext)), outputsChild (std::move (outputs)), formatName (std::move (format))
@@ -261,6 +263,29 @@ void WriterContract::commitSaves (const juce::Array<WriterContract*>& contracts)
         if (contract != nullptr)
             contract->holding = false;
 
+    finishCommit (contracts);
+}
+
+void WriterContract::beginCommit (const juce::Array<WriterContract*>& contracts)
+{
+    for (auto* contract : contracts)
+        if (contract != nullptr)
+            contract->holding = false;
+
+    syncAhead (contracts);
+}
+
+bool WriterContract::commitSynced (const juce::Array<WriterContract*>& contracts)
+{
+    return std::all_of (contracts.begin(), contracts.end(), [] (const WriterContract* contract)
+    {
+        return contract == nullptr || ! contract->syncedAhead.valid()
+            || contract->syncedAhead.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+    });
+}
+
+void WriterContract::finishCommit (const juce::Array<WriterContract*>& contracts)
+{
     const auto unsynced = syncKit (contracts);
 
     for (auto* contract : contracts)
@@ -270,7 +295,26 @@ void WriterContract::commitSaves (const juce::Array<WriterContract*>& contracts)
 
 void WriterContract::syncAhead (const juce::Array<WriterContract*>& contracts)
 {
-    const auto synced = std::async (std::launch::async, [files = toSync (contracts)] { return sync (files); }).share();
+    std::shared_future<Synced> before;
+
+    for (const auto* contract : contracts)
+        if (contract != nullptr && contract->syncedAhead.valid())
+            before = contract->syncedAhead;
+
+    const auto synced = std::async (std::launch::async, [files = toSync (contracts), before]
+    {
+        auto result = sync (files);
+
+        if (before.valid())
+        {
+            for (const auto& folder : before.get().copyFolders)
+                result.copyFolders.addIfNotAlreadyThere (folder);
+
+            result.unsynced.addArray (before.get().unsynced);
+        }
+
+        return result;
+    }).share();
 
     for (auto* contract : contracts)
     {
@@ -353,12 +397,12 @@ void WriterContract::commit (const juce::Array<juce::File>& unsynced)
     if (! heldExport.has_value())
         return;
 
-    const auto [target, written] = *heldExport;
+    const auto [target, written, outputName] = *heldExport;
     heldExport.reset();
     const auto held = std::move (heldFile);
 
-    reportExport (target, written && (held == nullptr || (! unsynced.contains (held->getFile())
-                                                           && utilities::putInPlace (*held))));
+    logExport (target, written && (held == nullptr || (! unsynced.contains (held->getFile())
+                                                        && utilities::putInPlace (*held))), outputName);
 }
 
 void WriterContract::showCopyFailure (const juce::File& destination, const juce::String& reason)
@@ -466,11 +510,13 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
 void WriterContract::reportExport (const juce::File& target, bool written)
 {
     if (holding)
-    {
-        heldExport = HeldExport { target, written };
-        return;
-    }
+        heldExport = HeldExport { target, written, params->outputName };
+    else
+        logExport (target, written, params->outputName);
+}
 
+void WriterContract::logExport (const juce::File& target, bool written, const juce::String& outputName)
+{
     saved = written && target != juce::File() && target.existsAsFile();
 
     if (! saved)
@@ -483,7 +529,7 @@ void WriterContract::reportExport (const juce::File& target, bool written)
         return;
     }
 
-    log ("Exported: " + params->outputName + "." + extension, true);
+    log ("Exported: " + outputName + "." + extension, true);
     log ("Written Successfully");
 }
 

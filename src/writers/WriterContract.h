@@ -97,9 +97,17 @@ public:
     static void holdSaves (const juce::Array<WriterContract*>& contracts);
     static void commitSaves (const juce::Array<WriterContract*>& contracts);
 
+    // commitSaves in two halves, for a run that goes on with its next kit while this one's
+    // files reach the disk: beginCommit starts their sync on a thread of its own, and
+    // finishCommit waits for it and does the rest. The writers log nothing in between.
+    static void beginCommit (const juce::Array<WriterContract*>& contracts);
+    static bool commitSynced (const juce::Array<WriterContract*>& contracts);
+    static void finishCommit (const juce::Array<WriterContract*>& contracts);
+
     // Starts syncing what the kit's writers have copied and hold so far on a thread of its
     // own, for a save that mostly waits (Sitala's archive, for its samples' compression):
-    // commitSaves then syncs only what came after.
+    // commitSaves then syncs only what came after. A sync started before is waited for by
+    // the new one, which answers for both.
     static void syncAhead (const juce::Array<WriterContract*>& contracts);
 
     struct PlacedSample
@@ -210,7 +218,10 @@ private:
     {
         juce::File target;
         bool written = false;
+        juce::String outputName; // the kit's, which the next kit's naming replaces
     };
+
+    void logExport (const juce::File& target, bool written, const juce::String& outputName);
 
     bool holding = false;
     mutable std::vector<std::pair<juce::String, bool>> heldLines;

@@ -116,6 +116,28 @@ TEST_F (NuLoggerTest, fileHoldsTheTextsInCallOrder)
     }
 }
 
+// Lines written while the log is held reach the file only when written out, after the lines
+// that must come first, each counted once.
+TEST_F (NuLoggerTest, heldLinesComeAfterWhatIsWrittenBeforeThem)
+{
+    NuLogger logger (logFile);
+    logger.write ("kit 1 pads", false);
+    logger.hold();
+    logger.write ("kit 2 pad 0", true);
+    logger.divider (false);
+    EXPECT_EQ (fileBytes (logFile), "kit 1 pads\n");
+    EXPECT_EQ (logger.writeCount.load(), 2);
+
+    const auto held = logger.endHold();
+    logger.write ("Exported: kit 1", true);
+    logger.writeLines (held);
+    logger.write ("kit 2 pad 1", false);
+
+    EXPECT_EQ (fileBytes (logFile), "kit 1 pads\nExported: kit 1\nkit 2 pad 0\n\n" + hyphens + "\nkit 2 pad 1\n");
+    EXPECT_EQ (logger.writeCount.load(), 11);
+    EXPECT_TRUE (logger.endHold().empty());
+}
+
 TEST_F (NuLoggerTest, constructionAndClearLeaveAnEmptyFile)
 {
     ASSERT_TRUE (logFile.replaceWithText ("previous run\n"));
