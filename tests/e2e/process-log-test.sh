@@ -33,9 +33,10 @@ log_file="$data/log.txt"
 
 # --- A library with damaged files among the good ones --------------------------------------
 
-# Pad 1 draws from one folder: 100 short WAVs and 4,900 files that are no audio, under long
+# Pad 1 draws from one folder: 100 short WAVs and 9,900 files that are no audio, under long
 # names. Every damaged file a kit meets is passed over with a line naming it, so a run of
-# about 100 kits shows some 5,000 lines, more than a megabyte of text.
+# about 100 kits shows some 10,000 lines, megabytes of text, and lasts long enough to be
+# watched on a fast machine.
 python3 - "$samples" <<'PY' || die "could not generate the sample library"
 import os, struct, sys
 
@@ -50,7 +51,7 @@ for i in range(100):
     with open(os.path.join(folder, "hit %03d.wav" % i), "wb") as f:
         f.write(header + data)
 
-for i in range(4900):
+for i in range(9900):
     with open(os.path.join(folder, ("%04d %s" % (i, filler))[:200] + ".wav"), "wb") as f:
         f.write(b"not audio at all")
 PY
