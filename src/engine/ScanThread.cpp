@@ -669,12 +669,7 @@ void ScanThread::runCreateLoop()
         while (foldersUsedUp < slots)
         {
             const auto result = createPreset (0);
-
-            if (result != KitResult::saved)
-            {
-                finishPendingKit();
-                countKit (false, kitFailure);
-            }
+            kitEnded (result);
 
             if (stopTest() || result == KitResult::withoutSamples)
                 break;
@@ -697,12 +692,7 @@ void ScanThread::runCreateLoop()
             break;
 
         const auto result = createPreset (0);
-
-        if (result != KitResult::saved)
-        {
-            finishPendingKit();
-            countKit (false, kitFailure);
-        }
+        kitEnded (result);
 
         // A kit without any sample: every sample its pads could take has been passed over.
         if (stopTest() || result == KitResult::withoutSamples)
@@ -710,6 +700,16 @@ void ScanThread::runCreateLoop()
     }
 
     finishPendingKit();
+}
+
+void ScanThread::kitEnded (KitResult result)
+{
+    // A saved kit is counted once it is finished.
+    if (result == KitResult::saved)
+        return;
+
+    finishPendingKit();
+    countKit (false, kitFailure);
 }
 
 void ScanThread::countKit (bool written, const juce::String& failure)

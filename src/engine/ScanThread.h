@@ -119,6 +119,7 @@ private:
     void scanFolders();
     void runCreateLoop();
     void closeRun (const juce::String& closingWord);
+    void kitEnded (KitResult result);
     void countKit (bool written, const juce::String& failure);
     juce::String formatName (const TemplateParams& params) const;
     KitResult abandonKit (const TemplateParams& params);

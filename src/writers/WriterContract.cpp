@@ -259,20 +259,21 @@ void WriterContract::holdSaves (const juce::Array<WriterContract*>& contracts)
 
 void WriterContract::commitSaves (const juce::Array<WriterContract*>& contracts)
 {
-    for (auto* contract : contracts)
-        if (contract != nullptr)
-            contract->holding = false;
-
+    endHolds (contracts);
     finishCommit (contracts);
 }
 
 void WriterContract::beginCommit (const juce::Array<WriterContract*>& contracts)
 {
+    endHolds (contracts);
+    syncAhead (contracts);
+}
+
+void WriterContract::endHolds (const juce::Array<WriterContract*>& contracts)
+{
     for (auto* contract : contracts)
         if (contract != nullptr)
             contract->holding = false;
-
-    syncAhead (contracts);
 }
 
 bool WriterContract::commitSynced (const juce::Array<WriterContract*>& contracts)

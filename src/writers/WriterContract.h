@@ -222,9 +222,10 @@ private:
     };
 
     void logExport (const juce::File& target, bool written, const juce::String& outputName);
+    static void endHolds (const juce::Array<WriterContract*>& contracts);
 
     bool holding = false;
-    mutable std::vector<std::pair<juce::String, bool>> heldLines;
+    mutable NuLogger::Lines heldLines;
     std::unique_ptr<juce::TemporaryFile> heldFile;
     bool heldSyncedAhead = false;
     std::optional<HeldExport> heldExport;
