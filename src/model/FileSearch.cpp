@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <cstdlib>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -54,6 +55,42 @@ namespace
         for (const auto* view : { "/proc", "/sys", "/dev" })
             if (isWithin (realPath, view))
                 return true;
+
+        return false;
+    }
+
+    // Whether a name read from a folder may carry one of the extensions, looked at in its bytes:
+    // a search of one folder for its presets passes over thousands of samples, and making each
+    // name a juce::String costs more than the rest. Only a name whose last bytes are ASCII and
+    // spell none of the extensions is passed over here; indexOfExtension decides for the others.
+    bool mayCarryExtension (const char* name, const juce::StringArray& extensions)
+    {
+        const auto nameLength = std::strlen (name);
+
+        for (const auto& extension : extensions)
+        {
+            if (extension == "*")
+                return true;
+
+            const auto* ext = extension.toRawUTF8();
+            const auto extLength = std::strlen (ext);
+
+            if (nameLength < extLength + 1)
+                continue;
+
+            const auto* tail = name + nameLength - extLength;
+            auto ascii = true, matches = tail[-1] == '.';
+
+            for (size_t i = 0; i < extLength && ascii; ++i)
+            {
+                const auto n = (unsigned char) tail[i], e = (unsigned char) ext[i];
+                ascii = n < 0x80 && e < 0x80;
+                matches = matches && std::tolower (n) == std::tolower (e);
+            }
+
+            if (! ascii || matches)
+                return true;
+        }
 
         return false;
     }
@@ -160,7 +197,7 @@ namespace
 
                     const auto* name = entry->d_name;
 
-                    if (isSelfOrParent (name))
+                    if (isSelfOrParent (name) || (! recursive && ! mayCarryExtension (name, extensions)))
                         continue;
 
                     if (! PathSafety::isHeldAsText (name))

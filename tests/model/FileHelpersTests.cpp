@@ -73,7 +73,12 @@ namespace
 
 TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
 {
+    // Names beyond ASCII, in the stem and in the extension.
+    const auto cafe = juce::String::fromUTF8 ("Caf\xc3\xa9.wav");
+    const auto umlaut = juce::String::fromUTF8 ("\xc3\xa4");
+
     createFiles ({ "a.wav", "KICK.WAV", ".hidden.wav", ".wav", "x.AIF", "y.aiff", "wav", "notes.txt", "a.wav.bak",
+                   cafe, "b.w" + umlaut + "v", "c.wa",
                    "sub/deep/snare.Wav", "sub/z.aif", "folder.wav/in.wav", "._a.wav", "sub/._z.AIF", "._dir/c.wav" });
 
     struct Case
@@ -88,9 +93,10 @@ TEST_F (FileSearchTest, findsByExtensionIgnoringCaseGroupedInTheOrderGiven)
     // metadata files ("._a.wav") are never listed; a folder of such a name is searched.
     const Case cases[] = {
         { "flat", { "wav", "aif", "aiff" }, false,
-          { { ".hidden.wav", ".wav", "KICK.WAV", "a.wav" }, { "x.AIF" }, { "y.aiff" } } },
+          { { ".hidden.wav", ".wav", cafe, "KICK.WAV", "a.wav" }, { "x.AIF" }, { "y.aiff" } } },
         { "recursive", { "wav", "aif", "aiff" }, true,
-          { { "._dir/c.wav", ".hidden.wav", ".wav", "KICK.WAV", "a.wav", "folder.wav/in.wav", "sub/deep/snare.Wav" },
+          { { "._dir/c.wav", ".hidden.wav", ".wav", cafe, "KICK.WAV", "a.wav", "folder.wav/in.wav",
+              "sub/deep/snare.Wav" },
             { "x.AIF", "sub/z.aif" }, { "y.aiff" } } },
         { "order of the extensions", { "aiff", "AIF" }, true, { { "y.aiff" }, { "x.AIF", "sub/z.aif" } } },
     };
