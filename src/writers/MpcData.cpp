@@ -162,7 +162,7 @@ void MpcData::save()
             WriterContract::setText (programName, contract.params->outputName);
 
         contract.log ("writing " + target.getFullPathName());
-        written = contract.writeXml (*program, target);
+        written = contract.writeTemplate (std::move (program), target);
     }
 
     savedName = contract.params->outputName + "." + contract.extension;

@@ -187,7 +187,7 @@ void SpeedrumData::save()
         contract.log ("writing " + target.getFullPathName());
 
         if (root.isValid())
-            written = contract.writeXml (*root.createXml(), target);
+            written = contract.writeXml (root.createXml(), target);
     }
 
     savedName = contract.params->outputName + "." + contract.extension;

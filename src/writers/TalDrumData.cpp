@@ -161,7 +161,7 @@ void TalDrumData::save()
         kit->setAttribute ("name", contract.params->outputName);
 
         contract.log ("writing " + target.getFullPathName());
-        written = contract.writeXml (*kit, target);
+        written = contract.writeTemplate (std::move (kit), target);
     }
 
     contract.reportExport (target, written);

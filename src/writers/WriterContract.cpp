@@ -323,7 +323,7 @@ void WriterContract::syncAhead (const juce::Array<WriterContract*>& contracts)
             continue;
 
         contract->syncedAhead = synced;
-        contract->heldSyncedAhead = contract->heldFile != nullptr;
+        contract->heldSyncedAhead = contract->heldFile != nullptr || contract->heldDocument != nullptr;
     }
 }
 
@@ -343,6 +343,9 @@ WriterContract::KitFiles WriterContract::toSync (const juce::Array<WriterContrac
 
         if (contract->heldFile != nullptr && ! contract->heldSyncedAhead)
             files.presets.add (contract->heldFile->getFile());
+
+        if (contract->heldDocument != nullptr && ! contract->heldSyncedAhead)
+            files.documents.push_back (contract->heldDocument);
     }
 
     return files;
@@ -352,6 +355,14 @@ WriterContract::Synced WriterContract::sync (const KitFiles& files)
 {
     auto places = files.copyFolders;
     places.addArray (files.presets);
+
+    for (const auto& document : files.documents)
+    {
+        writeHeld (*document);
+
+        if (document->written != nullptr)
+            places.add (document->written->getFile());
+    }
     return { files.copyFolders, utilities::syncFileSystemsOf (places) };
 }
 
@@ -400,10 +411,18 @@ void WriterContract::commit (const juce::Array<juce::File>& unsynced)
 
     const auto [target, written, outputName] = *heldExport;
     heldExport.reset();
-    const auto held = std::move (heldFile);
+    auto held = std::move (heldFile);
+    auto whole = written;
 
-    logExport (target, written && (held == nullptr || (! unsynced.contains (held->getFile())
-                                                        && utilities::putInPlace (*held))), outputName);
+    if (heldDocument != nullptr)
+    {
+        held = std::move (heldDocument->written);
+        whole = whole && held != nullptr;
+        heldDocument.reset();
+    }
+
+    logExport (target, whole && (held == nullptr || (! unsynced.contains (held->getFile())
+                                                      && utilities::putInPlace (*held))), outputName);
 }
 
 void WriterContract::showCopyFailure (const juce::File& destination, const juce::String& reason)
@@ -625,6 +644,47 @@ bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& ta
 
     const auto text = XmlText::document (xml);
     return text.has_value() && saveData (target, text->data(), text->size());
+}
+
+bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target)
+{
+    return writeXml (std::move (xml), target, {});
+}
+
+bool WriterContract::writeTemplate (std::unique_ptr<juce::XmlElement> tree, const juce::File& target)
+{
+    return writeXml (std::move (tree), target, mode == createMode ? templateFile : juce::File());
+}
+
+bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target,
+                               const juce::File& givenBackTo)
+{
+    auto document = std::make_shared<HeldDocument>();
+    document->xml = std::move (xml);
+    document->target = target;
+    document->templateFile = givenBackTo;
+
+    // What it comes to is known once the kit is committed.
+    if (holding && document->xml != nullptr && target != juce::File())
+    {
+        heldDocument = std::move (document);
+        return true;
+    }
+
+    writeHeld (*document);
+    return saveWritten (std::move (document->written));
+}
+
+void WriterContract::writeHeld (HeldDocument& document)
+{
+    if (document.xml != nullptr && document.target != juce::File())
+        if (const auto text = XmlText::document (*document.xml))
+            document.written = utilities::writeBeside (document.target, text->data(), text->size());
+
+    if (document.xml != nullptr && document.templateFile != juce::File())
+        TemplateCache::giveBack (document.templateFile, std::move (document.xml));
+
+    document.xml.reset();
 }
 
 void WriterContract::setElementText (juce::XmlElement* element, const juce::String& text,

@@ -158,6 +158,12 @@ public:
     // written: no parser, ours included, would read it.
     bool writeXml (const juce::XmlElement& xml, const juce::File& target);
 
+    // The same for a tree the writer hands over. A held save writes its text on the kit's sync
+    // thread: a large program takes a kit's longest step after its log. A tree loadXml gave
+    // goes back to the template cache once written.
+    bool writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target);
+    bool writeTemplate (std::unique_ptr<juce::XmlElement> tree, const juce::File& target);
+
     // Gives the element the text with the success line, or logs the failure line when the
     // pad lacks the element.
     void setElementText (juce::XmlElement* element, const juce::String& text,
@@ -192,10 +198,23 @@ private:
 
     juce::String placedKey (const juce::File& destinationFolder) const;
 
+    // A held save's tree, written to a temporary file beside its target by the kit's sync.
+    struct HeldDocument
+    {
+        std::unique_ptr<juce::XmlElement> xml;
+        juce::File target;
+        juce::File templateFile; // where the tree goes back to once written, if anywhere
+        std::unique_ptr<juce::TemporaryFile> written; // empty when it could not be written
+    };
+
+    bool writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target, const juce::File& givenBackTo);
+    static void writeHeld (HeldDocument& document);
+
     // The folders the writers copied into and the presets they hold.
     struct KitFiles
     {
         juce::Array<juce::File> copyFolders, presets;
+        std::vector<std::shared_ptr<HeldDocument>> documents; // written before the sync
     };
 
     struct Synced
@@ -227,6 +246,7 @@ private:
     bool holding = false;
     mutable NuLogger::Lines heldLines;
     std::unique_ptr<juce::TemporaryFile> heldFile;
+    std::shared_ptr<HeldDocument> heldDocument;
     bool heldSyncedAhead = false;
     std::optional<HeldExport> heldExport;
     std::shared_future<Synced> syncedAhead; // one for a kit's writers

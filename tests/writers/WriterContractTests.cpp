@@ -1,6 +1,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/WriterFixture.h"
 
+#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "writers/SpeedrumData.h"
 
@@ -144,55 +145,74 @@ TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
 
 // A kit's saves are held until the kit is committed: then each preset is put in place and its
 // lines are logged in the writers' order, as if each save had been done in turn. What was
-// synced ahead, while a last save went on, is put in place the same way.
+// synced ahead, while a last save went on, is put in place the same way; a tree handed over is
+// written as text only by the kit's sync, and one that holds text XML does not allow is not.
 TEST_F (WriterContractTest, heldSavesReachTheirNamesAndTheLogOnlyWhenCommitted)
 {
     params->outputName = "001 kit";
     const auto saved = kitFolder().getChildFile ("001 kit.speedkit");
     const auto refused = kitFolder().getChildFile ("001 kit.taldrum");
+    const auto tree = [] (const char* attribute)
+    {
+        auto xml = std::make_unique<juce::XmlElement> ("KIT");
+        xml->setAttribute ("name", juce::String::fromUTF8 (attribute));
+        return xml;
+    };
 
     for (const auto syncedAhead : { false, true })
     {
-        SCOPED_TRACE (syncedAhead ? "synced ahead" : "synced when committed");
-        kitFolder().deleteRecursively();
-        ASSERT_TRUE (refused.createDirectory()); // a folder in the preset's place
-        logger->clear();
-
-        WriterContract first { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
-        WriterContract second { "taldrum", iOutputTalDrum, "TAL-Drum" };
-        prepare (first, WriterContract::createMode, {});
-        prepare (second, WriterContract::createMode, {});
-
-        const juce::Array<WriterContract*> kit { &first, nullptr, &second };
-        WriterContract::holdSaves (kit);
-
-        for (auto* contract : { &first, &second })
+        for (const auto asTree : { false, true })
         {
-            if (contract == &second && syncedAhead)
-                WriterContract::syncAhead (kit);
+            SCOPED_TRACE (juce::String (syncedAhead ? "synced ahead" : "synced when committed") + (asTree ? ", trees" : ""));
+            kitFolder().deleteRecursively();
+            ASSERT_TRUE (refused.createDirectory()); // a folder in the preset's place
+            logger->clear();
 
-            const auto target = kitFolder().getChildFile ("001 kit." + contract->extension);
-            contract->log ("saving " + contract->extension);
-            contract->reportExport (target, contract->saveData (target, "kit", 3));
+            WriterContract first { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+            WriterContract second { "taldrum", iOutputTalDrum, "TAL-Drum" };
+            WriterContract third { "xpm", iOutputMpc, "MPC" };
+
+            for (auto* contract : { &first, &second, &third })
+                prepare (*contract, WriterContract::createMode, {});
+
+            const juce::Array<WriterContract*> kit { &first, nullptr, &second, asTree ? &third : nullptr };
+            WriterContract::holdSaves (kit);
+
+            for (auto* contract : { &first, &second, &third })
+            {
+                if (contract == &second && syncedAhead)
+                    WriterContract::syncAhead (kit);
+
+                if (contract == &third && ! asTree)
+                    continue;
+
+                const auto target = kitFolder().getChildFile ("001 kit." + contract->extension);
+                contract->log ("saving " + contract->extension);
+                contract->reportExport (target, asTree ? contract->writeXml (tree (contract == &third ? "\x01" : "kit"), target)
+                                                       : contract->saveData (target, "kit", 3));
+            }
+
+            EXPECT_FALSE (saved.exists());
+            EXPECT_FALSE (logText().contains ("saving")) << logText();
+
+            WriterContract::commitSaves (kit);
+
+            EXPECT_EQ (saved.loadFileAsString().toStdString(), asTree ? *XmlText::document (*tree ("kit")) : "kit");
+            EXPECT_TRUE (first.saved);
+            EXPECT_FALSE (second.saved);
+            EXPECT_FALSE (third.saved);
+            EXPECT_TRUE (refused.isDirectory());
+            EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 2);
+            EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary file was left";
+
+            const auto lines = logLines();
+            const auto exported = lines.indexOf ("Exported: 001 kit.speedkit");
+            EXPECT_EQ (lines.indexOf ("saving speedkit"), exported - 1) << logText();
+            EXPECT_EQ (lines.indexOf ("saving taldrum"), exported + 2) << logText();
+            EXPECT_TRUE (lines[exported + 3].startsWith (">> TAL-Drum: 001 kit.taldrum could not be written: ")) << logText();
+
+            EXPECT_EQ (lines[exported + 5].startsWith (">> MPC: 001 kit.xpm could not be written: "), asTree) << logText();
         }
-
-        EXPECT_FALSE (saved.exists());
-        EXPECT_FALSE (logText().contains ("saving")) << logText();
-
-        WriterContract::commitSaves (kit);
-
-        EXPECT_EQ (saved.loadFileAsString(), "kit");
-        EXPECT_TRUE (first.saved);
-        EXPECT_FALSE (second.saved);
-        EXPECT_TRUE (refused.isDirectory());
-        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 2);
-        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary file was left";
-
-        const auto lines = logLines();
-        const auto exported = lines.indexOf ("Exported: 001 kit.speedkit");
-        EXPECT_EQ (lines.indexOf ("saving speedkit"), exported - 1) << logText();
-        EXPECT_EQ (lines.indexOf ("saving taldrum"), exported + 2) << logText();
-        EXPECT_TRUE (lines[exported + 3].startsWith (">> TAL-Drum: 001 kit.taldrum could not be written: ")) << logText();
     }
 }
 
