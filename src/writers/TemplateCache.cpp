@@ -13,7 +13,7 @@ namespace
         FileStamp stamp;
         std::shared_ptr<const juce::XmlElement> parsed; // null: refused
         SafeXml::Size size;
-        std::unique_ptr<juce::XmlElement> givenBack;
+        std::unique_ptr<juce::XmlElement> givenBack; // mended to equal parsed
     };
 
     std::mutex cacheLock;
@@ -152,11 +152,8 @@ std::unique_ptr<juce::XmlElement> TemplateCache::load (const juce::File& file, c
             if (original == nullptr)
                 return {};
 
-            if (auto copy = std::move (found->second.givenBack); copy != nullptr && sameElement (*copy, *original))
-            {
-                mend (*copy, *original);
+            if (auto copy = std::move (found->second.givenBack); copy != nullptr)
                 return copy;
-            }
 
             return std::make_unique<juce::XmlElement> (*original);
         }
@@ -173,9 +170,30 @@ std::unique_ptr<juce::XmlElement> TemplateCache::load (const juce::File& file, c
 
 void TemplateCache::giveBack (const juce::File& file, std::unique_ptr<juce::XmlElement> copy)
 {
+    if (copy == nullptr)
+        return;
+
+    const auto key = file.getFullPathName();
+    std::shared_ptr<const juce::XmlElement> original;
+
+    {
+        const std::lock_guard<std::mutex> lock (cacheLock);
+
+        if (const auto found = cache.find (key); found != cache.end())
+            original = found->second.parsed;
+    }
+
+    // Mended where it is given back, often the thread that wrote it out, so that the next load
+    // only takes it.
+    if (original == nullptr || ! sameElement (*copy, *original))
+        return;
+
+    mend (*copy, *original);
+
     const std::lock_guard<std::mutex> lock (cacheLock);
 
-    if (const auto found = cache.find (file.getFullPathName()); found != cache.end() && found->second.parsed != nullptr)
+    // Kept only while the template it was mended to is still the one kept.
+    if (const auto found = cache.find (key); found != cache.end() && found->second.parsed == original)
         found->second.givenBack = std::move (copy);
 }
 

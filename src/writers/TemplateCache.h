@@ -21,9 +21,10 @@ public:
     // A copy of the parsed file, or nullptr when the parser gives (or gave) nothing.
     static std::unique_ptr<juce::XmlElement> load (const juce::File& file, const Parser& parser);
 
-    // Takes back a copy load handed out for the file, however it was changed since. The next
-    // load of the file mends that one instead of copying the whole tree again: a kit changes
-    // a small part of a large template. One is kept per kept template.
+    // Takes back a copy load handed out for the file, however it was changed since, and mends
+    // it to equal the template again, on the thread that gives it back: the next load of the
+    // file takes it instead of copying the whole tree again, since a kit changes a small part
+    // of a large template. One is kept per kept template.
     static void giveBack (const juce::File& file, std::unique_ptr<juce::XmlElement> copy);
 
     static void clear();
