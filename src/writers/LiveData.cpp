@@ -1,7 +1,6 @@
 #include "writers/LiveData.h"
 
 #include "model/PathSafety.h"
-#include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
@@ -451,7 +450,7 @@ void LiveData::saveCreated()
         contract.log (kitFolder.isDirectory() ? "Success" : ">> Failed");
     }
 
-    contract.reportExport (target, writePreset (target));
+    contract.reportExport (target, contract.writeTemplate (std::move (preset), target, WriterContract::Encoding::gzip));
 }
 
 void LiveData::saveEdited()
@@ -461,17 +460,5 @@ void LiveData::saveEdited()
     const auto target = contract.editTarget();
 
     if (target != juce::File())
-        contract.reportEdit (target, writePreset (target));
-}
-
-bool LiveData::writePreset (const juce::File& target)
-{
-    const auto text = XmlText::document (*preset);
-
-    if (! text.has_value())
-        return false;
-
-    juce::MemoryInputStream input (text->data(), text->size(), false);
-    const auto compressed = utilities::gzipped (input);
-    return compressed.has_value() && contract.saveData (target, compressed->getData(), compressed->getSize());
+        contract.reportEdit (target, contract.writeTemplate (std::move (preset), target, WriterContract::Encoding::gzip));
 }

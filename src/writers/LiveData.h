@@ -44,7 +44,6 @@ private:
 
     void saveCreated();
     void saveEdited();
-    bool writePreset (const juce::File& target);
 
     JUCE_DECLARE_NON_COPYABLE (LiveData)
 };

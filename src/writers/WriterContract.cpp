@@ -648,21 +648,22 @@ bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& ta
 
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target)
 {
-    return writeXml (std::move (xml), target, {});
+    return writeXml (std::move (xml), target, {}, Encoding::text);
 }
 
-bool WriterContract::writeTemplate (std::unique_ptr<juce::XmlElement> tree, const juce::File& target)
+bool WriterContract::writeTemplate (std::unique_ptr<juce::XmlElement> tree, const juce::File& target, Encoding encoding)
 {
-    return writeXml (std::move (tree), target, mode == createMode ? templateFile : juce::File());
+    return writeXml (std::move (tree), target, mode == createMode ? templateFile : juce::File(), encoding);
 }
 
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target,
-                               const juce::File& givenBackTo)
+                               const juce::File& givenBackTo, Encoding encoding)
 {
     auto document = std::make_shared<HeldDocument>();
     document->xml = std::move (xml);
     document->target = target;
     document->templateFile = givenBackTo;
+    document->encoding = encoding;
 
     // What it comes to is known once the kit is committed.
     if (holding && document->xml != nullptr && target != juce::File())
@@ -677,9 +678,21 @@ bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce
 
 void WriterContract::writeHeld (HeldDocument& document)
 {
-    if (document.xml != nullptr && document.target != juce::File())
-        if (const auto text = XmlText::document (*document.xml))
+    if (const auto text = document.xml != nullptr && document.target != juce::File() ? XmlText::document (*document.xml)
+                                                                                     : std::nullopt)
+    {
+        if (document.encoding == Encoding::text)
+        {
             document.written = utilities::writeBeside (document.target, text->data(), text->size());
+        }
+        else
+        {
+            juce::MemoryInputStream input (text->data(), text->size(), false);
+
+            if (const auto compressed = utilities::gzipped (input))
+                document.written = utilities::writeBeside (document.target, compressed->getData(), compressed->getSize());
+        }
+    }
 
     if (document.xml != nullptr && document.templateFile != juce::File())
         TemplateCache::giveBack (document.templateFile, std::move (document.xml));

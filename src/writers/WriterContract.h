@@ -161,8 +161,11 @@ public:
     // The same for a tree the writer hands over. A held save writes its text on the kit's sync
     // thread: a large program takes a kit's longest step after its log. A tree loadXml gave
     // goes back to the template cache once written.
+    enum class Encoding { text, gzip };
+
     bool writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target);
-    bool writeTemplate (std::unique_ptr<juce::XmlElement> tree, const juce::File& target);
+    bool writeTemplate (std::unique_ptr<juce::XmlElement> tree, const juce::File& target,
+                        Encoding encoding = Encoding::text);
 
     // Gives the element the text with the success line, or logs the failure line when the
     // pad lacks the element.
@@ -204,10 +207,12 @@ private:
         std::unique_ptr<juce::XmlElement> xml;
         juce::File target;
         juce::File templateFile; // where the tree goes back to once written, if anywhere
+        Encoding encoding = Encoding::text;
         std::unique_ptr<juce::TemporaryFile> written; // empty when it could not be written
     };
 
-    bool writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target, const juce::File& givenBackTo);
+    bool writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target, const juce::File& givenBackTo,
+                   Encoding encoding);
     static void writeHeld (HeldDocument& document);
 
     // The folders the writers copied into and the presets they hold.
