@@ -230,7 +230,7 @@ namespace
                 program.instruments->removeChildElement (extra, true);
 
             const auto target = FuzzFile::scratchFolder().getChildFile ("sixteen-pads.xpm");
-            check (program.contract.writeXml (*program.program, target), "MPC", "the template could not be written");
+            check (program.contract.writeXml (std::move (program.program), target), "MPC", "the template could not be written");
             return target;
         }();
 

@@ -148,7 +148,7 @@ void MpcData::save()
             WriterContract::setText (programName, target.getFileNameWithoutExtension());
 
         if (target != juce::File())
-            contract.reportEdit (target, contract.writeXml (*program, target));
+            contract.reportEdit (target, contract.writeTemplate (std::move (program), target));
 
         return;
     }

@@ -174,7 +174,7 @@ void SpeedrumData::save()
         const auto target = root.isValid() ? contract.editTarget() : juce::File();
 
         if (target != juce::File())
-            contract.reportEdit (target, contract.writeXml (*root.createXml(), target));
+            contract.reportEdit (target, contract.writeXml (root.createXml(), target));
 
         return;
     }

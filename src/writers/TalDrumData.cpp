@@ -147,7 +147,7 @@ void TalDrumData::save()
         }
 
         if (target != juce::File())
-            contract.reportEdit (target, contract.writeXml (*kit, target));
+            contract.reportEdit (target, contract.writeTemplate (std::move (kit), target));
 
         return;
     }

@@ -363,6 +363,7 @@ WriterContract::Synced WriterContract::sync (const KitFiles& files)
         if (document->written != nullptr)
             places.add (document->written->getFile());
     }
+
     return { files.copyFolders, utilities::syncFileSystemsOf (places) };
 }
 
@@ -637,15 +638,6 @@ bool WriterContract::saveWritten (std::unique_ptr<juce::TemporaryFile> written)
     return utilities::syncFile (written->getFile()) && utilities::putInPlace (*written);
 }
 
-bool WriterContract::writeXml (const juce::XmlElement& xml, const juce::File& target)
-{
-    if (target == juce::File())
-        return false;
-
-    const auto text = XmlText::document (xml);
-    return text.has_value() && saveData (target, text->data(), text->size());
-}
-
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target)
 {
     return writeXml (std::move (xml), target, {}, Encoding::text);
@@ -678,8 +670,10 @@ bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce
 
 void WriterContract::writeHeld (HeldDocument& document)
 {
-    if (const auto text = document.xml != nullptr && document.target != juce::File() ? XmlText::document (*document.xml)
-                                                                                     : std::nullopt)
+    if (document.xml == nullptr)
+        return;
+
+    if (const auto text = document.target != juce::File() ? XmlText::document (*document.xml) : std::nullopt)
     {
         if (document.encoding == Encoding::text)
         {
@@ -694,7 +688,7 @@ void WriterContract::writeHeld (HeldDocument& document)
         }
     }
 
-    if (document.xml != nullptr && document.templateFile != juce::File())
+    if (document.templateFile != juce::File())
         TemplateCache::giveBack (document.templateFile, std::move (document.xml));
 
     document.xml.reset();

@@ -155,12 +155,9 @@ public:
     bool saveWritten (std::unique_ptr<juce::TemporaryFile> written);
 
     // Saves the XML as the preset target. One that holds text XML does not allow is not
-    // written: no parser, ours included, would read it.
-    bool writeXml (const juce::XmlElement& xml, const juce::File& target);
-
-    // The same for a tree the writer hands over. A held save writes its text on the kit's sync
-    // thread: a large program takes a kit's longest step after its log. A tree loadXml gave
-    // goes back to the template cache once written.
+    // written: no parser, ours included, would read it. A held save writes the text on the
+    // kit's sync thread, as a large program is a kit's longest step after its log. A tree
+    // loadXml gave goes back to the template cache once written.
     enum class Encoding { text, gzip };
 
     bool writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target);
