@@ -324,9 +324,10 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
 {
     std::vector<juce::Array<juce::File>> groups ((size_t) extensions.size());
 
+    // The walk's paths are made of the folder's own clean path and single names.
     forEachMatch (folder, extensions, recursive, {}, [&groups] (const juce::String& path, int index)
     {
-        groups[(size_t) index].add (juce::File (path));
+        groups[(size_t) index].add (juce::File::createFileWithoutCheckingPath (path));
     }, &unreadableNames);
 
     juce::Array<juce::File> result;
