@@ -287,7 +287,7 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
     contract.log ("Absolute Sample path: " + absolute.getFullPathName());
     contract.log ("Relative Sample path: /" + relative);
 
-    if (copy && ! absolute.existsAsFile())
+    if (copy && ! WriterContract::isFile (absolute))
     {
         contract.log ("Copy Sample enabled");
         contract.log ("Sample destination not found - Attempting to copy sample");
@@ -341,9 +341,9 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
 
     // What Live remembers of the file: left from the template it would describe another
     // sample, and Live reads the duration before the file itself.
-    const auto& described = absolute.existsAsFile() ? absolute : params.sampleFile;
+    const auto& described = WriterContract::isFile (absolute) ? absolute : params.sampleFile;
 
-    if (described.existsAsFile())
+    if (WriterContract::isFile (described))
     {
         if (auto* size = WriterContract::findChild (fileRef, "OriginalFileSize"))
             setValue (size, juce::String (described.getSize()));

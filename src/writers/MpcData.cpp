@@ -109,7 +109,7 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
             WriterContract::setText (sampleName, name);
     };
 
-    if (! params.sampleFile.existsAsFile())
+    if (! WriterContract::isFile (params.sampleFile))
     {
         setName (params.sampleName);
         contract.log ("No file to copy");

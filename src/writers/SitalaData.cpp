@@ -255,7 +255,7 @@ juce::String SitalaData::embedCurrentSample()
     for (int n = 2; isTaken (entryName); ++n)
         entryName = PathSafety::numberedName (fileName, n);
 
-    if (! sample.existsAsFile())
+    if (! WriterContract::isFile (sample))
         contract.log ("No file to embed");
 
     // Room is kept for the kit's own entry, which is at most a document's size.

@@ -10,6 +10,8 @@
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -122,6 +124,21 @@ bool WriterContract::sameContent (const juce::File& a, const juce::File& b) cons
     return SampleChecksums().same (a, b);
 }
 
+WriterContract::Kind WriterContract::kindOf (const juce::File& file)
+{
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return Kind::missing;
+
+    return S_ISDIR (info.st_mode) ? Kind::folder : Kind::file;
+}
+
+bool WriterContract::isFile (const juce::File& file)
+{
+    return kindOf (file) == Kind::file;
+}
+
 juce::File WriterContract::freeDestination (const juce::File& folder, const juce::String& fileName,
                                             const juce::File& content)
 {
@@ -144,7 +161,9 @@ juce::File WriterContract::freeDestination (const juce::File& folder, const juce
         if (found == taken.end() && candidate.exists())
             found = taken.emplace (key, candidate).first;
 
-        if (found != taken.end() && found->second.existsAsFile())
+        const auto kind = found != taken.end() ? kindOf (found->second) : Kind::missing;
+
+        if (kind == Kind::file)
         {
             if (sameContent (found->second, content))
                 return found->second;
@@ -152,7 +171,7 @@ juce::File WriterContract::freeDestination (const juce::File& folder, const juce
             continue;
         }
 
-        if (found != taken.end() && found->second.exists())
+        if (kind == Kind::folder)
             continue;
 
         taken.insert_or_assign (key, candidate);
@@ -210,7 +229,7 @@ juce::File WriterContract::placeSample (const juce::File& destinationFolder, con
     const auto destination = destinationNamed (destinationFolder, fileName);
     log ("Sample Destination path: " + destination.getFullPathName());
 
-    if (destination.existsAsFile())
+    if (isFile (destination))
     {
         log ("Sample already exists no need for copy");
         return destination;
@@ -475,7 +494,7 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
         log ("Sample converted to WAV: " + sample.getFullPathName());
         log ("Sample Destination path: " + placed.file.getFullPathName());
 
-        if (! placed.file.existsAsFile())
+        if (! isFile (placed.file))
         {
             if (! converted.getFile().moveFileTo (placed.file))
             {

@@ -133,6 +133,10 @@ public:
     bool saved = false;   // the save wrote the preset
     juce::String failure; // why the last save wrote nothing
 
+    // As juce::File::existsAsFile says, in one look at the file instead of two: a kit asks it of
+    // every sample in every format.
+    static bool isFile (const juce::File& file);
+
     // The current sample's MD5 (empty when it cannot be read), read at most once per run.
     juce::String sampleMd5();
 
@@ -177,6 +181,10 @@ public:
     static bool hasSixteenFrom (const juce::XmlElement* first);
 
 private:
+    enum class Kind { missing, folder, file }; // file: anything else that exists
+
+    static Kind kindOf (const juce::File& file);
+
     // Equal sizes first: a checksum is only read when they agree.
     bool sameContent (const juce::File& a, const juce::File& b) const;
 
