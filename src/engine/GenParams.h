@@ -24,5 +24,7 @@ struct GenParams
     juce::String sampleFileName;
     juce::String randomKitName;
     juce::File sampleFile;
+    juce::File measuredSample; // sampleFile once measured, when measuredWav says what it is
+    bool measuredWav = false;
     juce::String outputName;
 };

@@ -164,6 +164,8 @@ void ParameterFunctions::markUsedThrough (int slot, std::vector<int>& nextSample
 bool ParameterFunctions::measureSample (const juce::File& sample)
 {
     const auto measurement = measurements.measure (sample);
+    genParams->measuredSample = measurement.readable ? sample : juce::File();
+    genParams->measuredWav = measurement.wav;
     logger->write ("Post Format Manager", false);
 
     if (! measurement.readable)

@@ -1,6 +1,7 @@
 #include "engine/SampleMeasurements.h"
 
 #include "engine/SampleFormats.h"
+#include "writers/WavConversion.h"
 
 #include <algorithm>
 
@@ -43,5 +44,5 @@ SampleMeasurements::Measurement SampleMeasurements::measureNow (const juce::File
     if (reader == nullptr)
         return {};
 
-    return { true, reader->lengthInSamples, reader->sampleRate };
+    return { true, reader->lengthInSamples, reader->sampleRate, WavConversion::isWav (file) };
 }

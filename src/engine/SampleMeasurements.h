@@ -18,6 +18,7 @@ public:
         bool readable = false; // false when no reader opens the file
         juce::int64 lengthInSamples = 0;
         double sampleRate = 0.0;
+        bool wav = false; // a WAV a reader of WAV alone takes as it is (WavConversion::isWav)
     };
 
     // Starts measuring the file, for measure to take up. Only the latest few files asked for

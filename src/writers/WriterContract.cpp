@@ -469,7 +469,7 @@ WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& 
     const auto stem = PathSafety::safeComponent (params->sampleName);
     const auto wavName = (stem.trim().isEmpty() ? juce::String ("_") : stem) + ".wav";
 
-    if (WavConversion::isWav (sample))
+    if (params->measuredSample == sample ? params->measuredWav : WavConversion::isWav (sample))
         return { placeSample (destinationFolder, copiedLine, wavName) };
 
     const auto key = placedKey (destinationFolder);

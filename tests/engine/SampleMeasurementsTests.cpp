@@ -30,7 +30,8 @@ namespace
     };
 }
 
-// A sample measured ahead and changed before it is drawn is measured as it is then.
+// A sample measured ahead and changed before it is drawn is measured as it is then, its kind
+// (a WAV taken as it is, or one to convert) included.
 TEST_F (SampleMeasurementsTest, aSampleChangedSinceItWasMeasuredAheadIsMeasuredAgain)
 {
     struct Case
@@ -40,14 +41,17 @@ TEST_F (SampleMeasurementsTest, aSampleChangedSinceItWasMeasuredAheadIsMeasuredA
         bool readable;
         juce::int64 frames;
         double rate;
+        bool wav;
     };
 
     const Case cases[] = {
-        { "unchanged", [] (const juce::File&) {}, true, 441, 44100.0 },
+        { "unchanged", [] (const juce::File&) {}, true, 441, 44100.0, true },
         { "rewritten longer at another rate", [] (const juce::File& f) { AudioFixtures::writeWav (f, 48000.0, 1, 900); },
-          true, 900, 48000.0 },
-        { "replaced by text", [] (const juce::File& f) { f.replaceWithText ("not audio"); }, false, 0, 0.0 },
-        { "deleted", [] (const juce::File& f) { f.deleteFile(); }, false, 0, 0.0 },
+          true, 900, 48000.0, true },
+        { "rewritten as AIFF", [] (const juce::File& f) { AudioFixtures::write (f, AudioFixtures::Kind::aiff, 44100.0, 1, 500); },
+          true, 500, 44100.0, false },
+        { "replaced by text", [] (const juce::File& f) { f.replaceWithText ("not audio"); }, false, 0, 0.0, false },
+        { "deleted", [] (const juce::File& f) { f.deleteFile(); }, false, 0, 0.0, false },
     };
 
     for (const auto& c : cases)
@@ -63,6 +67,7 @@ TEST_F (SampleMeasurementsTest, aSampleChangedSinceItWasMeasuredAheadIsMeasuredA
         EXPECT_EQ (measured.readable, c.readable) << c.name;
         EXPECT_EQ (measured.lengthInSamples, c.frames) << c.name;
         EXPECT_EQ (measured.sampleRate, c.rate) << c.name;
+        EXPECT_EQ (measured.wav, c.wav) << c.name;
         EXPECT_FALSE (measurements.hasMeasuredAhead (sample)) << c.name;
     }
 }
