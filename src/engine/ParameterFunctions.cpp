@@ -186,9 +186,21 @@ void ParameterFunctions::measureAhead (int slot, int next)
     // may draw from one slot in a row.
     constexpr int samplesAhead = 4;
     const auto& list = (*sampleLists)[(size_t) slot];
+    const auto end = juce::jmin (next + samplesAhead, list.size());
 
-    for (int i = next; i < juce::jmin (next + samplesAhead, list.size()); ++i)
-        measurements.measureAhead (list.getReference (i));
+    const auto inHand = [&] (int i) { return i < end && measurements.isMeasuringAhead (list.getReference (i)); };
+
+    // Asked for again once fewer than two are left in hand, so that the threads are woken
+    // once for a few files rather than for each draw.
+    if (inHand (next) && inHand (next + 1))
+        return;
+
+    juce::Array<juce::File> files;
+
+    for (int i = next; i < end; ++i)
+        files.add (list.getReference (i));
+
+    measurements.measureAhead (files);
 }
 
 void ParameterFunctions::reshuffle (juce::Array<juce::File>& list)

@@ -5,17 +5,17 @@
 
 #include <algorithm>
 
-void SampleMeasurements::measureAhead (const juce::File& file)
+void SampleMeasurements::measureAhead (const juce::Array<juce::File>& files)
 {
-    if (! ahead.add (file))
-        return;
-
-    asked.push_back (file);
-
-    if (asked.size() > keptAhead)
+    for (const auto& file : ahead.add (files))
     {
-        ahead.drop (asked.front());
-        asked.pop_front();
+        asked.push_back (file);
+
+        if (asked.size() > keptAhead)
+        {
+            ahead.drop (asked.front());
+            asked.pop_front();
+        }
     }
 }
 

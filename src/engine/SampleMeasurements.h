@@ -23,7 +23,11 @@ public:
 
     // Starts measuring the file, for measure to take up. Only the latest few files asked for
     // are kept: one never drawn after all goes once enough others have come after it.
-    void measureAhead (const juce::File& file);
+    void measureAhead (const juce::File& file)  { measureAhead (juce::Array<juce::File> { file }); }
+    void measureAhead (const juce::Array<juce::File>& files);
+
+    // Whether the file is being measured ahead, or its measurement is waiting to be taken up.
+    bool isMeasuringAhead (const juce::File& file)  { return ahead.holds (file); }
 
     // Whether the file's measurement made ahead is waiting to be taken up.
     bool hasMeasuredAhead (const juce::File& file)  { return ahead.isDone (file); }

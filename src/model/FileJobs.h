@@ -46,29 +46,54 @@ public:
     // False when the file is in hand already.
     bool add (const juce::File& file)
     {
+        return ! add (juce::Array<juce::File> { file }).isEmpty();
+    }
+
+    // Adds the files not in hand already, in order, and returns them. Files asked for together
+    // wake an idle thread once, not once per file: the thread goes on to the next job awake.
+    juce::Array<juce::File> add (const juce::Array<juce::File>& files)
+    {
+        juce::Array<juce::File> added;
+        int toStart = 0;
+
         {
             const std::lock_guard<std::mutex> guard (lock);
-            auto& job = jobs[file.getFullPathName()];
 
-            if (job != nullptr)
-                return false;
+            for (const auto& file : files)
+            {
+                auto& job = jobs[file.getFullPathName()];
 
-            job = std::make_shared<Job>();
-            job->file = file;
-            waiting.push_back (job);
+                if (job != nullptr)
+                    continue;
+
+                job = std::make_shared<Job>();
+                job->file = file;
+                waiting.push_back (job);
+                added.add (file);
+            }
+
+            if (added.isEmpty())
+                return added;
 
             // One idle thread is woken per job, and a thread is started only when none is
             // left idle for it: a kit adds its files one by one, and waking every thread
-            // for each cost more than most of the jobs.
-            if (idle >= (int) waiting.size() || (int) threads.size() >= threadCount)
-            {
+            // for each cost more than most of the jobs. Idle threads may be woken already for
+            // jobs added before.
+            const auto unclaimed = idle - ((int) waiting.size() - added.size());
+            const auto toWake = juce::jlimit (0, added.size(), unclaimed);
+            toStart = juce::jmin (added.size() - toWake, threadCount - (int) threads.size());
+
+            for (int i = 0; i < toWake; ++i)
                 jobAdded.notify_one();
-                return true;
-            }
+
+            if (toWake == 0 && toStart == 0)
+                jobAdded.notify_one();
         }
 
-        threads.emplace_back ([this] { run(); });
-        return true;
+        for (int i = 0; i < toStart; ++i)
+            threads.emplace_back ([this] { run(); });
+
+        return added;
     }
 
     // The file's result, waited for if need be; nothing for a file not in hand. A job not yet
