@@ -57,7 +57,7 @@ private:
     void markUsedThrough (int slot, std::vector<int>& nextSampleIndex, int& foldersUsedUp);
     static void reshuffle (juce::Array<juce::File>& list);
 
-    // Has the slot's next few samples measured and their checksums read while the kit goes on.
+    // Has the slot's next few samples measured while the kit goes on.
     void measureAhead (int slot, int next);
 
     juce::ValueTree padWriterSettings;
