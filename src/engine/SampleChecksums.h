@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 // Whether two files hold the same bytes, and MD5 checksums of whole files, each answer
 // kept while the files stay as they were: a run asks about the same samples pad after pad,
@@ -85,7 +86,9 @@ private:
         FileStamp a, b;
     };
 
-    std::map<juce::String, Known> known;
+    // Every sample and copy of a run: found by a hash of its path rather than by comparing paths
+    // that mostly share their first hundred characters.
+    std::unordered_map<juce::String, Known> known;
     std::map<std::pair<juce::String, juce::String>, Pair> differing;
     int reads = 0;
 

@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // Work on files done ahead on threads of their own, in the order the files were added, for
@@ -202,7 +202,7 @@ private:
     std::condition_variable jobAdded, jobDone;
     int idle = 0;
     std::deque<std::shared_ptr<Job>> waiting;
-    std::map<juce::String, std::shared_ptr<Job>> jobs;
+    std::unordered_map<juce::String, std::shared_ptr<Job>> jobs;
     bool quit = false;
     std::atomic<bool> stopping { false };
     std::vector<std::thread> threads;
