@@ -182,8 +182,8 @@ bool ParameterFunctions::measureSample (const juce::File& sample)
 
 void ParameterFunctions::measureAhead (int slot, int next)
 {
-    // A pad drawing from the slot after this one finds its sample measured; several pads
-    // may draw from one slot in a row.
+    // A pad drawing from the slot after this one finds its sample measured (and its checksum
+    // read); several pads may draw from one slot in a row.
     constexpr int samplesAhead = 4;
     const auto& list = (*sampleLists)[(size_t) slot];
     const auto end = juce::jmin (next + samplesAhead, list.size());
@@ -201,6 +201,9 @@ void ParameterFunctions::measureAhead (int slot, int next)
         files.add (list.getReference (i));
 
     measurements.measureAhead (files);
+
+    if (checksumsAhead && genParams->checksums != nullptr)
+        genParams->checksums->readNextAhead (files);
 }
 
 void ParameterFunctions::reshuffle (juce::Array<juce::File>& list)

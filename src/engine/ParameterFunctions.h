@@ -44,6 +44,11 @@ public:
     std::vector<int> folderUsedThrough;
     int passedOver = 0; // samples no reader opened, dropped from their lists
 
+    // Set while the kit embeds its samples and so needs the checksum of every one drawn: then
+    // they are read ahead too. Otherwise reading every drawn sample whole costs more than the
+    // comparisons of same-named samples it would spare.
+    bool checksumsAhead = false;
+
 private:
     struct PadSettings
     {
@@ -57,7 +62,8 @@ private:
     void markUsedThrough (int slot, std::vector<int>& nextSampleIndex, int& foldersUsedUp);
     static void reshuffle (juce::Array<juce::File>& list);
 
-    // Has the slot's next few samples measured while the kit goes on.
+    // Has the slot's next few samples measured, and their checksums read when they are wanted,
+    // while the kit goes on.
     void measureAhead (int slot, int next);
 
     juce::ValueTree padWriterSettings;

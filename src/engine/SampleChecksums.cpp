@@ -78,11 +78,19 @@ void SampleChecksums::copied (const juce::File& source, const FileStamp& sourceS
         return;
 
     known[copy.getFullPathName()] = { stamp, {}, source.getFullPathName(), sourceStamp };
+
+    // The copy's later comparisons are then answered by the source's checksum; one still
+    // being read is taken up when a comparison needs it.
+    if (ahead.isDone (source) || nextAhead.isDone (source))
+        takeUpAhead (source, sourceStamp);
 }
 
 void SampleChecksums::readAhead (const juce::File& file)
 {
-    if (knownAs (file, FileStamp::of (file)) != nullptr || ahead.holds (file))
+    const auto stamp = FileStamp::of (file);
+
+    if (knownAs (file, stamp) != nullptr || ahead.holds (file)
+         || (stamp.size <= largestReadNextAhead && nextAhead.holds (file)))
         return;
 
     // What was read ahead for an earlier pad and not asked for (known by then as a copy of
@@ -91,9 +99,30 @@ void SampleChecksums::readAhead (const juce::File& file)
     ahead.add (file);
 }
 
+void SampleChecksums::readNextAhead (const juce::Array<juce::File>& files)
+{
+    juce::Array<juce::File> wanted;
+
+    // Looked up by name only: a file changed since it became known is read when compared.
+    for (const auto& file : files)
+        if (known.count (file.getFullPathName()) == 0)
+            wanted.add (file);
+
+    for (const auto& file : nextAhead.add (wanted))
+    {
+        askedNextAhead.push_back (file);
+
+        if (askedNextAhead.size() > keptNextAhead)
+        {
+            nextAhead.drop (askedNextAhead.front());
+            askedNextAhead.pop_front();
+        }
+    }
+}
+
 bool SampleChecksums::hasReadAhead (const juce::File& file)
 {
-    return ahead.isDone (file);
+    return ahead.isDone (file) || nextAhead.isDone (file);
 }
 
 SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std::atomic<bool>& stop)
@@ -122,9 +151,17 @@ SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std
     return hashed;
 }
 
+SampleChecksums::Hashed SampleChecksums::hashUnlessLarge (const juce::File& file, const std::atomic<bool>& stop)
+{
+    if (file.getSize() > largestReadNextAhead)
+        return {};
+
+    return hash (file, stop);
+}
+
 juce::String SampleChecksums::read (const juce::String& key, const juce::File& file, const FileStamp& stamp)
 {
-    auto hashed = ahead.take (file, false);
+    auto hashed = takeAhead (file);
 
     if (hashed != nullptr && hashed->opened)
         ++reads;
@@ -167,6 +204,62 @@ SampleChecksums::Side SampleChecksums::sideOf (const juce::File& file, const Fil
     return { file, stamp, entry, md5Of (entry) };
 }
 
+std::shared_ptr<const SampleChecksums::Hashed> SampleChecksums::takeAhead (const juce::File& file)
+{
+    // A job not begun yet is dropped: reading the file now costs less than waiting for the
+    // jobs before it.
+    if (auto hashed = ahead.take (file, false))
+    {
+        ahead.drop (file);
+        return hashed;
+    }
+
+    auto hashed = nextAhead.take (file, false);
+
+    if (hashed != nullptr)
+        nextAhead.drop (file);
+
+    return hashed;
+}
+
+bool SampleChecksums::takeUpAhead (const Side& side)
+{
+    if (side.md5.isNotEmpty())
+        return false;
+
+    const auto learnt = takeUpAhead (side.file, side.stamp);
+
+    if (side.known != nullptr && side.known->copyOf.isNotEmpty())
+        return takeUpAhead (juce::File (side.known->copyOf), side.known->copyOfStamp) || learnt;
+
+    return learnt;
+}
+
+bool SampleChecksums::takeUpAhead (const juce::File& file, const FileStamp& stamp)
+{
+    const auto hashed = takeAhead (file);
+
+    if (hashed == nullptr)
+        return false;
+
+    if (hashed->opened)
+        ++reads;
+
+    // Read ahead of a change, or while it changed.
+    if (! hashed->opened || stamp.size < 0 || hashed->stamp != stamp)
+        return false;
+
+    // What is known of a copy stays: it answers for the files that are copies of one source.
+    auto& entry = known[file.getFullPathName()];
+
+    if (entry.stamp == stamp)
+        entry.md5 = hashed->md5;
+    else
+        entry = { stamp, hashed->md5, {}, {} };
+
+    return true;
+}
+
 std::optional<bool> SampleChecksums::alreadyKnownSame (const Side& a, const Side& b) const
 {
     if (a.md5.isNotEmpty() && b.md5.isNotEmpty())
@@ -194,6 +287,27 @@ std::optional<bool> SampleChecksums::alreadyKnownSame (const Side& a, const Side
     return std::nullopt;
 }
 
+std::optional<bool> SampleChecksums::knownSame (const juce::File& a, const FileStamp& stampA,
+                                                const juce::File& b, const FileStamp& stampB)
+{
+    {
+        const auto sideA = sideOf (a, stampA);
+        const auto sideB = sideOf (b, stampB);
+
+        if (const auto answer = alreadyKnownSame (sideA, sideB))
+            return answer;
+
+        // Checksums read ahead spare reading either file here.
+        const auto learntOfA = takeUpAhead (sideA);
+        const auto learntOfB = takeUpAhead (sideB);
+
+        if (! learntOfA && ! learntOfB)
+            return std::nullopt;
+    }
+
+    return alreadyKnownSame (sideOf (a, stampA), sideOf (b, stampB));
+}
+
 bool SampleChecksums::same (const juce::File& a, const juce::File& b)
 {
     const auto stampA = FileStamp::of (a);
@@ -205,11 +319,11 @@ bool SampleChecksums::same (const juce::File& a, const juce::File& b)
     if (a == b)
         return true;
 
+    if (const auto answer = knownSame (a, stampA, b, stampB))
+        return *answer;
+
     const auto sideA = sideOf (a, stampA);
     const auto sideB = sideOf (b, stampB);
-
-    if (const auto answer = alreadyKnownSame (sideA, sideB))
-        return *answer;
 
     // Once one checksum is known, the other one costs a single read for every later comparison
     // too; a kit that embeds its samples needs their checksums anyway.

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -12,7 +13,7 @@
 // Whether two files hold the same bytes, and MD5 checksums of whole files, each answer
 // kept while the files stay as they were: a run asks about the same samples pad after pad,
 // and reading a large sample whole takes seconds. One object serves one run, on the worker
-// thread only; it reads the checksums asked for ahead on a thread of its own.
+// thread only; it reads the checksums asked for ahead on threads of their own.
 class SampleChecksums
 {
 public:
@@ -23,6 +24,12 @@ public:
     // sample by its checksum asks for it a few hundred log lines after the sample is drawn.
     // What was read ahead before and not taken up is dropped.
     void readAhead (const juce::File& file);
+
+    // Starts reading the checksums of samples the run may draw next, for same and md5 to take
+    // up, so that a drawn sample is compared with the file already holding its name unread.
+    // Only files asked for lately are kept, and only files small enough to be read whole for
+    // this: a large loop is still compared up to its first difference.
+    void readNextAhead (const juce::Array<juce::File>& files);
 
     // Whether the file's checksum has been read ahead and is waiting to be taken up.
     bool hasReadAhead (const juce::File& file);
@@ -44,6 +51,11 @@ public:
 private:
     static constexpr int blockBytes = 65536;
     static constexpr int firstBlockBytes = 4096;
+    static constexpr juce::int64 largestReadNextAhead = 4 * 1024 * 1024;
+
+    // Several times the next samples a run asks for ahead for all its slots: those taken up
+    // still count here, and so do drawn samples never compared.
+    static constexpr size_t keptNextAhead = 256;
 
     struct Known
     {
@@ -72,12 +84,18 @@ private:
     };
 
     static Hashed hash (const juce::File& file, const std::atomic<bool>& stop);
+    static Hashed hashUnlessLarge (const juce::File& file, const std::atomic<bool>& stop);
 
     juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
     const Known* knownAs (const juce::File& file, const FileStamp& stamp) const;
     juce::String md5Of (const Known* entry) const; // without reading
     Side sideOf (const juce::File& file, const FileStamp& stamp) const;
+    std::shared_ptr<const Hashed> takeAhead (const juce::File& file);
+    bool takeUpAhead (const Side& side);
+    bool takeUpAhead (const juce::File& file, const FileStamp& stamp);
     std::optional<bool> alreadyKnownSame (const Side& a, const Side& b) const;
+    std::optional<bool> knownSame (const juce::File& a, const FileStamp& stampA,
+                                   const juce::File& b, const FileStamp& stampB);
     std::optional<bool> compareBytes (const juce::File& a, const juce::File& b);
     static Known sameAs (const FileStamp& stamp, const Side& other);
 
@@ -91,8 +109,10 @@ private:
     std::unordered_map<juce::String, Known> known;
     std::map<std::pair<juce::String, juce::String>, Pair> differing;
     int reads = 0;
+    std::deque<juce::File> askedNextAhead; // oldest first
 
     // Stopped first, when the object goes: the last owner of a run's checksums may be the
     // message thread, at quit.
     FileJobs<Hashed> ahead { 1, [] (const juce::File& file, const std::atomic<bool>& stop) { return hash (file, stop); } };
+    FileJobs<Hashed> nextAhead { 1, [] (const juce::File& file, const std::atomic<bool>& stop) { return hashUnlessLarge (file, stop); } };
 };

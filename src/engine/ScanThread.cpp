@@ -920,6 +920,7 @@ ScanThread::KitResult ScanThread::createPreset (int)
     if (! prepareWriter (sitala, sitalaParams, kit, iSitalaOutputPath))         return abandonKit (sitalaParams);
 
     bool anySample = false, stopped = false;
+    paramFunctions->checksumsAhead = sitala != nullptr;
 
     for (int pad = 0; pad < 16; ++pad)
     {

@@ -106,3 +106,81 @@ TEST_F (SampleChecksumsTest, aChecksumReadAheadIsTheFilesAsItIsWhenAskedFor)
     EXPECT_EQ (checksums.md5 (kick), juce::MD5 (kick).toHexString());
     EXPECT_EQ (checksums.filesRead(), 3);
 }
+
+// A drawn sample compared with the copy that holds its name: the checksums read ahead of both
+// answer only for the files as they still are.
+TEST_F (SampleChecksumsTest, checksumsReadNextAheadAnswerOnlyForTheFilesAsTheyStillAre)
+{
+    const auto bytes = juce::String::repeatedString ("kick", 4096);
+    const auto unchanged = [] (const juce::File&) {};
+    const auto rewritten = [bytes] (const juce::File& f) { EXPECT_TRUE (f.replaceWithText (bytes.replaceSection (0, 1, "!"))); };
+    const auto deleted = [] (const juce::File& f) { EXPECT_TRUE (f.deleteFile()); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> changeSource, changeDrawn;
+        bool same;
+        int filesRead; // two when both answer unread: the source's and the drawn sample's read ahead
+    };
+
+    const Case cases[] = {
+        { "left alone", unchanged, unchanged, true, 2 },
+        { "drawn rewritten with other bytes of its size", unchanged, rewritten, false, 3 },
+        { "drawn deleted", unchanged, deleted, false, 1 },
+        { "source rewritten before it was copied", rewritten, unchanged, false, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SampleChecksums run;
+
+        const auto readNextAhead = [&run] (const juce::File& f)
+        {
+            run.readNextAhead ({ f });
+            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+            while (! run.hasReadAhead (f) && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::yield();
+
+            return run.hasReadAhead (f);
+        };
+
+        const juce::String name (c.name);
+        const auto source = file (name + "/one/Kick.wav", bytes);
+        const auto drawn = file (name + "/two/Kick.wav", bytes);
+        const auto copy = folder.getChildFile (name + "/mpc/Kick.wav");
+
+        ASSERT_TRUE (readNextAhead (source)) << c.name;
+        c.changeSource (source);
+
+        ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+        const auto sourceStamp = FileStamp::of (source);
+        ASSERT_TRUE (source.copyFileTo (copy));
+        run.copied (source, sourceStamp, copy);
+
+        ASSERT_TRUE (readNextAhead (drawn)) << c.name;
+        c.changeDrawn (drawn);
+
+        EXPECT_EQ (run.same (copy, drawn), c.same) << c.name;
+        EXPECT_EQ (run.filesRead(), c.filesRead) << c.name;
+    }
+}
+
+// More samples asked for ahead than are kept: each is still compared right.
+TEST_F (SampleChecksumsTest, everySampleAskedForAheadIsComparedRight)
+{
+    juce::Array<juce::File> samples, others;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto name = "Hit " + juce::String (i) + ".wav";
+        samples.add (file ("one/" + name, juce::String::repeatedString ("hit" + juce::String (i % 3), 1024)));
+        others.add (file ("two/" + name, juce::String::repeatedString ("hit1", 1024)));
+    }
+
+    checksums.readNextAhead (samples);
+
+    for (int i = 0; i < samples.size(); ++i)
+        EXPECT_EQ (checksums.same (samples[i], others[i]), i % 3 == 1) << i;
+}
