@@ -324,15 +324,7 @@ void WriterContract::syncAhead (const juce::Array<WriterContract*>& contracts)
     const auto synced = std::async (std::launch::async, [files = toSync (contracts), before]
     {
         auto result = sync (files);
-
-        if (before.valid())
-        {
-            for (const auto& folder : before.get().copyFolders)
-                result.copyFolders.addIfNotAlreadyThere (folder);
-
-            result.unsynced.addArray (before.get().unsynced);
-        }
-
+        result.add (before);
         return result;
     }).share();
 
@@ -401,13 +393,7 @@ juce::Array<juce::File> WriterContract::syncKit (const juce::Array<WriterContrac
         }
     }
 
-    if (ahead.valid())
-    {
-        for (const auto& folder : ahead.get().copyFolders)
-            synced.copyFolders.addIfNotAlreadyThere (folder);
-
-        synced.unsynced.addArray (ahead.get().unsynced);
-    }
+    synced.add (ahead);
 
     for (const auto& folder : synced.copyFolders)
         if (synced.unsynced.contains (folder))

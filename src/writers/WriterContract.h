@@ -230,6 +230,18 @@ private:
     struct Synced
     {
         juce::Array<juce::File> copyFolders, unsynced;
+
+        // Takes in what a sync started before answered for, if one was.
+        void add (const std::shared_future<Synced>& before)
+        {
+            if (! before.valid())
+                return;
+
+            for (const auto& folder : before.get().copyFolders)
+                copyFolders.addIfNotAlreadyThere (folder);
+
+            unsynced.addArray (before.get().unsynced);
+        }
     };
 
     // What the writers copied and hold that no sync has taken yet; it is taken.
