@@ -15,13 +15,15 @@ ParameterFunctions::ParameterFunctions (const juce::ValueTree& appDataTree,
                                         std::shared_ptr<GenParams> paramsIn,
                                         std::shared_ptr<std::vector<juce::Array<juce::File>>> listsIn,
                                         std::shared_ptr<const WordList> words,
-                                        const std::vector<int>& usedThrough)
+                                        const std::vector<int>& usedThrough,
+                                        const SettingsChanges* changes)
     : appData (appDataTree),
       logger (std::move (logIn)),
       genParams (std::move (paramsIn)),
       wordList (std::move (words)),
       sampleLists (std::move (listsIn)),
-      folderUsedThrough (usedThrough)
+      folderUsedThrough (usedThrough),
+      settingsChanges (changes)
 {
     TreeAccess::run ([this]
     {
@@ -44,29 +46,35 @@ const juce::ValueTree& ParameterFunctions::writerSettings() const
 
 ParameterFunctions::PadSettings ParameterFunctions::readPadSettings (int pad)
 {
-    PadSettings settings;
+    if (settingsChanges != nullptr && copiedAtChange >= 0 && settingsChanges->count() == copiedAtChange)
+        return padSettings[(size_t) pad];
 
     TreeAccess::run ([&]
     {
+        copiedAtChange = settingsChanges != nullptr ? settingsChanges->count() : -1;
         padWriterSettings = WriterContract::copySettings (appData);
 
-        for (int slot = 0; slot < 16; ++slot)
-            settings.slotMarked[slot] = SettingsValue::toInt (foldersTree.getChild (slot).getChild (pad)
-                                                                          .getProperty (iPadVal)) > 0;
-
-        const auto range = [pad] (const juce::ValueTree& node, double& min, double& max)
+        const auto range = [] (const juce::ValueTree& child, double& min, double& max)
         {
-            const auto child = node.getChild (pad);
             min = SettingsValue::toDouble (child.getProperty (iMin));
             max = SettingsValue::toDouble (child.getProperty (iMax));
         };
 
-        range (panTree, settings.panMin, settings.panMax);
-        range (volTree, settings.volMin, settings.volMax);
-        range (relTree, settings.relMin, settings.relMax);
+        for (int p = 0; p < 16; ++p)
+        {
+            auto& settings = padSettings[(size_t) p];
+
+            for (int slot = 0; slot < 16; ++slot)
+                settings.slotMarked[slot] = SettingsValue::toInt (foldersTree.getChild (slot).getChild (p)
+                                                                              .getProperty (iPadVal)) > 0;
+
+            range (panTree.getChild (p), settings.panMin, settings.panMax);
+            range (volTree.getChild (p), settings.volMin, settings.volMax);
+            range (relTree.getChild (p), settings.relMin, settings.relMax);
+        }
     });
 
-    return settings;
+    return padSettings[(size_t) pad];
 }
 
 bool ParameterFunctions::calculateParams (int pad, juce::Array<int>& candidateSlots,

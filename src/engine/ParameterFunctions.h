@@ -2,11 +2,13 @@
 
 #include "engine/GenParams.h"
 #include "engine/SampleMeasurements.h"
+#include "engine/SettingsChanges.h"
 #include "engine/WordList.h"
 #include "model/NuLogger.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -21,7 +23,8 @@ public:
                         std::shared_ptr<GenParams> genParams,
                         std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists,
                         std::shared_ptr<const WordList> wordList,
-                        const std::vector<int>& folderUsedThrough);
+                        const std::vector<int>& folderUsedThrough,
+                        const SettingsChanges* settingsChanges = nullptr);
 
     ~ParameterFunctions();
 
@@ -33,7 +36,8 @@ public:
     static double randomDouble (double min, double max);
 
     // What the writers read for the pad last asked for, copied in the same visit to the
-    // message thread as its ranges (see WriterContract::copySettings).
+    // message thread as its ranges (see WriterContract::copySettings): the same tree for
+    // every pad while the settings do not change.
     const juce::ValueTree& writerSettings() const;
 
     juce::ValueTree appData, presetTree, paramsTree, panTree, volTree, relTree, optionsTree, foldersTree;
@@ -56,6 +60,9 @@ private:
         double panMin = 0, panMax = 0, volMin = 0, volMax = 0, relMin = 0, relMax = 0;
     };
 
+    // The pad's flags and ranges as the tree holds them now. All pads' are copied, with the
+    // writers' settings, in one visit to the message thread whenever the tree has changed
+    // since the last; without a change count, for every pad.
     PadSettings readPadSettings (int pad);
     // Fills the sample's length into GenParams; false when no reader opens it.
     bool measureSample (const juce::File& sample);
@@ -66,7 +73,10 @@ private:
     // while the kit goes on.
     void measureAhead (int slot, int next);
 
+    const SettingsChanges* const settingsChanges;
+    juce::int64 copiedAtChange = -1; // the count the copies below were made at; -1: none
     juce::ValueTree padWriterSettings;
+    std::array<PadSettings, 16> padSettings;
     SampleMeasurements measurements;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterFunctions)

@@ -134,6 +134,7 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
     }
 
     appDataTree = tree;
+    settingsChanges = std::make_unique<SettingsChanges> (appDataTree);
     presetTree = appDataTree.getChildWithName (iPreset);
     paramsTree = presetTree.getChildWithName (iParams);
     panTree = paramsTree.getChildWithName (iPan);
@@ -619,7 +620,8 @@ void ScanThread::createAllPresets()
 
     paramFunctions.reset();
     paramFunctions = std::make_unique<ParameterFunctions> (appDataTree, logger, genParams, sampleLists,
-                                                           wordList, folderUsedThrough);
+                                                           wordList, folderUsedThrough, settingsChanges.get());
+    kitSettings = {};
 
     logger->write ("Used Counters Reset", false);
     logger->write ("Starting Export", false);
@@ -892,20 +894,29 @@ ScanThread::KitResult ScanThread::abandonKit (const TemplateParams& params)
     return KitResult::abandoned;
 }
 
+const ScanThread::KitSettings& ScanThread::readKitSettings()
+{
+    if (settingsChanges != nullptr && kitSettings.copiedAtChange >= 0
+         && settingsChanges->count() == kitSettings.copiedAtChange)
+        return kitSettings;
+
+    // What the kit reads of the settings, taken in one visit to the message thread.
+    TreeAccess::run ([&]
+    {
+        kitSettings.copiedAtChange = settingsChanges != nullptr ? settingsChanges->count() : -1;
+        kitSettings.writers = WriterContract::copySettings (appDataTree);
+        kitSettings.templates = templatesTree.createCopy();
+    });
+
+    return kitSettings;
+}
+
 ScanThread::KitResult ScanThread::createPreset (int)
 {
     ++kitsStarted;
 
-    // What the kit reads of the settings, taken in one visit to the message thread; each
-    // pad then brings the writers the settings read with it.
-    KitSettings kit;
-
-    TreeAccess::run ([&]
-    {
-        kit.writers = WriterContract::copySettings (appDataTree);
-        kit.templates = templatesTree.createCopy();
-    });
-
+    // Each pad then brings the writers the settings read with it.
+    const auto& kit = readKitSettings();
     const auto kitOptions = kit.writers.getChildWithName (iPreset).getChildWithName (iOptions);
 
     auto writers = std::make_unique<KitWriters>();

@@ -2,6 +2,7 @@
 
 #include "engine/GenParams.h"
 #include "engine/ParameterFunctions.h"
+#include "engine/SettingsChanges.h"
 #include "engine/TemplateParams.h"
 #include "engine/WordList.h"
 #include "model/NuLogger.h"
@@ -79,6 +80,7 @@ public:
                 talDrumOutputPathValue, talDrumEnableValue, sitalaOutputPathValue, sitalaEnableValue,
                 exportTotalValue, collectionNameValue, liveEnableValue;
     std::unique_ptr<ParameterFunctions> paramFunctions;
+    std::unique_ptr<SettingsChanges> settingsChanges; // of appDataTree, from associateVT
     std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists;
     juce::Array<juce::File> folderPaths;
     int foldersUsedUp = 0;
@@ -107,7 +109,12 @@ private:
     {
         juce::ValueTree writers;   // see WriterContract::copySettings
         juce::ValueTree templates;
+        juce::int64 copiedAtChange = -1; // see SettingsChanges; -1 before the run's first kit
     };
+
+    // The last kit's, kept for the next kit while the settings do not change.
+    KitSettings kitSettings;
+    const KitSettings& readKitSettings();
 
     std::vector<TemplateFormat> templateFormats();
     juce::var readValue (juce::Value& value);

@@ -1421,6 +1421,8 @@ TEST_F (CreateRunInProcess, settingsChangedDuringAKitReachTheNextPad)
         { "pan switched off", [] (RunFixture& f) { f.options().setProperty (iPanEnable, "0", nullptr); }, "Pan", templatePan },
         { "volume factor", [] (RunFixture& f) { f.settings.getChildWithName (iOutputs).getChildWithName (iOutputMpc)
                                                      .setProperty (iScaleVol, "0.0", nullptr); }, "Volume", "0" },
+        { "slot taken off every pad", [] (RunFixture& f) { for (auto pad : f.folders().getChild (0))
+                                                               pad.setProperty (iPadVal, "0", nullptr); }, "Pan", templatePan },
     };
 
     for (const auto& c : cases)
