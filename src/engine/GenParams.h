@@ -27,4 +27,5 @@ struct GenParams
     juce::File measuredSample; // sampleFile once measured, when measuredWav says what it is
     bool measuredWav = false;
     juce::String outputName;
+    juce::Array<juce::File> presetsOnTheirWay; // earlier kits', not in place yet: named as if they were
 };

@@ -254,7 +254,7 @@ void ScanThread::runGuarded()
 
     try
     {
-        finishPendingKit();
+        finishPendingKits();
         logger->write (">> The run was ended by an error: " + failure, true);
         stopRequested = true;
         closeRun (SettingsValue::toInt (readOption (iProcessingPanelID)) == 2 ? " PRESETS EDITED!"
@@ -263,7 +263,7 @@ void ScanThread::runGuarded()
     catch (...)
     {
         stopRequested = false;
-        pendingKit.reset();
+        pendingKits.clear();
         logger->endHold();
         paramFunctions.reset();
     }
@@ -682,7 +682,7 @@ void ScanThread::runCreateLoop()
                 break;
         }
 
-        finishPendingKit();
+        finishPendingKits();
         return;
     }
 
@@ -701,7 +701,7 @@ void ScanThread::runCreateLoop()
             break;
     }
 
-    finishPendingKit();
+    finishPendingKits();
 }
 
 void ScanThread::kitEnded (KitResult result)
@@ -710,7 +710,7 @@ void ScanThread::kitEnded (KitResult result)
     if (result == KitResult::saved)
         return;
 
-    finishPendingKit();
+    finishPendingKits();
     countKit (false, kitFailure);
 }
 
@@ -725,14 +725,22 @@ void ScanThread::countKit (bool written, const juce::String& failure)
     addShortfall ("kit", "not written", failure);
 }
 
-void ScanThread::finishPendingKit()
+void ScanThread::addPendingKit (std::unique_ptr<KitWriters> writers)
 {
-    if (pendingKit == nullptr)
-        return;
+    // The lines held since the kit before was saved come right after that kit's own.
+    if (! pendingKits.empty())
+        pendingKits.back().linesAfter = logger->endHold();
 
-    const auto kit = std::move (pendingKit);
-    const auto nextKitsLines = logger->endHold();
-    const auto contracts = kit->contracts();
+    pendingKits.push_back ({ std::move (writers), {} });
+    logger->hold();
+}
+
+void ScanThread::finishOldestPendingKit()
+{
+    const auto kit = std::move (pendingKits.front());
+    pendingKits.pop_front();
+    auto laterLines = logger->endHold();
+    const auto contracts = kit.writers->contracts();
     WriterContract::finishCommit (contracts);
     bool written = false;
 
@@ -753,13 +761,37 @@ void ScanThread::finishPendingKit()
     logger->write ({}, true);
 
     countKit (written, "no file of the kit could be saved");
-    logger->writeLines (nextKitsLines);
+    logger->writeLines (kit.linesAfter);
+
+    // What came after the next kit's save still waits for that kit.
+    if (pendingKits.empty())
+        logger->writeLines (laterLines);
+    else
+        logger->hold (std::move (laterLines));
 }
 
-void ScanThread::finishPendingKitIfSynced()
+void ScanThread::finishPendingKits()
 {
-    if (pendingKit != nullptr && WriterContract::commitSynced (pendingKit->contracts()))
-        finishPendingKit();
+    while (! pendingKits.empty())
+        finishOldestPendingKit();
+}
+
+void ScanThread::finishPendingKitsIfSynced()
+{
+    while (! pendingKits.empty() && WriterContract::commitSynced (pendingKits.front().writers->contracts()))
+        finishOldestPendingKit();
+}
+
+juce::Array<juce::File> ScanThread::pendingPresets() const
+{
+    juce::Array<juce::File> presets;
+
+    for (const auto& kit : pendingKits)
+        for (const auto* contract : kit.writers->contracts())
+            if (contract != nullptr && contract->heldTarget() != juce::File())
+                presets.add (contract->heldTarget());
+
+    return presets;
 }
 
 void ScanThread::addShortfall (const juce::String& what, const juce::String& outcome, const juce::String& reason)
@@ -935,7 +967,7 @@ ScanThread::KitResult ScanThread::createPreset (int)
 
     for (int pad = 0; pad < 16; ++pad)
     {
-        finishPendingKitIfSynced();
+        finishPendingKitsIfSynced();
 
         // A stop request ends the kit in hand without the file work of its remaining pads:
         // they stay empty, as pads without a candidate do.
@@ -1001,8 +1033,12 @@ ScanThread::KitResult ScanThread::createPreset (int)
     logger->write ("Random: " + SettingsValue::toText (kitOptions.getProperty (iRandomName)), false);
     logger->write ("Filename " + genParams->outputName, false);
 
-    // The last kit's preset lies under its name before this one is numbered.
-    finishPendingKit();
+    // This kit is numbered as if the presets of the kits still on their way lay under their
+    // names already.
+    while (pendingKits.size() >= mostPendingKits)
+        finishOldestPendingKit();
+
+    genParams->presetsOnTheirWay = pendingPresets();
 
     const auto contracts = writers->contracts();
     WriterContract::holdSaves (contracts);
@@ -1021,8 +1057,7 @@ ScanThread::KitResult ScanThread::createPreset (int)
     }
 
     WriterContract::beginCommit (contracts);
-    pendingKit = std::move (writers);
-    logger->hold();
+    addPendingKit (std::move (writers));
     return KitResult::saved;
 }
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -149,11 +150,23 @@ private:
     // The writers of one kit, one for each format that is on.
     struct KitWriters;
 
-    // The last kit, while its files reach the disk and the next kit begins. Its lines and
-    // its count come before any of the next kit's: the next kit's lines are held meanwhile.
-    std::unique_ptr<KitWriters> pendingKit;
-    void finishPendingKit();
-    void finishPendingKitIfSynced();
+    // The last kits, oldest first, while their files reach the disk and the next kit begins.
+    // A kit's lines and count come before any of the next kit's: the next kit's lines are held
+    // meanwhile, and once that kit is saved too they are kept with the kit they follow. Two
+    // kits at most are on their way, so that a kit is saved without waiting for the one before.
+    struct PendingKit
+    {
+        std::unique_ptr<KitWriters> writers;
+        NuLogger::Lines linesAfter; // the next kit's, up to its save, when it is pending too
+    };
+
+    static constexpr size_t mostPendingKits = 2;
+    std::deque<PendingKit> pendingKits;
+    void addPendingKit (std::unique_ptr<KitWriters> writers);
+    void finishOldestPendingKit();
+    void finishPendingKits();
+    void finishPendingKitsIfSynced();
+    juce::Array<juce::File> pendingPresets() const;
 
     // What this run did not make, counted per kind and reason in the order first met:
     // "2 kits not written: ...", "1 MPC kit not written: ...", "3 presets not edited: ...".

@@ -81,8 +81,9 @@ void NuLogger::stars (bool)
     writeOutput ("\n", false);
 }
 
-void NuLogger::hold()
+void NuLogger::hold (Lines alreadyHeld)
 {
+    held.insert (held.begin(), std::make_move_iterator (alreadyHeld.begin()), std::make_move_iterator (alreadyHeld.end()));
     holding = true;
 }
 

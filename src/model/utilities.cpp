@@ -8,12 +8,45 @@
 #include "staticIDs.h"
 #include "engine/GenParams.h"
 
+#include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+    // Those of the presets in the folder with the extension.
+    juce::Array<juce::File> presetsOnTheirWay (const juce::File& folder, const juce::String& extension,
+                                               const juce::Array<juce::File>& presets)
+    {
+        juce::Array<juce::File> inFolder;
+
+        for (const auto& preset : presets)
+            if (preset.getParentDirectory() == folder && preset.getFileExtension().substring (1).equalsIgnoreCase (extension))
+                inFolder.add (preset);
+
+        return inFolder;
+    }
+
+    // A preset is written beside its target under the target's name with "_temp" and a number
+    // added, hidden or not (see juce::TemporaryFile).
+    bool isTemporaryOfAny (const juce::File& file, const juce::Array<juce::File>& presets)
+    {
+        auto name = file.getFileName();
+
+        if (name.startsWithChar ('.'))
+            name = name.substring (1);
+
+        return std::any_of (presets.begin(), presets.end(), [&] (const juce::File& preset)
+        {
+            return name.startsWith (preset.getFileNameWithoutExtension() + "_temp");
+        });
+    }
+}
 
 juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxBytes)
 {
@@ -189,9 +222,22 @@ void utilities::processFileName (const juce::File& kitFolder,
     // overwrite a case variant, and kits move between file systems.
     std::set<juce::String> takenNames;
     const auto existing = FileSearch::findFiles (kitFolder, juce::StringArray (extension), false);
+    const auto onTheirWay = presetsOnTheirWay (kitFolder, extension, genParams->presetsOnTheirWay);
+    int count = 0;
 
     for (const auto& file : existing)
-        takenNames.insert (PathSafety::caseFolded (file.getFileName()));
+    {
+        if (! isTemporaryOfAny (file, onTheirWay))
+        {
+            takenNames.insert (PathSafety::caseFolded (file.getFileName()));
+            ++count;
+        }
+    }
+
+    // An earlier kit's preset still on its way to the disk lands under its name before this
+    // kit's: it counts as there already, and its temporary file does not count.
+    for (const auto& file : onTheirWay)
+        count += takenNames.insert (PathSafety::caseFolded (file.getFileName())).second ? 1 : 0;
 
     const auto isTaken = [&] (const juce::String& name)
     {
@@ -217,7 +263,7 @@ void utilities::processFileName (const juce::File& kitFolder,
     // gets " (2)", " (3)" ... instead.
     if (numeric)
     {
-        for (int number = existing.size() + 1;; ++number)
+        for (int number = count + 1;; ++number)
         {
             auto name = digitsToText (number, 3);
 
@@ -274,6 +320,14 @@ juce::Array<juce::File> utilities::syncFileSystemsOf (const juce::Array<juce::Fi
 {
     juce::Array<juce::File> failed;
     std::map<dev_t, bool> synced;
+
+    if (places.isEmpty())
+        return failed;
+
+    // Two kits' syncs at once each wait for the other's writes as well; one after the other,
+    // the later one mostly finds them on the disk already.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> lock (oneAtATime);
 
     for (const auto& place : places)
     {

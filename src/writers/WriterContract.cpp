@@ -541,6 +541,15 @@ void WriterContract::reportExport (const juce::File& target, bool written)
         logExport (target, written, params->outputName);
 }
 
+juce::File WriterContract::heldTarget() const
+{
+    // A preset without a folder to go to cannot land.
+    if (! heldExport.has_value() || ! heldExport->written || ! heldExport->target.getParentDirectory().isDirectory())
+        return {};
+
+    return heldExport->target;
+}
+
 void WriterContract::logExport (const juce::File& target, bool written, const juce::String& outputName)
 {
     saved = written && target != juce::File() && target.existsAsFile();

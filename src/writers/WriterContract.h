@@ -130,6 +130,10 @@ public:
     // shown line naming the format, the file and the reason, kept in failure.
     void reportExport (const juce::File& target, bool written);
 
+    // The file a held create-mode save puts in place once the kit has reached the disk; empty
+    // when there is none.
+    juce::File heldTarget() const;
+
     bool saved = false;   // the save wrote the preset
     juce::String failure; // why the last save wrote nothing
 

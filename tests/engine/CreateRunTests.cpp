@@ -234,6 +234,54 @@ TEST (CreateRun, showsHeaderScanExportsAndClosingLineInOrder)
     EXPECT_EQ (result.output.replaceSection (timeStart, timeLine.length(), "<time>"), expected);
 }
 
+// A kit is saved while the kits before it still reach the disk: each is still numbered after
+// them, and the log still gives each kit's pads before its own export line.
+TEST (CreateRun, kitsFollowOneAnotherInTheirNumbersAndInTheLog)
+{
+    RunFixture fixture;
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("hits", 20, "Hit"));
+    fixture.options().setProperty (iExportTotal, "12", nullptr);
+    ASSERT_EQ (fixture.run().exitCode, 0);
+
+    struct Kit
+    {
+        juce::StringArray samples;
+        juce::String exported;
+    };
+
+    std::vector<Kit> kits;
+
+    for (const auto& line : juce::StringArray::fromLines (fixture.log()))
+    {
+        if (line == "Starting Parameter Pad 0")
+            kits.emplace_back();
+        else if (kits.empty())
+            continue;
+        else if (line.startsWith ("source path: "))
+            kits.back().samples.add (juce::File (line.fromFirstOccurrenceOf (": ", false, false)).getFileNameWithoutExtension());
+        else if (line.startsWith ("Exported: "))
+            kits.back().exported = line.fromFirstOccurrenceOf (": ", false, false);
+    }
+
+    ASSERT_EQ (kits.size(), 12u);
+    EXPECT_EQ (fixture.programs().size(), 12);
+
+    for (size_t k = 0; k < kits.size(); ++k)
+    {
+        SCOPED_TRACE ("kit " + juce::String ((int) k + 1));
+        EXPECT_TRUE (kits[k].exported.startsWith (juce::String ((int) k + 1).paddedLeft ('0', 3) + " ")) << kits[k].exported;
+
+        const auto program = readXml (fixture.kitFolder().getChildFile (kits[k].exported));
+        ASSERT_NE (program, nullptr);
+        const auto instruments = instrumentsOf (*program);
+        ASSERT_GE (instruments.size(), 16u);
+        ASSERT_EQ (kits[k].samples.size(), 16);
+
+        for (int pad = 0; pad < 16; ++pad)
+            EXPECT_EQ (sampleNameOf (instruments[(size_t) pad]), kits[k].samples[pad]) << "pad " << pad;
+    }
+}
+
 TEST (CreateRun, unusableExportFolderIsReplacedByTheDefault)
 {
     struct Case
@@ -375,10 +423,15 @@ TEST (CreateRun, stopRequestEndsTheRunAfterTheKitInHand)
         fixture.options().setProperty (iExportTotal, c.exportTotal, nullptr);
 
         const auto result = fixture.run ({ c.option, juce::String (c.kitsBeforeStop) });
-        const auto closing = "\nManually Stopped. " + juce::String (c.kitsBeforeStop) + " PRESETS CREATED!\n";
+
+        // The runner sees a kit begun at the next line shown, which may come once the next kit
+        // has begun too: lines wait while the kits before reach the disk.
+        const auto kits = fixture.programs().size();
+        EXPECT_GE (kits, c.kitsBeforeStop);
+        EXPECT_LE (kits, c.kitsBeforeStop + 1);
+        const auto closing = "\nManually Stopped. " + juce::String (kits) + " PRESETS CREATED!\n";
 
         EXPECT_EQ (result.exitCode, 0);
-        EXPECT_EQ (fixture.programs().size(), c.kitsBeforeStop);
         EXPECT_TRUE (fixture.log().endsWith (closing)) << fixture.log().getLastCharacters (200);
 
         if (c.closingLineShown)
@@ -1235,15 +1288,18 @@ TEST_F (CreateRunInProcess, fixedRunReadsItsCountBeforeEveryKit)
     fixture->options().setProperty (iExportTotal, "20", nullptr);
     startWorker();
 
-    runOnce ([this]
+    int startedBefore = 0;
+
+    runOnce ([&]
     {
         ASSERT_TRUE (pumpUntil ([this] { return worker->kitCount.load() >= 1; }));
+        startedBefore = worker->kitsStarted.load();
         fixture->options().setProperty (iExportTotal, 1, nullptr);
     });
 
-    // The kit after the change may already have read the old count; the one after it cannot.
+    // The kit about to start may already have read the old count; the one after it cannot.
     const auto kits = worker->kitCount.load();
-    EXPECT_LE (kits, 2);
+    EXPECT_LE (kits, startedBefore + 1);
     EXPECT_TRUE (worker->lastRunClosed.load());
     EXPECT_TRUE (fixture->log().endsWith ("\n" + juce::String (kits) + " PRESETS CREATED!\n\n\n"))
         << fixture->log().getLastCharacters (200);
@@ -1255,14 +1311,18 @@ TEST_F (CreateRunInProcess, stopRequestLastsOnlyUntilTheRunItEnds)
     fixture->options().setProperty (iExportTotal, "20", nullptr);
     startWorker();
 
-    runOnce ([this]
+    int startedBefore = 0;
+
+    runOnce ([&]
     {
         ASSERT_TRUE (pumpUntil ([this] { return worker->kitCount.load() >= 1; }));
+        startedBefore = worker->kitsStarted.load();
         worker->stopRequested = true;
     });
 
+    // The kits begun by then are finished, and no further one.
     const auto kits = worker->kitCount.load();
-    EXPECT_LE (kits, 2);
+    EXPECT_LE (kits, startedBefore + 1);
     EXPECT_FALSE (worker->stopRequested.load());
     EXPECT_TRUE (fixture->log().endsWith ("\nManually Stopped. " + juce::String (kits) + " PRESETS CREATED!\n"));
 

@@ -342,6 +342,7 @@ TEST_F (UtilitiesTest, processFileNameGivesTheNextFreeName)
         const char* words;
         const char* extension;
         const char* expected;
+        juce::StringArray onTheirWay = {}; // earlier kits' presets, not in place yet
     };
 
     const juce::var none;
@@ -365,6 +366,11 @@ TEST_F (UtilitiesTest, processFileNameGivesTheNextFreeName)
         { "words with a separator", {}, "1", "1", "AC/DC", "xpm", "001 AC-DC" },
         { "no words", { "001.xpm" }, "1", "1", "", "xpm", "002" },
         { "no words, counter off", { "001.xpm" }, "0", "1", " ", "xpm", "002" },
+        { "a preset on its way counts", { "001 a b.xpm" }, "1", "1", "a b", "xpm", "003 a b", { "002 c d.xpm" } },
+        { "its temporary files do not", { ".001 a b_temp3f2a.xpm", "001 a b_temp77.xpm" }, "1", "1", "a b", "xpm", "002 a b",
+          { "001 a b.xpm" } },
+        { "a name on its way is taken", {}, "0", "1", "red fox", "adg", "red fox (2)", { "Red Fox.adg" } },
+        { "on its way elsewhere", { "001.xpm" }, "1", "0", "a b", "xpm", "002", { "001.sitala", "other/002.xpm" } },
     };
 
     for (const auto& c : cases)
@@ -389,6 +395,9 @@ TEST_F (UtilitiesTest, processFileNameGivesTheNextFreeName)
 
         auto params = std::make_shared<GenParams>();
         params->randomKitName = c.words;
+
+        for (const auto& path : c.onTheirWay)
+            params->presetsOnTheirWay.add (kitFolder.getChildFile (path));
 
         utilities::processFileName (kitFolder, options, params, c.extension);
         EXPECT_EQ (params->outputName, c.expected);
