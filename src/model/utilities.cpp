@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include <fcntl.h>
@@ -320,14 +319,6 @@ juce::Array<juce::File> utilities::syncFileSystemsOf (const juce::Array<juce::Fi
 {
     juce::Array<juce::File> failed;
     std::map<dev_t, bool> synced;
-
-    if (places.isEmpty())
-        return failed;
-
-    // Two kits' syncs at once each wait for the other's writes as well; one after the other,
-    // the later one mostly finds them on the disk already.
-    static std::mutex oneAtATime;
-    const std::lock_guard<std::mutex> lock (oneAtATime);
 
     for (const auto& place : places)
     {

@@ -291,6 +291,9 @@ void SitalaData::save()
         written = writeArchive (target);
     }
 
+    // Its threads end now rather than once the kit has reached the disk: the next kits start
+    // threads of their own meanwhile.
+    deflater.reset();
     contract.reportExport (target, written);
 }
 

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -13,8 +14,12 @@ namespace
         FileStamp stamp;
         std::shared_ptr<const juce::XmlElement> parsed; // null: refused
         SafeXml::Size size;
-        std::unique_ptr<juce::XmlElement> givenBack; // mended to equal parsed
+        std::vector<std::unique_ptr<juce::XmlElement>> givenBack; // mended to equal parsed
     };
+
+    // A run has up to three kits in hand at once, the last two on their way to the disk: the
+    // next kit's load finds the tree of the kit before them given back.
+    constexpr size_t maxGivenBack = 2;
 
     std::mutex cacheLock;
     std::map<juce::String, Entry> cache;
@@ -152,8 +157,12 @@ std::unique_ptr<juce::XmlElement> TemplateCache::load (const juce::File& file, c
             if (original == nullptr)
                 return {};
 
-            if (auto copy = std::move (found->second.givenBack); copy != nullptr)
+            if (auto& givenBack = found->second.givenBack; ! givenBack.empty())
+            {
+                auto copy = std::move (givenBack.back());
+                givenBack.pop_back();
                 return copy;
+            }
 
             return std::make_unique<juce::XmlElement> (*original);
         }
@@ -193,8 +202,9 @@ void TemplateCache::giveBack (const juce::File& file, std::unique_ptr<juce::XmlE
     const std::lock_guard<std::mutex> lock (cacheLock);
 
     // Kept only while the template it was mended to is still the one kept.
-    if (const auto found = cache.find (key); found != cache.end() && found->second.parsed == original)
-        found->second.givenBack = std::move (copy);
+    if (const auto found = cache.find (key); found != cache.end() && found->second.parsed == original
+                                              && found->second.givenBack.size() < maxGivenBack)
+        found->second.givenBack.push_back (std::move (copy));
 }
 
 void TemplateCache::clear()

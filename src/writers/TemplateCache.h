@@ -24,7 +24,7 @@ public:
     // Takes back a copy load handed out for the file, however it was changed since, and mends
     // it to equal the template again, on the thread that gives it back: the next load of the
     // file takes it instead of copying the whole tree again, since a kit changes a small part
-    // of a large template. One is kept per kept template.
+    // of a large template. Two are kept per kept template.
     static void giveBack (const juce::File& file, std::unique_ptr<juce::XmlElement> copy);
 
     static void clear();

@@ -2,6 +2,7 @@
 
 #include "model/PathSafety.h"
 #include "model/SafeXml.h"
+#include "model/SerialTasks.h"
 #include "writers/TemplateCache.h"
 #include "model/SettingsValue.h"
 #include "model/TemplateFormats.h"
@@ -321,12 +322,19 @@ void WriterContract::syncAhead (const juce::Array<WriterContract*>& contracts)
         if (contract != nullptr && contract->syncedAhead.valid())
             before = contract->syncedAhead;
 
-    const auto synced = std::async (std::launch::async, [files = toSync (contracts), before]
+    // The kits' syncs take turns on one thread: two syncs of one file system at once each
+    // wait for the other's writes as well.
+    static SerialTasks syncThread;
+
+    auto task = std::make_shared<std::packaged_task<Synced()>> ([files = toSync (contracts), before]
     {
         auto result = sync (files);
         result.add (before);
         return result;
-    }).share();
+    });
+
+    const auto synced = task->get_future().share();
+    syncThread.add ([task] { (*task)(); });
 
     for (auto* contract : contracts)
     {
