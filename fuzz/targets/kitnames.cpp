@@ -586,7 +586,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto logger = std::make_shared<NuLogger> (folders.root.getChildFile ("log.txt"));
     auto params = std::make_shared<GenParams>();
     params->checksums = std::make_shared<SampleChecksums>();
-    ParameterFunctions parameters (settings, logger, params, lists, nullptr, std::vector<int> (16, 0));
+    const SettingsChanges changes (settings);
+    ParameterFunctions parameters (settings, logger, params, lists, nullptr, std::vector<int> (16, 0), changes);
 
     const auto kitSettings = WriterContract::copySettings (settings);
     Kit kit;

@@ -16,7 +16,7 @@ ParameterFunctions::ParameterFunctions (const juce::ValueTree& appDataTree,
                                         std::shared_ptr<std::vector<juce::Array<juce::File>>> listsIn,
                                         std::shared_ptr<const WordList> words,
                                         const std::vector<int>& usedThrough,
-                                        const SettingsChanges* changes)
+                                        const SettingsChanges& changes)
     : appData (appDataTree),
       logger (std::move (logIn)),
       genParams (std::move (paramsIn)),
@@ -46,12 +46,12 @@ const juce::ValueTree& ParameterFunctions::writerSettings() const
 
 ParameterFunctions::PadSettings ParameterFunctions::readPadSettings (int pad)
 {
-    if (settingsChanges != nullptr && copiedAtChange >= 0 && settingsChanges->count() == copiedAtChange)
+    if (settingsChanges.unchangedSince (copiedAtChange))
         return padSettings[(size_t) pad];
 
     TreeAccess::run ([&]
     {
-        copiedAtChange = settingsChanges != nullptr ? settingsChanges->count() : -1;
+        copiedAtChange = settingsChanges.count();
         padWriterSettings = WriterContract::copySettings (appData);
 
         const auto range = [] (const juce::ValueTree& child, double& min, double& max)

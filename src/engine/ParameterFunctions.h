@@ -24,7 +24,7 @@ public:
                         std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists,
                         std::shared_ptr<const WordList> wordList,
                         const std::vector<int>& folderUsedThrough,
-                        const SettingsChanges* settingsChanges = nullptr);
+                        const SettingsChanges& settingsChanges);
 
     ~ParameterFunctions();
 
@@ -62,7 +62,7 @@ private:
 
     // The pad's flags and ranges as the tree holds them now. All pads' are copied, with the
     // writers' settings, in one visit to the message thread whenever the tree has changed
-    // since the last; without a change count, for every pad.
+    // since the last.
     PadSettings readPadSettings (int pad);
     // Fills the sample's length into GenParams; false when no reader opens it.
     bool measureSample (const juce::File& sample);
@@ -73,7 +73,7 @@ private:
     // while the kit goes on.
     void measureAhead (int slot, int next);
 
-    const SettingsChanges* const settingsChanges;
+    const SettingsChanges& settingsChanges;
     juce::int64 copiedAtChange = -1; // the count the copies below were made at; -1: none
     juce::ValueTree padWriterSettings;
     std::array<PadSettings, 16> padSettings;

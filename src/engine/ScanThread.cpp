@@ -620,7 +620,7 @@ void ScanThread::createAllPresets()
 
     paramFunctions.reset();
     paramFunctions = std::make_unique<ParameterFunctions> (appDataTree, logger, genParams, sampleLists,
-                                                           wordList, folderUsedThrough, settingsChanges.get());
+                                                           wordList, folderUsedThrough, *settingsChanges);
     kitSettings = {};
 
     logger->write ("Used Counters Reset", false);
@@ -928,14 +928,13 @@ ScanThread::KitResult ScanThread::abandonKit (const TemplateParams& params)
 
 const ScanThread::KitSettings& ScanThread::readKitSettings()
 {
-    if (settingsChanges != nullptr && kitSettings.copiedAtChange >= 0
-         && settingsChanges->count() == kitSettings.copiedAtChange)
+    if (settingsChanges->unchangedSince (kitSettings.copiedAtChange))
         return kitSettings;
 
     // What the kit reads of the settings, taken in one visit to the message thread.
     TreeAccess::run ([&]
     {
-        kitSettings.copiedAtChange = settingsChanges != nullptr ? settingsChanges->count() : -1;
+        kitSettings.copiedAtChange = settingsChanges->count();
         kitSettings.writers = WriterContract::copySettings (appDataTree);
         kitSettings.templates = templatesTree.createCopy();
     });

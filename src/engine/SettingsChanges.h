@@ -19,6 +19,10 @@ public:
     // for as long as the count stays the same.
     juce::int64 count() const  { return changes.load (std::memory_order_acquire); }
 
+    // Whether a copy made at that count still holds what the tree holds; never for -1, the
+    // count of no copy.
+    bool unchangedSince (juce::int64 copiedAt) const  { return copiedAt >= 0 && count() == copiedAt; }
+
 private:
     void changed()  { changes.fetch_add (1, std::memory_order_release); }
 
