@@ -20,6 +20,7 @@
 
 #include <dirent.h>
 #include <random>
+#include <unistd.h>
 
 namespace
 {
@@ -300,6 +301,10 @@ static void runCreateBenchmark (benchmark::State& state, int copiesPerSample, co
         fixture.options().setProperty (iExportTotal, library.kits, nullptr);
         setUp (fixture);
         const auto statsFile = fixture.home.getHome().getChildFile ("stats.txt");
+
+        // The library's samples were written moments ago: they would otherwise reach the disk
+        // with the run's first sync, which a library at rest never asks of a run.
+        ::sync();
         state.ResumeTiming();
 
         const auto start = juce::Time::getHighResolutionTicks();
