@@ -612,6 +612,7 @@ void ScanThread::createAllPresets()
 
     genParams->checksums = std::make_shared<SampleChecksums>();
     genParams->folderListings = std::make_shared<FolderListings>();
+    genParams->deflater = std::make_shared<BackgroundDeflater>();
     scanFolders();
 
     nextSampleIndex.assign (sampleLists->size(), 0);
@@ -652,6 +653,8 @@ void ScanThread::createAllPresets()
         closingWord = " PRESETS CREATED!";
     }
 
+    // Every kit is saved by now: the compression threads end with the run.
+    genParams->deflater.reset();
     closeRun (closingWord);
 }
 

@@ -34,6 +34,12 @@ std::shared_ptr<const ZipStreamWriter::Deflated> BackgroundDeflater::take (const
     return { taken, &*taken->deflated };
 }
 
+void BackgroundDeflater::clear()
+{
+    jobs.clear();
+    heldBytes = 0;
+}
+
 BackgroundDeflater::Deflation BackgroundDeflater::deflate (const juce::File& file)
 {
     // A file that changes while it is read is left to the archive's own reading.

@@ -30,6 +30,9 @@ public:
     // when the file was not taken, could not be read, or has changed since it was read.
     std::shared_ptr<const ZipStreamWriter::Deflated> take (const juce::File& file);
 
+    // Drops every file and result, for the next kit's files; files begun are finished unseen.
+    void clear();
+
 private:
     struct Deflation
     {

@@ -272,7 +272,7 @@ juce::String SitalaData::embedCurrentSample()
     embeddedBytes += bound;
     embeddedSamples.add (sample);
     embeddedNames.add (entryName);
-    deflater->add (sample);
+    deflater().add (sample);
     return entryName;
 }
 
@@ -291,10 +291,23 @@ void SitalaData::save()
         written = writeArchive (target);
     }
 
-    // Its threads end now rather than once the kit has reached the disk: the next kits start
-    // threads of their own meanwhile.
-    deflater.reset();
+    // The kit's compression ends with its save: the run's threads go on to the next kit's
+    // samples, and a deflater of the kit's own ends its threads now rather than once the kit
+    // has reached the disk.
+    deflater().clear();
+    ownDeflater.reset();
     contract.reportExport (target, written);
+}
+
+BackgroundDeflater& SitalaData::deflater()
+{
+    if (contract.params != nullptr && contract.params->deflater != nullptr)
+        return *contract.params->deflater;
+
+    if (ownDeflater == nullptr)
+        ownDeflater = std::make_unique<BackgroundDeflater>();
+
+    return *ownDeflater;
 }
 
 bool SitalaData::writeArchive (const juce::File& target)
@@ -325,7 +338,7 @@ bool SitalaData::writeArchive (const juce::File& target)
             const auto& sample = embeddedSamples.getReference (i);
             const auto name = samplesPrefix + embeddedNames[i];
 
-            if (const auto deflated = deflater->take (sample))
+            if (const auto deflated = deflater().take (sample))
             {
                 if (! archive.addDeflated (*deflated, name, entryTime (sample.getLastModificationTime())))
                     return false;

@@ -50,7 +50,10 @@ private:
     // Streams the archive into a temporary file beside the target and saves that as the kit.
     bool writeArchive (const juce::File& target);
 
-    std::unique_ptr<BackgroundDeflater> deflater = std::make_unique<BackgroundDeflater>();
+    // The run's, when it has one; else the kit's own.
+    BackgroundDeflater& deflater();
+
+    std::unique_ptr<BackgroundDeflater> ownDeflater;
 
     JUCE_DECLARE_NON_COPYABLE (SitalaData)
 };

@@ -345,6 +345,28 @@ TEST_F (SitalaDataTest, EmbeddedSamplesAreStoredOnceEachUnderTheirOwnEntry)
     EXPECT_FALSE (kitFolder().getChildFile ("Samples").exists());
 }
 
+// A run's compression threads go on from kit to kit: each kit's archive holds the samples
+// as they were when that kit was made.
+TEST_F (SitalaDataTest, KitsOfOneRunShareItsCompressionThreads)
+{
+    options.setProperty (iEmbedSitalaSamples, "1", nullptr);
+    params->deflater = std::make_shared<BackgroundDeflater>();
+
+    const auto kick = makeSample ("A/Kick.wav", 441);
+    const auto snare = makeSample ("B/Snare.wav", 200);
+    const auto first = writeKit ({ { kick }, { snare } });
+    const auto firstSnare = md5Of (snare);
+
+    makeSample ("B/Snare.wav", 300);
+    const auto second = writeKit ({ { snare }, { kick } });
+
+    ASSERT_NE (first, second);
+    EXPECT_EQ (entryMd5 (first, "Samples/Snare.wav"), firstSnare);
+    EXPECT_EQ (entryMd5 (second, "Samples/Snare.wav"), md5Of (snare));
+    EXPECT_NE (md5Of (snare), firstSnare);
+    EXPECT_EQ (entryMd5 (second, "Samples/Kick.wav"), md5Of (kick));
+}
+
 TEST_F (SitalaDataTest, KitDescriptionInTheKitFolderIsLeftAlone)
 {
     kitFolder().createDirectory();
