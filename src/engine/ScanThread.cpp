@@ -256,9 +256,9 @@ void ScanThread::runGuarded()
     {
         finishPendingKits();
         logger->write (">> The run was ended by an error: " + failure, true);
-        stopRequested = true;
         closeRun (SettingsValue::toInt (readOption (iProcessingPanelID)) == 2 ? " PRESETS EDITED!"
-                                                                              : " PRESETS CREATED!");
+                                                                              : " PRESETS CREATED!",
+                  RunEnd::byError);
     }
     catch (...)
     {
@@ -810,7 +810,7 @@ void ScanThread::addShortfall (const juce::String& what, const juce::String& out
         shortfalls.push_back ({ what, outcome, reason, 1 });
 }
 
-void ScanThread::closeRun (const juce::String& closingWord)
+void ScanThread::closeRun (const juce::String& closingWord, RunEnd end)
 {
     juce::String mpcPath, collection;
     bool copyLive = false;
@@ -842,7 +842,12 @@ void ScanThread::closeRun (const juce::String& closingWord)
                                                                            : " files that could not be read were")
                            + " passed over", true);
 
-    if (stopRequested)
+    if (end == RunEnd::byError)
+    {
+        logger->write ("\nEnded by an error. " + juce::String (kitCount.load()) + closingWord, true);
+        stopRequested = false;
+    }
+    else if (stopRequested)
     {
         logger->write ("\nManually Stopped. " + juce::String (kitCount.load()) + closingWord, true);
         stopRequested = false;
@@ -964,25 +969,21 @@ ScanThread::KitResult ScanThread::createPreset (int)
     if (! prepareWriter (talDrum, talDrumParams, kit, iTalDrumOutputPath))      return abandonKit (talDrumParams);
     if (! prepareWriter (sitala, sitalaParams, kit, iSitalaOutputPath))         return abandonKit (sitalaParams);
 
-    bool anySample = false, stopped = false;
+    bool anySample = false;
     paramFunctions->checksumsAhead = sitala != nullptr;
 
+    // A stop request waits for the kit in hand: a kit that has begun gets all its pads.
     for (int pad = 0; pad < 16; ++pad)
     {
         finishPendingKitsIfSynced();
-
-        // A stop request ends the kit in hand without the file work of its remaining pads:
-        // they stay empty, as pads without a candidate do.
-        stopped = stopped || stopTest();
-        const auto empty = stopped || paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp);
+        const auto empty = paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp);
 
         // Sitala names every sample by its checksum: the sample is read for it while the pad
         // goes through the other formats.
         if (! empty && sitala != nullptr && genParams->checksums != nullptr)
             genParams->checksums->readAhead (genParams->sampleFile);
 
-        if (! stopped)
-            logPadValues();
+        logPadValues();
 
         if (empty)
         {
@@ -1022,8 +1023,7 @@ ScanThread::KitResult ScanThread::createPreset (int)
     logger->stars (false);
     logger->divider (false);
 
-    // A kit emptied by a stop request is still the kit in hand, not one of unreadable samples.
-    if (! anySample && ! stopped)
+    if (! anySample)
     {
         kitFailure = "none of its samples could be read";
         return KitResult::withoutSamples;
@@ -1199,8 +1199,7 @@ bool ScanThread::editPreset (const juce::File& file)
 
     for (int pad = 0; pad < 16; ++pad)
     {
-        // After a stop request the remaining pads keep what the preset holds.
-        if (! stopTest() && ! paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp))
+        if (! paramFunctions->calculateParams (pad, candidateSlots, nextSampleIndex, foldersUsedUp))
         {
             writer.contract.useSettings (paramFunctions->writerSettings());
             writePad (writer, writer.contract.options, pad);

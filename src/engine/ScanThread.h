@@ -126,7 +126,8 @@ private:
     void setDefaultExportFolders();
     void scanFolders();
     void runCreateLoop();
-    void closeRun (const juce::String& closingWord);
+    enum class RunEnd { byItself, byError };
+    void closeRun (const juce::String& closingWord, RunEnd end = RunEnd::byItself);
     void kitEnded (KitResult result);
     void countKit (bool written, const juce::String& failure);
     juce::String formatName (const TemplateParams& params) const;

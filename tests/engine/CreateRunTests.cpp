@@ -128,6 +128,20 @@ namespace
         return text (instrument, "Layers/Layer/SampleName");
     }
 
+    // How many of a program's sixteen pads name a sample.
+    int sampledPads (const juce::File& programFile)
+    {
+        const auto program = readXml (programFile);
+        const auto instruments = program != nullptr ? instrumentsOf (*program) : std::vector<juce::XmlElement*>();
+        int sampled = 0;
+
+        for (size_t pad = 0; pad < 16 && pad < instruments.size(); ++pad)
+            if (const auto name = sampleNameOf (instruments[pad]); name.isNotEmpty() && name != "<missing>")
+                ++sampled;
+
+        return sampled;
+    }
+
     int occurrences (const juce::String& haystack, const juce::String& needle)
     {
         int count = 0;
@@ -1402,7 +1416,7 @@ namespace
     };
 }
 
-TEST_F (CreateRunInProcess, anExceptionEndsTheRunAsStoppedAndTheNextRunWorks)
+TEST_F (CreateRunInProcess, anExceptionEndsTheRunWithAnErrorClosingLineAndTheNextRunWorks)
 {
     fixture->setSlot (0, fixture->makeSampleFolder ("kicks", 4, "Kick"), { 0 });
     fixture->options().setProperty (iExportTotal, "5", nullptr);
@@ -1413,7 +1427,7 @@ TEST_F (CreateRunInProcess, anExceptionEndsTheRunAsStoppedAndTheNextRunWorks)
     EXPECT_TRUE (worker->lastRunClosed.load());
     EXPECT_FALSE (worker->stopRequested.load());
     EXPECT_TRUE (fixture->log().endsWith ("\n>> The run was ended by an error: std::bad_alloc\n"
-                                          "\nManually Stopped. 1 PRESETS CREATED!\n"))
+                                          "\nEnded by an error. 1 PRESETS CREATED!\n"))
         << fixture->log().getLastCharacters (300);
 
     fixture->options().setProperty (iExportTotal, "1", nullptr);
@@ -1437,7 +1451,7 @@ namespace
     };
 }
 
-TEST_F (CreateRunInProcess, stopRequestSkipsTheFileWorkOfTheKitsRemainingPads)
+TEST_F (CreateRunInProcess, stopRequestAsAKitBeginsStillGivesThatKitAllItsPads)
 {
     fixture->setSlotForAllPads (0, fixture->makeSampleFolder ("kicks", 16, "Kick"));
     fixture->options().setProperty (iExportTotal, "5", nullptr);
@@ -1446,9 +1460,9 @@ TEST_F (CreateRunInProcess, stopRequestSkipsTheFileWorkOfTheKitsRemainingPads)
     runOnce();
 
     EXPECT_TRUE (fixture->log().endsWith ("\nManually Stopped. 1 PRESETS CREATED!\n")) << fixture->log().getLastCharacters (300);
-    EXPECT_FALSE (fixture->log().contains ("Starting Parameter Pad"));
-    EXPECT_EQ (fixture->programs().size(), 1);
-    EXPECT_EQ (fixture->kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 0);
+    ASSERT_EQ (fixture->programs().size(), 1);
+    EXPECT_EQ (sampledPads (fixture->programs()[0]), 16);
+    EXPECT_EQ (fixture->kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 16);
 }
 
 TEST_F (CreateRunInProcess, settingsChangedDuringAKitReachTheNextPad)
