@@ -371,7 +371,7 @@ std::optional<bool> SampleChecksums::compareBytes (const juce::File& a, const ju
         return std::nullopt;
 
     reads += 2;
-    juce::HeapBlock<char> blockA (blockBytes), blockB (blockBytes);
+    juce::HeapBlock<char, true> blockA (blockBytes), blockB (blockBytes);
 
     // Two different samples of one size mostly differ within their first few kilobytes: a
     // small first block spares reading the rest of both.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,7 +99,7 @@ public:
 
     // The file's result, waited for if need be; nothing for a file not in hand. A job not yet
     // begun is dropped instead unless `waitIfNotBegun`, for the caller to do the work itself
-    // rather than wait for the jobs before it.
+    // rather than wait for the jobs before it. What the work threw is thrown here instead.
     std::shared_ptr<const Result> take (const juce::File& file, bool waitIfNotBegun)
     {
         std::unique_lock<std::mutex> guard (lock);
@@ -117,6 +118,10 @@ public:
         }
 
         jobDone.wait (guard, [&] { return job->done; });
+
+        if (job->error != nullptr)
+            std::rethrow_exception (job->error);
+
         return { job, &job->result };
     }
 
@@ -162,6 +167,7 @@ private:
         juce::File file;
         bool begun = false, done = false;
         Result result {};
+        std::exception_ptr error; // what the work threw, for the taker
     };
 
     void run()
@@ -184,11 +190,24 @@ private:
                 job->begun = true;
             }
 
-            auto result = work (job->file, stopping);
+            // Whatever the work throws (an allocation for a large sample, say) is the job's
+            // result: out of this thread it would end the program.
+            Result result {};
+            std::exception_ptr error;
+
+            try
+            {
+                result = work (job->file, stopping);
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
 
             {
                 const std::lock_guard<std::mutex> guard (lock);
                 job->result = std::move (result);
+                job->error = std::move (error);
                 job->done = true;
             }
 

@@ -13,24 +13,28 @@ SerialTasks::~SerialTasks()
         thread.join();
 }
 
-void SerialTasks::add (std::function<void()> task)
+std::future<void> SerialTasks::add (std::function<void()> task)
 {
+    std::packaged_task<void()> packaged (std::move (task));
+    auto done = packaged.get_future();
+
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        tasks.push_back (std::move (task));
+        tasks.push_back (std::move (packaged));
 
         if (! thread.joinable())
             thread = std::thread ([this] { run(); });
     }
 
     wake.notify_one();
+    return done;
 }
 
 void SerialTasks::run()
 {
     for (;;)
     {
-        std::function<void()> task;
+        std::packaged_task<void()> task;
 
         {
             std::unique_lock<std::mutex> lock (mutex);

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -18,14 +19,16 @@ public:
     // Runs what is still queued, then ends the thread.
     ~SerialTasks();
 
-    void add (std::function<void()> task);
+    // What the task throws is kept in the future, for its owner to take up: out of this
+    // thread it would end the program.
+    std::future<void> add (std::function<void()> task);
 
 private:
     void run();
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> tasks;
+    std::deque<std::packaged_task<void()>> tasks;
     bool ending = false;
     std::thread thread; // started with the first task
 };

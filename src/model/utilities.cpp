@@ -132,7 +132,7 @@ std::optional<juce::MemoryBlock> utilities::gzipped (juce::InputStream& source)
 
     {
         juce::GZIPCompressorOutputStream gzip (compressed, 1, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        juce::HeapBlock<char> block (8192);
+        juce::HeapBlock<char, true> block (8192);
 
         for (;;)
         {

@@ -103,7 +103,7 @@ bool ZipStreamWriter::deflateInto (juce::OutputStream& target, juce::InputStream
 
     {
         juce::GZIPCompressorOutputStream deflater (target, compressionLevel, juce::GZIPCompressorOutputStream::windowBitsRaw);
-        juce::HeapBlock<char> block (blockBytes);
+        juce::HeapBlock<char, true> block (blockBytes);
 
         for (;;)
         {
