@@ -1,7 +1,11 @@
 #pragma once
 
 #include "engine/GenParams.h"
+#include "engine/KitAssembly.h"
+#include "engine/KitPipeline.h"
 #include "engine/ParameterFunctions.h"
+#include "engine/RunReport.h"
+#include "engine/RunSetup.h"
 #include "engine/SettingsChanges.h"
 #include "engine/TemplateParams.h"
 #include "engine/WordList.h"
@@ -11,7 +15,6 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -44,16 +47,15 @@ public:
     bool isRunGoing() const { return startRequested.load() || runGoing.load(); }
 
     void createAllPresets();
-    bool runTemplate (TemplateParams& params, const juce::Identifier& type,
-                      juce::Identifier folder, juce::Identifier ext);
-    // templates: the kit's copy of the TEMPLATES node.
-    void setCurrentTemplate (TemplateParams& params, const juce::ValueTree& templates);
-    enum class KitResult { saved, withoutSamples, abandoned };
-    // Virtual so that a test can make one kit fail the way an exhausted machine would.
-    virtual KitResult createPreset (int);
+
+    using KitResult = KitAssembly::KitResult;
+
+    // One kit of a create run. Virtual so that a test can make one kit fail the way an
+    // exhausted machine would.
+    virtual KitResult makeKit();
+
+    // Counts the presets of the folder per format for the processing page; their total.
     int findNumberOfFiles (const juce::File& folder);
-    void editLoop (juce::Array<juce::File>& files, int type);
-    bool editLoop (juce::File file, int& type); // whether the preset was edited
 
     juce::File getMpcKitFolder() const;
     juce::File getLiveKitFolder() const;
@@ -73,12 +75,11 @@ public:
     std::vector<int> folderUsedThrough;
     juce::Array<int> candidateSlots;
     std::shared_ptr<GenParams> genParams;
-    juce::ValueTree presetTree, paramsTree, panTree, volTree, relTree, optionsTree, foldersTree, templatesTree;
+    juce::ValueTree presetTree, optionsTree;
     std::shared_ptr<const WordList> wordList = std::make_shared<const WordList>();
     juce::File abletonInstrumentBase, abletonSampleBase, appDataFolder, wordListFile, logFile;
     juce::File abletonFullInstrumentBase, abletonFullSampleBase, templatesFolder;
-    juce::Value mpcOutputPathValue, mpcEnableValue, speedrumOutputPathValue, speedrumEnableValue,
-                talDrumOutputPathValue, talDrumEnableValue, sitalaOutputPathValue, sitalaEnableValue,
+    juce::Value mpcOutputPathValue, mpcEnableValue, speedrumEnableValue, talDrumEnableValue, sitalaEnableValue,
                 exportTotalValue, collectionNameValue, liveEnableValue;
     std::unique_ptr<ParameterFunctions> paramFunctions;
     std::unique_ptr<SettingsChanges> settingsChanges; // of appDataTree, from associateVT
@@ -86,99 +87,25 @@ public:
     juce::Array<juce::File> folderPaths;
     int foldersUsedUp = 0;
 
-    static juce::String headerTime (const juce::Time& time);
-
-    // Where a format's kits go while its export folder is not set: the user's Documents,
-    // "Beatloom Output", then the format's own folder. Invalid for another option.
-    static juce::File defaultExportFolder (const juce::Identifier& exportOption);
-
-    // Where Live's kits go: the drum-rack folder of the Live user library in the user's Music
-    // folder; each run writes into its collection's folder there.
-    static juce::File liveDrumRackFolder();
-
 private:
-    struct TemplateFormat
-    {
-        TemplateParams& params;
-        const juce::Identifier& type;
-        const juce::Identifier& folder;
-        const juce::String& ext;
-    };
-
-    // What one kit reads of the settings tree, copied apart from it.
-    struct KitSettings
-    {
-        juce::ValueTree writers;   // see WriterContract::copySettings
-        juce::ValueTree templates;
-        juce::int64 copiedAtChange = -1; // see SettingsChanges; -1 before the run's first kit
-    };
-
-    // The last kit's, kept for the next kit while the settings do not change.
-    KitSettings kitSettings;
-    const KitSettings& readKitSettings();
-
-    std::vector<TemplateFormat> templateFormats();
+    std::vector<RunSetup::Format> templateFormats();
     juce::var readValue (juce::Value& value);
     juce::var readOption (const juce::Identifier& option);
     bool stopTest();
     void runGuarded();
-    void writeHeader();
-    void setDefaultExportFolders();
-    void scanFolders();
     void runCreateLoop();
-    enum class RunEnd { byItself, byError };
-    void closeRun (const juce::String& closingWord, RunEnd end = RunEnd::byItself);
-    void kitEnded (KitResult result);
-    void countKit (bool written, const juce::String& failure);
-    juce::String formatName (const TemplateParams& params) const;
-    KitResult abandonKit (const TemplateParams& params);
-    juce::String templateDescription (const TemplateParams& params) const;
-    juce::String drawKitName() const;
+    bool drawPad (int pad); // whether the pad stays empty
+    void closeRun (const juce::String& closingWord, RunReport::RunEnd end = RunReport::RunEnd::byItself);
+
+    // Counts a kit that was not saved, after the kits before it.
+    void countUnsavedKit (KitResult result);
     int templateRetryLimit();
-    void logPadValues();
-    bool runEditBranch();
-    static std::array<int, 5> countPresets (const juce::File& folder);
     int publishCounts (const std::array<int, 5>& counts);
-    bool anyPadHasSample();
-    template <typename Writer> bool editPreset (const juce::File& file);
-    template <typename Writer> bool prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
-                                                   const KitSettings& kit,
-                                                   const juce::Identifier& exportOption);
 
-    // Why the kit in hand was not written.
-    juce::String kitFailure;
-
-    // The writers of one kit, one for each format that is on.
-    struct KitWriters;
-
-    // The last kits, oldest first, while their files reach the disk and the next kit begins.
-    // A kit's lines and count come before any of the next kit's: the next kit's lines are held
-    // meanwhile, and once that kit is saved too they are kept with the kit they follow. Two
-    // kits at most are on their way, so that a kit is saved without waiting for the one before.
-    struct PendingKit
-    {
-        std::unique_ptr<KitWriters> writers;
-        NuLogger::Lines linesAfter; // the next kit's, up to its save, when it is pending too
-    };
-
-    static constexpr size_t mostPendingKits = 2;
-    std::deque<PendingKit> pendingKits;
-    void addPendingKit (std::unique_ptr<KitWriters> writers);
-    void finishOldestPendingKit();
-    void finishPendingKits();
-    void finishPendingKitsIfSynced();
-    juce::Array<juce::File> pendingPresets() const;
-
-    // What this run did not make, counted per kind and reason in the order first met:
-    // "2 kits not written: ...", "1 MPC kit not written: ...", "3 presets not edited: ...".
-    struct Shortfall
-    {
-        juce::String what, outcome, reason;
-        int count = 0;
-    };
-
-    std::vector<Shortfall> shortfalls;
-    void addShortfall (const juce::String& what, const juce::String& outcome, const juce::String& reason);
+    std::unique_ptr<RunSetup> setup;          // from associateVT
+    RunReport report { kitCount };
+    std::unique_ptr<KitPipeline> pipeline;    // from associateVT
+    std::unique_ptr<KitAssembly> kitAssembly; // of a create run
 
     std::atomic<bool> runGoing { false };
 

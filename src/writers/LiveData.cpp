@@ -271,14 +271,14 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
         contract.log ("Play Mode Fail");
     }
 
-    const auto copy = contract.copiesSample (iCopyLiveSamples) && abletonFullSampleBase != juce::File();
+    const auto copy = contract.samples.copiesSample (iCopyLiveSamples) && abletonFullSampleBase != juce::File();
     contract.log (copy ? "Copy Samples Enabled" : "Don't Copy Samples");
 
     const auto parent = params.sampleFile.getParentDirectory().getFileName();
     auto absolute = params.sampleFile;
 
     if (copy)
-        absolute = contract.sampleDestination (contract.sampleFolderIn (PathSafety::childOf (abletonFullSampleBase,
+        absolute = contract.samples.sampleDestination (contract.samples.sampleFolderIn (PathSafety::childOf (abletonFullSampleBase,
                                                                                              contract.collection)));
 
     auto relative = libraryRelativePath (absolute);
@@ -287,13 +287,13 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
     contract.log ("Absolute Sample path: " + absolute.getFullPathName());
     contract.log ("Relative Sample path: /" + relative);
 
-    if (copy && ! WriterContract::isFile (absolute))
+    if (copy && ! SampleCopies::isFile (absolute))
     {
         contract.log ("Copy Sample enabled");
         contract.log ("Sample destination not found - Attempting to copy sample");
         absolute.getParentDirectory().createDirectory();
 
-        if (contract.copySampleTo (absolute))
+        if (contract.samples.copySampleTo (absolute))
         {
             contract.log ("Success");
         }
@@ -341,9 +341,9 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
 
     // What Live remembers of the file: left from the template it would describe another
     // sample, and Live reads the duration before the file itself.
-    const auto& described = WriterContract::isFile (absolute) ? absolute : params.sampleFile;
+    const auto& described = SampleCopies::isFile (absolute) ? absolute : params.sampleFile;
 
-    if (WriterContract::isFile (described))
+    if (SampleCopies::isFile (described))
     {
         if (auto* size = WriterContract::findChild (fileRef, "OriginalFileSize"))
             setValue (size, juce::String (described.getSize()));

@@ -109,7 +109,7 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
             WriterContract::setText (sampleName, name);
     };
 
-    if (! WriterContract::isFile (params.sampleFile))
+    if (! SampleCopies::isFile (params.sampleFile))
     {
         setName (params.sampleName);
         contract.log ("No file to copy");
@@ -125,7 +125,7 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
         return;
     }
 
-    const auto placed = contract.copySampleAsWav (kitFolder, "Sample doesn't exist - Copied Succesfully for MPC");
+    const auto placed = contract.samples.copySampleAsWav (kitFolder, "Sample doesn't exist - Copied Succesfully for MPC");
     setName (placed.file.getFileNameWithoutExtension());
 
     // A pad whose sample could not be placed beside the program holds no sample.

@@ -182,12 +182,12 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
     const auto embed = entryName.isNotEmpty();
 
     sound->setAttribute ("sampleEnd", juce::String (params.lengthInSamples));
-    const auto md5 = contract.sampleMd5();
+    const auto md5 = contract.samples.sampleMd5();
     sound->setAttribute ("md5", md5.isNotEmpty() ? md5 : juce::String::repeatedString ("0", 32));
 
     auto sample = params.sampleFile;
 
-    if (contract.copiesSample (iCopySitalaSamples) && ! embed)
+    if (contract.samples.copiesSample (iCopySitalaSamples) && ! embed)
     {
         if (kitFolder == juce::File())
         {
@@ -195,8 +195,8 @@ void SitalaData::writeSamplePart (juce::XmlElement* sound)
         }
         else
         {
-            const auto folder = contract.sampleFolderIn (kitFolder.getChildFile ("Samples"));
-            sample = contract.copySample (folder, {});
+            const auto folder = contract.samples.sampleFolderIn (kitFolder.getChildFile ("Samples"));
+            sample = contract.samples.copySample (folder, {});
         }
 
         contract.log ("\n" + displayName + " Complete");
@@ -233,7 +233,7 @@ juce::String SitalaData::embedCurrentSample()
 
         if (stored == sample
             || (stored.getFileName() == sample.getFileName() && stored.getSize() == sample.getSize()
-                && contract.sampleMd5().isNotEmpty() && contract.checksumOf (stored) == contract.sampleMd5()))
+                && contract.samples.sampleMd5().isNotEmpty() && contract.samples.checksumOf (stored) == contract.samples.sampleMd5()))
             return embeddedNames[i];
     }
 
@@ -255,7 +255,7 @@ juce::String SitalaData::embedCurrentSample()
     for (int n = 2; isTaken (entryName); ++n)
         entryName = PathSafety::numberedName (fileName, n);
 
-    if (! WriterContract::isFile (sample))
+    if (! SampleCopies::isFile (sample))
         contract.log ("No file to embed");
 
     // Room is kept for the kit's own entry, which is at most a document's size.

@@ -132,7 +132,7 @@ void SpeedrumData::writeSamplePart (juce::ValueTree& layer)
     auto sample = params.sampleFile;
     const auto kitFolder = contract.kitFolder();
 
-    if (contract.copiesSample (iCopySpeedrumSamples))
+    if (contract.samples.copiesSample (iCopySpeedrumSamples))
     {
         if (kitFolder == juce::File())
         {
@@ -140,8 +140,8 @@ void SpeedrumData::writeSamplePart (juce::ValueTree& layer)
         }
         else
         {
-            const auto destinationFolder = contract.sampleFolderIn (kitFolder.getChildFile ("Samples"));
-            sample = contract.copySample (destinationFolder, "Sample doesn't exist - Copied Succesfully for Speedrum");
+            const auto destinationFolder = contract.samples.sampleFolderIn (kitFolder.getChildFile ("Samples"));
+            sample = contract.samples.copySample (destinationFolder, "Sample doesn't exist - Copied Succesfully for Speedrum");
         }
 
         contract.log ("\nSpeedrum Complete");

@@ -16,6 +16,9 @@ public:
     void clearPad (int pad);
     void save();
 
+    // Nothing to prepare: its pads are found by their number.
+    void init() {}
+
     static constexpr const char* formatName = "Speedrum"; // as the run's lines name the format
     WriterContract contract { "speedkit", "outputSpeedrum", formatName };
     juce::ValueTree root, currentPad;

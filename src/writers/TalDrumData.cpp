@@ -108,7 +108,7 @@ void TalDrumData::writeSamplePart (juce::XmlElement* mapping)
     const auto kitFolder = contract.kitFolder();
     auto used = contract.params->sampleFile;
 
-    if (contract.copiesSample (iCopyTalDrumSamples))
+    if (contract.samples.copiesSample (iCopyTalDrumSamples))
     {
         if (kitFolder == juce::File())
         {
@@ -116,8 +116,8 @@ void TalDrumData::writeSamplePart (juce::XmlElement* mapping)
         }
         else
         {
-            const auto destinationFolder = contract.sampleFolderIn (kitFolder.getChildFile ("Samples"));
-            used = contract.copySample (destinationFolder, {});
+            const auto destinationFolder = contract.samples.sampleFolderIn (kitFolder.getChildFile ("Samples"));
+            used = contract.samples.copySample (destinationFolder, {});
         }
 
         contract.log ("\n" + displayName + " Complete");

@@ -2,20 +2,14 @@
 
 #include "model/PathSafety.h"
 #include "model/SafeXml.h"
-#include "model/SerialTasks.h"
 #include "writers/TemplateCache.h"
 #include "model/SettingsValue.h"
 #include "model/TemplateFormats.h"
 #include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
-#include "writers/WavConversion.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <charconv>
-#include <chrono>
 
 WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce::String format)
     : extension (std::move (ext)), outputsChild (std::move (outputs)), formatName (std::move (format))
@@ -46,6 +40,14 @@ void WriterContract::useSettings (const juce::ValueTree& settings)
 {
     appData = settings;
     options = settings.getChildWithName (iPreset).getChildWithName (iOptions);
+}
+
+void WriterContract::prepare (const juce::ValueTree& settings, std::shared_ptr<NuLogger> runLogger,
+                              std::shared_ptr<GenParams> padParams)
+{
+    useSettings (settings);
+    logger = std::move (runLogger);
+    params = std::move (padParams);
 }
 
 std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& file,
@@ -101,315 +103,6 @@ juce::File WriterContract::kitFolder() const
     return PathSafety::childOf (exportFolder, collection);
 }
 
-juce::String WriterContract::checksumOf (const juce::File& file) const
-{
-    if (params != nullptr && params->checksums != nullptr)
-        return params->checksums->md5 (file);
-
-    return SampleChecksums().md5 (file);
-}
-
-juce::String WriterContract::sampleMd5()
-{
-    if (params->md5.isEmpty())
-        params->md5 = checksumOf (params->sampleFile);
-
-    return params->md5;
-}
-
-bool WriterContract::sameContent (const juce::File& a, const juce::File& b) const
-{
-    if (params != nullptr && params->checksums != nullptr)
-        return params->checksums->same (a, b);
-
-    return SampleChecksums().same (a, b);
-}
-
-WriterContract::Kind WriterContract::kindOf (const juce::File& file)
-{
-    struct stat info;
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return Kind::missing;
-
-    return S_ISDIR (info.st_mode) ? Kind::folder : Kind::file;
-}
-
-bool WriterContract::isFile (const juce::File& file)
-{
-    return kindOf (file) == Kind::file;
-}
-
-juce::File WriterContract::freeDestination (const juce::File& folder, const juce::String& fileName,
-                                            const juce::File& content)
-{
-    // getChildFile reads a name that starts with '~' as a path in a home folder, which would
-    // put the copy outside the kit; such a name loses its leading '~' instead.
-    const auto name = PathSafety::safeComponent (fileName);
-    auto& taken = takenNames (folder);
-
-    // Two different samples must never end up as one file, also on a disk that ignores case:
-    // a name that is taken by other content, in any case, moves on to "Name (2).ext", ...
-    for (int n = 1;; ++n)
-    {
-        const auto candidateName = n == 1 ? name : PathSafety::numberedName (name, n);
-        const auto key = PathSafety::caseFolded (candidateName);
-        const auto candidate = folder.getChildFile (candidateName);
-        auto found = taken.find (key);
-
-        // The listing may be older than the folder: a file put there since by another program
-        // takes its name too, and a name whose file was removed is free again.
-        if (found == taken.end() && candidate.exists())
-            found = taken.emplace (key, candidate).first;
-
-        const auto kind = found != taken.end() ? kindOf (found->second) : Kind::missing;
-
-        if (kind == Kind::file)
-        {
-            if (sameContent (found->second, content))
-                return found->second;
-
-            continue;
-        }
-
-        if (kind == Kind::folder)
-            continue;
-
-        taken.insert_or_assign (key, candidate);
-        return candidate;
-    }
-}
-
-FolderListings::Names& WriterContract::takenNames (const juce::File& folder)
-{
-    return (params->folderListings != nullptr ? *params->folderListings : ownListings).of (folder);
-}
-
-juce::String WriterContract::placedKey (const juce::File& destinationFolder) const
-{
-    return params->sampleFile.getFullPathName() + "\n" + destinationFolder.getFullPathName();
-}
-
-juce::File WriterContract::sampleDestination (const juce::File& destinationFolder)
-{
-    return destinationNamed (destinationFolder, params->sampleFileName);
-}
-
-juce::File WriterContract::destinationNamed (const juce::File& destinationFolder, const juce::String& fileName)
-{
-    const auto key = placedKey (destinationFolder);
-
-    if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
-        return found->second.file;
-
-    const auto candidate = freeDestination (destinationFolder, fileName, params->sampleFile);
-    copiedThisKit[key] = { candidate };
-    return candidate;
-}
-
-bool WriterContract::copiesSample (const juce::Identifier& copyOption) const
-{
-    return isOn (copyOption) || ! XmlText::isValid (params->sampleFile.getFullPathName());
-}
-
-juce::File WriterContract::sampleFolderIn (const juce::File& base) const
-{
-    return PathSafety::childOf (base, XmlText::cleaned (params->sampleFile.getParentDirectory().getFileName()));
-}
-
-juce::File WriterContract::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
-{
-    const auto placed = placeSample (destinationFolder, copiedLine, params->sampleFileName);
-    return placed != juce::File() ? placed : params->sampleFile;
-}
-
-juce::File WriterContract::placeSample (const juce::File& destinationFolder, const juce::String& copiedLine,
-                                        const juce::String& fileName)
-{
-    destinationFolder.createDirectory();
-    const auto destination = destinationNamed (destinationFolder, fileName);
-    log ("Sample Destination path: " + destination.getFullPathName());
-
-    if (isFile (destination))
-    {
-        log ("Sample already exists no need for copy");
-        return destination;
-    }
-
-    if (! copySampleTo (destination))
-        return {};
-
-    if (copiedLine.isNotEmpty())
-        log (copiedLine);
-
-    return destination;
-}
-
-bool WriterContract::copySampleTo (const juce::File& destination)
-{
-    const auto sourceStamp = FileStamp::of (params->sampleFile);
-    const auto copied = utilities::copyFileReplacing (params->sampleFile, destination, utilities::Sync::later);
-
-    if (copied.wasOk())
-    {
-        copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
-
-        // Later kits that find this name taken then compare without reading the copy.
-        if (params->checksums != nullptr)
-            params->checksums->copied (params->sampleFile, sourceStamp, destination);
-
-        return true;
-    }
-
-    showCopyFailure (destination, copied.getErrorMessage());
-    return false;
-}
-
-void WriterContract::syncCopies (const juce::Array<WriterContract*>& contracts)
-{
-    syncKit (contracts);
-}
-
-void WriterContract::holdSaves (const juce::Array<WriterContract*>& contracts)
-{
-    for (auto* contract : contracts)
-        if (contract != nullptr)
-            contract->holding = true;
-}
-
-void WriterContract::commitSaves (const juce::Array<WriterContract*>& contracts)
-{
-    endHolds (contracts);
-    finishCommit (contracts);
-}
-
-void WriterContract::beginCommit (const juce::Array<WriterContract*>& contracts)
-{
-    endHolds (contracts);
-    syncAhead (contracts);
-}
-
-void WriterContract::endHolds (const juce::Array<WriterContract*>& contracts)
-{
-    for (auto* contract : contracts)
-        if (contract != nullptr)
-            contract->holding = false;
-}
-
-bool WriterContract::commitSynced (const juce::Array<WriterContract*>& contracts)
-{
-    return std::all_of (contracts.begin(), contracts.end(), [] (const WriterContract* contract)
-    {
-        return contract == nullptr || ! contract->syncedAhead.valid()
-            || contract->syncedAhead.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
-    });
-}
-
-void WriterContract::finishCommit (const juce::Array<WriterContract*>& contracts)
-{
-    const auto unsynced = syncKit (contracts);
-
-    for (auto* contract : contracts)
-        if (contract != nullptr)
-            contract->commit (unsynced);
-}
-
-void WriterContract::syncAhead (const juce::Array<WriterContract*>& contracts)
-{
-    std::shared_future<Synced> before;
-
-    for (const auto* contract : contracts)
-        if (contract != nullptr && contract->syncedAhead.valid())
-            before = contract->syncedAhead;
-
-    // The kits' syncs take turns on one thread: two syncs of one file system at once each
-    // wait for the other's writes as well.
-    static SerialTasks syncThread;
-
-    auto task = std::make_shared<std::packaged_task<Synced()>> ([files = toSync (contracts), before]
-    {
-        auto result = sync (files);
-        result.add (before);
-        return result;
-    });
-
-    const auto synced = task->get_future().share();
-    syncThread.add ([task] { (*task)(); });
-
-    for (auto* contract : contracts)
-    {
-        if (contract == nullptr)
-            continue;
-
-        contract->syncedAhead = synced;
-        contract->heldSyncedAhead = contract->heldFile != nullptr || contract->heldDocument != nullptr;
-    }
-}
-
-WriterContract::KitFiles WriterContract::toSync (const juce::Array<WriterContract*>& contracts)
-{
-    KitFiles files;
-
-    for (auto* contract : contracts)
-    {
-        if (contract == nullptr)
-            continue;
-
-        for (const auto& folder : contract->copiedInto)
-            files.copyFolders.addIfNotAlreadyThere (folder);
-
-        contract->copiedInto.clearQuick();
-
-        if (contract->heldFile != nullptr && ! contract->heldSyncedAhead)
-            files.presets.add (contract->heldFile->getFile());
-
-        if (contract->heldDocument != nullptr && ! contract->heldSyncedAhead)
-            files.documents.push_back (contract->heldDocument);
-    }
-
-    return files;
-}
-
-WriterContract::Synced WriterContract::sync (const KitFiles& files)
-{
-    auto places = files.copyFolders;
-    places.addArray (files.presets);
-
-    for (const auto& document : files.documents)
-    {
-        writeHeld (*document);
-
-        if (document->written != nullptr)
-            places.add (document->written->getFile());
-    }
-
-    return { files.copyFolders, utilities::syncFileSystemsOf (places) };
-}
-
-juce::Array<juce::File> WriterContract::syncKit (const juce::Array<WriterContract*>& contracts)
-{
-    auto synced = sync (toSync (contracts));
-    const WriterContract* logging = nullptr;
-    std::shared_future<Synced> ahead;
-
-    for (auto* contract : contracts)
-    {
-        if (contract != nullptr)
-        {
-            logging = contract;
-            ahead = contract->syncedAhead;
-        }
-    }
-
-    synced.add (ahead);
-
-    for (const auto& folder : synced.copyFolders)
-        if (synced.unsynced.contains (folder))
-            logging->log (">> Samples copied to " + folder.getFullPathName() + " may not have reached the disk", true);
-
-    return synced.unsynced;
-}
-
 void WriterContract::commit (const juce::Array<juce::File>& unsynced)
 {
     syncedAhead = {};
@@ -437,80 +130,6 @@ void WriterContract::commit (const juce::Array<juce::File>& unsynced)
 
     logExport (target, whole && (held == nullptr || (! unsynced.contains (held->getFile())
                                                       && utilities::putInPlace (*held))), outputName);
-}
-
-void WriterContract::showCopyFailure (const juce::File& destination, const juce::String& reason)
-{
-    const auto destinationFolder = destination.getParentDirectory();
-
-    // The next pad with this sample tries the same name again rather than taking it as placed.
-    copiedThisKit.erase (placedKey (destinationFolder));
-    takenNames (destinationFolder).erase (PathSafety::caseFolded (destination.getFileName()));
-    log ("Sample Copy Failed");
-    log (">> Sample could not be copied to " + destinationFolder.getFullPathName() + " (" + reason + "): "
-             + params->sampleFile.getFullPathName(), true);
-}
-
-WriterContract::PlacedSample WriterContract::copySampleAsWav (const juce::File& destinationFolder,
-                                                              const juce::String& copiedLine)
-{
-    const auto& sample = params->sampleFile;
-
-    // A WAV too goes by the sample's name, where a reader adding ".wav" to that finds it: ".wav"
-    // itself, a name that is all extension, as ".wav.wav"; a name of which a file name keeps
-    // nothing (control characters alone) or only white space, which an element's text loses when
-    // read again, as "_.wav".
-    const auto stem = PathSafety::safeComponent (params->sampleName);
-    const auto wavName = (stem.trim().isEmpty() ? juce::String ("_") : stem) + ".wav";
-
-    if (params->measuredSample == sample ? params->measuredWav : WavConversion::isWav (sample))
-        return { placeSample (destinationFolder, copiedLine, wavName) };
-
-    const auto key = placedKey (destinationFolder);
-    const auto found = copiedThisKit.find (key);
-    auto placed = found != copiedThisKit.end() ? found->second : PlacedSample();
-
-    if (placed.file == juce::File())
-    {
-        destinationFolder.createDirectory();
-        const auto wavTarget = destinationFolder.getChildFile (PathSafety::safeComponent (wavName));
-        const juce::TemporaryFile converted (wavTarget, utilities::temporaryBeside (wavTarget));
-        placed.frames = WavConversion::convert (sample, converted.getFile());
-
-        if (placed.frames < 0)
-        {
-            log (">> Sample could not be converted to WAV, copied as it is: " + sample.getFullPathName());
-            return { placeSample (destinationFolder, copiedLine, params->sampleFileName) };
-        }
-
-        placed.file = freeDestination (destinationFolder, wavName, converted.getFile());
-        copiedThisKit[key] = placed;
-        log ("Sample converted to WAV: " + sample.getFullPathName());
-        log ("Sample Destination path: " + placed.file.getFullPathName());
-
-        if (! isFile (placed.file))
-        {
-            if (! converted.getFile().moveFileTo (placed.file))
-            {
-                showCopyFailure (placed.file, "the converted WAV could not be put in place");
-                return {};
-            }
-
-            copiedInto.addIfNotAlreadyThere (destinationFolder);
-
-            if (copiedLine.isNotEmpty())
-                log (copiedLine);
-
-            return placed;
-        }
-    }
-    else
-    {
-        log ("Sample Destination path: " + placed.file.getFullPathName());
-    }
-
-    log ("Sample already exists no need for copy");
-    return placed;
 }
 
 juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)

@@ -2,12 +2,12 @@
 
 #include "engine/GenParams.h"
 #include "model/NuLogger.h"
+#include "writers/SampleCopies.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,6 +36,9 @@ public:
     juce::Identifier outputsChild;
     juce::String formatName;
 
+    // Where the pad's sample goes, and its copies.
+    SampleCopies samples { *this };
+
     void log (const juce::String& text, bool toDisplay = false) const;
 
     // What a writer reads of the settings tree, OUTPUTS and PRESET/OPTIONS, copied apart
@@ -45,6 +48,10 @@ public:
 
     // appData and options then refer into such a copy.
     void useSettings (const juce::ValueTree& settings);
+
+    // The settings, the run's log and the values of the pad in hand, for a new writer.
+    void prepare (const juce::ValueTree& settings, std::shared_ptr<NuLogger> runLogger,
+                  std::shared_ptr<GenParams> padParams);
 
     // Parses a template (create mode, through the template cache) or an edited preset
     // (edit mode, always from disk). Outside XML that declares a document type is refused.
@@ -62,66 +69,6 @@ public:
     // preset's own folder. An empty file when neither is usable.
     juce::File kitFolder() const;
 
-    // Where the current pad's sample goes in destinationFolder: the file of its name when
-    // that is free or already holds the same sample, else a free "Name (2).ext".
-    juce::File sampleDestination (const juce::File& destinationFolder);
-
-    // The copy option is on, or the current sample's path is no XML text and the kit could not
-    // name it: such a sample is copied under a clean name whatever the option says.
-    bool copiesSample (const juce::Identifier& copyOption) const;
-
-    // The folder below base for copies of the current sample, named after the sample's own.
-    juce::File sampleFolderIn (const juce::File& base) const;
-
-    // Copies the current sample to its destination (logging each step) and returns the
-    // destination the preset must refer to. copiedLine is the format's success line, if any.
-    // When the copy fails the failure is shown and the sample itself is returned: a kit
-    // never refers to a missing or partial copy.
-    juce::File copySample (const juce::File& destinationFolder, const juce::String& copiedLine);
-
-    // Writes the current sample to the destination through a temporary file checked for its
-    // full size; a failed copy leaves nothing behind and is shown. Returns whether it worked.
-    bool copySampleTo (const juce::File& destination);
-
-    // Copies are not synced one by one: before a preset is put in place, what its writers
-    // copied reaches the disk together, one sync per file system (a sync per copy took most of
-    // a kit's disk time). A sync that fails is shown.
-    static void syncCopies (const juce::Array<WriterContract*>& contracts);
-
-    // A kit's presets reach the disk together too. While held, each create-mode save writes its
-    // preset to a temporary file beside its target and keeps the lines it logs; commitSaves
-    // then syncs the kit's copies and presets, one sync per file system, and in the writers'
-    // order logs each save's lines and outcome and puts its preset in place. So no preset lies
-    // under its name before it is whole on the disk, and the log reads as if each save had been
-    // done in turn. A preset whose file system could not be synced is not written.
-    static void holdSaves (const juce::Array<WriterContract*>& contracts);
-    static void commitSaves (const juce::Array<WriterContract*>& contracts);
-
-    // commitSaves in two halves, for a run that goes on with its next kit while this one's
-    // files reach the disk: beginCommit starts their sync on a thread of its own, and
-    // finishCommit waits for it and does the rest. The writers log nothing in between.
-    static void beginCommit (const juce::Array<WriterContract*>& contracts);
-    static bool commitSynced (const juce::Array<WriterContract*>& contracts);
-    static void finishCommit (const juce::Array<WriterContract*>& contracts);
-
-    // Starts syncing what the kit's writers have copied and hold so far on a thread of its
-    // own, for a save that mostly waits (Sitala's archive, for its samples' compression):
-    // commitSaves then syncs only what came after. A sync started before is waited for by
-    // the new one, which answers for both.
-    static void syncAhead (const juce::Array<WriterContract*>& contracts);
-
-    struct PlacedSample
-    {
-        juce::File file;
-        juce::int64 frames = -1; // of a converted sample; -1 when the sample was copied as it is
-    };
-
-    // Like copySample for a reader that only opens WAV files and finds them by the sample's
-    // name: any other sample goes to destinationFolder as a WAV of the same audio, "Kick.aif" as
-    // "Kick.wav", a WAV as "<name>.wav", under the same rule for taken names. A sample no reader
-    // decodes is copied as it is. file is empty when the sample could not be placed.
-    PlacedSample copySampleAsWav (const juce::File& destinationFolder, const juce::String& copiedLine);
-
     // Create-mode save, first half: logs savingLine, names the preset through the output
     // namer and makes sure its folder exists. Returns the file to write, or an empty file.
     juce::File prepareCreateTarget (const juce::String& savingLine);
@@ -136,16 +83,6 @@ public:
 
     bool saved = false;   // the save wrote the preset
     juce::String failure; // why the last save wrote nothing
-
-    // As juce::File::existsAsFile says, in one look at the file instead of two: a kit asks it of
-    // every sample in every format.
-    static bool isFile (const juce::File& file);
-
-    // The current sample's MD5 (empty when it cannot be read), read at most once per run.
-    juce::String sampleMd5();
-
-    // Any file's MD5 under the same rule.
-    juce::String checksumOf (const juce::File& file) const;
 
     // Edit-mode target: the source itself, or a prefixed copy beside it. Empty when the
     // copy would replace the original (no prefix), after saying so in the log.
@@ -185,30 +122,7 @@ public:
     static bool hasSixteenFrom (const juce::XmlElement* first);
 
 private:
-    enum class Kind { missing, folder, file }; // file: anything else that exists
-
-    static Kind kindOf (const juce::File& file);
-
-    // Equal sizes first: a checksum is only read when they agree.
-    bool sameContent (const juce::File& a, const juce::File& b) const;
-
-    // The file of that name in the folder, or the first free or same-content "Name (n).ext";
-    // names are compared ignoring case.
-    juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
-                                const juce::File& content);
-
-    // The folder's entries by case-folded name: the run's listing, or this writer's own.
-    FolderListings::Names& takenNames (const juce::File& folder);
-
-    // sampleDestination for a copy of that name.
-    juce::File destinationNamed (const juce::File& destinationFolder, const juce::String& fileName);
-
-    // copySample without its fallback, under that name: an empty file when the copy failed.
-    juce::File placeSample (const juce::File& destinationFolder, const juce::String& copiedLine,
-                            const juce::String& fileName);
-    void showCopyFailure (const juce::File& destination, const juce::String& reason);
-
-    juce::String placedKey (const juce::File& destinationFolder) const;
+    friend class KitCommit;
 
     // A held save's tree, written to a temporary file beside its target by the kit's sync.
     struct HeldDocument
@@ -224,13 +138,19 @@ private:
                    Encoding encoding);
     static void writeHeld (HeldDocument& document);
 
-    // The folders the writers copied into and the presets they hold.
-    struct KitFiles
+    // The held save's lines and outcome, and its preset put in place unless it is unsynced.
+    void commit (const juce::Array<juce::File>& unsynced);
+
+    struct HeldExport
     {
-        juce::Array<juce::File> copyFolders, presets;
-        std::vector<std::shared_ptr<HeldDocument>> documents; // written before the sync
+        juce::File target;
+        bool written = false;
+        juce::String outputName; // the kit's, which the next kit's naming replaces
     };
 
+    void logExport (const juce::File& target, bool written, const juce::String& outputName);
+
+    // What a kit's sync answered for: the folders copied into and the files not synced.
     struct Synced
     {
         juce::Array<juce::File> copyFolders, unsynced;
@@ -248,27 +168,6 @@ private:
         }
     };
 
-    // What the writers copied and hold that no sync has taken yet; it is taken.
-    static KitFiles toSync (const juce::Array<WriterContract*>& contracts);
-    static Synced sync (const KitFiles& files);
-
-    // Syncs what the writers copied and hold, shows copies that could not be synced and
-    // returns all that could not be.
-    static juce::Array<juce::File> syncKit (const juce::Array<WriterContract*>& contracts);
-
-    // The held save's lines and outcome, and its preset put in place unless it is unsynced.
-    void commit (const juce::Array<juce::File>& unsynced);
-
-    struct HeldExport
-    {
-        juce::File target;
-        bool written = false;
-        juce::String outputName; // the kit's, which the next kit's naming replaces
-    };
-
-    void logExport (const juce::File& target, bool written, const juce::String& outputName);
-    static void endHolds (const juce::Array<WriterContract*>& contracts);
-
     bool holding = false;
     mutable NuLogger::Lines heldLines;
     std::unique_ptr<juce::TemporaryFile> heldFile;
@@ -278,9 +177,6 @@ private:
     std::shared_future<Synced> syncedAhead; // one for a kit's writers
 
     juce::File templateFile;
-    std::map<juce::String, PlacedSample> copiedThisKit;
-    juce::Array<juce::File> copiedInto; // folders, until the kit's sync takes them
-    FolderListings ownListings;
 
     JUCE_DECLARE_NON_COPYABLE (WriterContract)
 };

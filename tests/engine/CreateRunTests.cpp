@@ -1403,12 +1403,12 @@ namespace
     class WorkerWithAFailingKit : public ScanThread
     {
     public:
-        KitResult createPreset (int n) override
+        KitResult makeKit() override
         {
             if (++calls == 2)
                 throw std::bad_alloc();
 
-            return ScanThread::createPreset (n);
+            return ScanThread::makeKit();
         }
 
     private:
@@ -1443,10 +1443,10 @@ namespace
     class WorkerStoppedAsAKitBegins : public ScanThread
     {
     public:
-        KitResult createPreset (int n) override
+        KitResult makeKit() override
         {
             stopRequested = true;
-            return ScanThread::createPreset (n);
+            return ScanThread::makeKit();
         }
     };
 }

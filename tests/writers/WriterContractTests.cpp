@@ -3,6 +3,7 @@
 
 #include "model/XmlText.h"
 #include "model/staticIDs.h"
+#include "writers/KitCommit.h"
 #include "writers/SpeedrumData.h"
 
 namespace
@@ -27,7 +28,7 @@ namespace
             WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
             prepare (contract, WriterContract::createMode, {});
             drawUnread (sample);
-            return contract.copySample (kitFolder(), {});
+            return contract.samples.copySample (kitFolder(), {});
         }
     };
 }
@@ -176,12 +177,12 @@ TEST_F (WriterContractTest, heldSavesReachTheirNamesAndTheLogOnlyWhenCommitted)
                 prepare (*contract, WriterContract::createMode, {});
 
             const juce::Array<WriterContract*> kit { &first, nullptr, &second, asTree ? &third : nullptr };
-            WriterContract::holdSaves (kit);
+            KitCommit::holdSaves (kit);
 
             for (auto* contract : { &first, &second, &third })
             {
                 if (contract == &second && syncedAhead)
-                    WriterContract::syncAhead (kit);
+                    KitCommit::syncAhead (kit);
 
                 if (contract == &third && ! asTree)
                     continue;
@@ -195,7 +196,7 @@ TEST_F (WriterContractTest, heldSavesReachTheirNamesAndTheLogOnlyWhenCommitted)
             EXPECT_FALSE (saved.exists());
             EXPECT_FALSE (logText().contains ("saving")) << logText();
 
-            WriterContract::commitSaves (kit);
+            KitCommit::commitSaves (kit);
 
             EXPECT_EQ (saved.loadFileAsString().toStdString(), asTree ? *XmlText::document (*tree ("kit")) : "kit");
             EXPECT_TRUE (first.saved);

@@ -66,7 +66,7 @@ CreatePanel::CreatePanel (juce::ValueTree appData, MasterLf& lf, std::shared_ptr
     sourcePathLabel->maxChars = 50;
 
     // Live's presets go to its user library, which the user does not choose.
-    livePathLabel->text = ScanThread::liveDrumRackFolder().getFullPathName();
+    livePathLabel->text = RunSetup::liveDrumRackFolder().getFullPathName();
     livePathLabel->setTooltip (livePathLabel->text.toString());
 
     for (auto& row : exportRows())
@@ -267,7 +267,7 @@ void CreatePanel::setDefaultExportFolder (const FolderRow& row)
 {
     // An empty row shows the folder the run will use, also after a preset that names none.
     if (SettingsValue::toText (optionsTree.getProperty (row.property)).isEmpty())
-        optionsTree.setProperty (row.property, ScanThread::defaultExportFolder (row.property).getFullPathName(), nullptr);
+        optionsTree.setProperty (row.property, RunSetup::defaultExportFolder (row.property).getFullPathName(), nullptr);
 }
 
 juce::File CreatePanel::sourceFolder() const

@@ -319,7 +319,7 @@ TEST_F (ProcessPage, AnExportFolderEmptiedByAPresetShowsTheFolderTheRunUses)
         flushMessages();
 
         const auto expected = output.getChildFile (row.folder).getFullPathName();
-        EXPECT_EQ (ScanThread::defaultExportFolder (row.option).getFullPathName(), expected);
+        EXPECT_EQ (RunSetup::defaultExportFolder (row.option).getFullPathName(), expected);
         EXPECT_EQ (options.getProperty (row.option), juce::var (expected));
         EXPECT_EQ (row.label.text.toString(), expected);
     }

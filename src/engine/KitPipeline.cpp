@@ -1,0 +1,93 @@
+#include "engine/KitPipeline.h"
+
+#include "writers/KitCommit.h"
+
+KitPipeline::KitPipeline (std::shared_ptr<NuLogger> log, RunReport& runReport)
+    : logger (std::move (log)), report (runReport)
+{
+}
+
+void KitPipeline::add (std::unique_ptr<KitWriters> writers)
+{
+    // The lines held since the kit before was saved come right after that kit's own.
+    if (! pendingKits.empty())
+        pendingKits.back().linesAfter = logger->endHold();
+
+    pendingKits.push_back ({ std::move (writers), {} });
+    logger->hold();
+}
+
+void KitPipeline::makeRoom()
+{
+    while (pendingKits.size() >= mostPendingKits)
+        finishOldest();
+}
+
+void KitPipeline::finishOldest()
+{
+    const auto kit = std::move (pendingKits.front());
+    pendingKits.pop_front();
+    auto laterLines = logger->endHold();
+    const auto contracts = kit.writers->contracts();
+    KitCommit::finishCommit (contracts);
+    bool written = false;
+
+    for (const auto* contract : contracts)
+    {
+        if (contract == nullptr)
+            continue;
+
+        if (contract->saved)
+            written = true;
+        else
+            report.addShortfall (contract->formatName + " kit", "not written", contract->failure);
+    }
+
+    logger->write ("Kit Processed Succesfully", false);
+    logger->divider (false);
+    logger->divider (false);
+    logger->write ({}, true);
+
+    if (written)
+        report.addMade();
+    else
+        report.addShortfall ("kit", "not written", "no file of the kit could be saved");
+
+    logger->writeLines (kit.linesAfter);
+
+    // What came after the next kit's save still waits for that kit.
+    if (pendingKits.empty())
+        logger->writeLines (laterLines);
+    else
+        logger->hold (std::move (laterLines));
+}
+
+void KitPipeline::finishAll()
+{
+    while (! pendingKits.empty())
+        finishOldest();
+}
+
+void KitPipeline::finishSynced()
+{
+    while (! pendingKits.empty() && KitCommit::commitSynced (pendingKits.front().writers->contracts()))
+        finishOldest();
+}
+
+void KitPipeline::clear()
+{
+    pendingKits.clear();
+    logger->endHold();
+}
+
+juce::Array<juce::File> KitPipeline::presetsOnTheirWay() const
+{
+    juce::Array<juce::File> presets;
+
+    for (const auto& kit : pendingKits)
+        for (const auto* contract : kit.writers->contracts())
+            if (contract != nullptr && contract->heldTarget() != juce::File())
+                presets.add (contract->heldTarget());
+
+    return presets;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/KitWriters.h"
+#include "engine/RunReport.h"
+#include "model/NuLogger.h"
+
+#include <deque>
+#include <memory>
+
+// The last kits saved, oldest first, while their files reach the disk and the next kit begins.
+// A kit's lines and count come before any of the next kit's: the next kit's lines are held
+// meanwhile, and once that kit is saved too they are kept with the kit they follow. Two kits
+// at most are on their way, so that a kit is saved without waiting for the one before.
+class KitPipeline
+{
+public:
+    KitPipeline (std::shared_ptr<NuLogger> logger, RunReport& report);
+
+    // The kit has begun its commit (WriterContract::beginCommit).
+    void add (std::unique_ptr<KitWriters> writers);
+
+    // Finishes the oldest kits until a kit more may be added.
+    void makeRoom();
+
+    // Finishes the oldest kits as long as their files have reached the disk.
+    void finishSynced();
+
+    void finishAll();
+
+    // Drops the kits on their way unfinished, and the lines held for them.
+    void clear();
+
+    // The presets of the kits on their way, not in place yet.
+    juce::Array<juce::File> presetsOnTheirWay() const;
+
+private:
+    void finishOldest();
+
+    struct PendingKit
+    {
+        std::unique_ptr<KitWriters> writers;
+        NuLogger::Lines linesAfter; // the next kit's, up to its save, when it is pending too
+    };
+
+    static constexpr size_t mostPendingKits = 2;
+
+    const std::shared_ptr<NuLogger> logger;
+    RunReport& report;
+    std::deque<PendingKit> pendingKits;
+};

@@ -1,0 +1,252 @@
+#include "writers/SampleCopies.h"
+
+#include "model/PathSafety.h"
+#include "model/XmlText.h"
+#include "model/utilities.h"
+#include "writers/WavConversion.h"
+#include "writers/WriterContract.h"
+
+#include <sys/stat.h>
+
+SampleCopies::SampleCopies (WriterContract& owner)
+    : contract (owner)
+{
+}
+
+juce::String SampleCopies::checksumOf (const juce::File& file) const
+{
+    if (contract.params != nullptr && contract.params->checksums != nullptr)
+        return contract.params->checksums->md5 (file);
+
+    return SampleChecksums().md5 (file);
+}
+
+juce::String SampleCopies::sampleMd5()
+{
+    if (contract.params->md5.isEmpty())
+        contract.params->md5 = checksumOf (contract.params->sampleFile);
+
+    return contract.params->md5;
+}
+
+bool SampleCopies::sameContent (const juce::File& a, const juce::File& b) const
+{
+    if (contract.params != nullptr && contract.params->checksums != nullptr)
+        return contract.params->checksums->same (a, b);
+
+    return SampleChecksums().same (a, b);
+}
+
+SampleCopies::Kind SampleCopies::kindOf (const juce::File& file)
+{
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return Kind::missing;
+
+    return S_ISDIR (info.st_mode) ? Kind::folder : Kind::file;
+}
+
+bool SampleCopies::isFile (const juce::File& file)
+{
+    return kindOf (file) == Kind::file;
+}
+
+juce::File SampleCopies::freeDestination (const juce::File& folder, const juce::String& fileName,
+                                          const juce::File& content)
+{
+    // getChildFile reads a name that starts with '~' as a path in a home folder, which would
+    // put the copy outside the kit; such a name loses its leading '~' instead.
+    const auto name = PathSafety::safeComponent (fileName);
+    auto& taken = takenNames (folder);
+
+    // Two different samples must never end up as one file, also on a disk that ignores case:
+    // a name that is taken by other content, in any case, moves on to "Name (2).ext", ...
+    for (int n = 1;; ++n)
+    {
+        const auto candidateName = n == 1 ? name : PathSafety::numberedName (name, n);
+        const auto key = PathSafety::caseFolded (candidateName);
+        const auto candidate = folder.getChildFile (candidateName);
+        auto found = taken.find (key);
+
+        // The listing may be older than the folder: a file put there since by another program
+        // takes its name too, and a name whose file was removed is free again.
+        if (found == taken.end() && candidate.exists())
+            found = taken.emplace (key, candidate).first;
+
+        const auto kind = found != taken.end() ? kindOf (found->second) : Kind::missing;
+
+        if (kind == Kind::file)
+        {
+            if (sameContent (found->second, content))
+                return found->second;
+
+            continue;
+        }
+
+        if (kind == Kind::folder)
+            continue;
+
+        taken.insert_or_assign (key, candidate);
+        return candidate;
+    }
+}
+
+FolderListings::Names& SampleCopies::takenNames (const juce::File& folder)
+{
+    return (contract.params->folderListings != nullptr ? *contract.params->folderListings : ownListings).of (folder);
+}
+
+juce::String SampleCopies::placedKey (const juce::File& destinationFolder) const
+{
+    return contract.params->sampleFile.getFullPathName() + "\n" + destinationFolder.getFullPathName();
+}
+
+juce::File SampleCopies::sampleDestination (const juce::File& destinationFolder)
+{
+    return destinationNamed (destinationFolder, contract.params->sampleFileName);
+}
+
+juce::File SampleCopies::destinationNamed (const juce::File& destinationFolder, const juce::String& fileName)
+{
+    const auto key = placedKey (destinationFolder);
+
+    if (auto found = copiedThisKit.find (key); found != copiedThisKit.end())
+        return found->second.file;
+
+    const auto candidate = freeDestination (destinationFolder, fileName, contract.params->sampleFile);
+    copiedThisKit[key] = { candidate };
+    return candidate;
+}
+
+bool SampleCopies::copiesSample (const juce::Identifier& copyOption) const
+{
+    return contract.isOn (copyOption) || ! XmlText::isValid (contract.params->sampleFile.getFullPathName());
+}
+
+juce::File SampleCopies::sampleFolderIn (const juce::File& base) const
+{
+    return PathSafety::childOf (base, XmlText::cleaned (contract.params->sampleFile.getParentDirectory().getFileName()));
+}
+
+juce::File SampleCopies::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
+{
+    const auto placed = placeSample (destinationFolder, copiedLine, contract.params->sampleFileName);
+    return placed != juce::File() ? placed : contract.params->sampleFile;
+}
+
+juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const juce::String& copiedLine,
+                                      const juce::String& fileName)
+{
+    destinationFolder.createDirectory();
+    const auto destination = destinationNamed (destinationFolder, fileName);
+    contract.log ("Sample Destination path: " + destination.getFullPathName());
+
+    if (isFile (destination))
+    {
+        contract.log ("Sample already exists no need for copy");
+        return destination;
+    }
+
+    if (! copySampleTo (destination))
+        return {};
+
+    if (copiedLine.isNotEmpty())
+        contract.log (copiedLine);
+
+    return destination;
+}
+
+bool SampleCopies::copySampleTo (const juce::File& destination)
+{
+    const auto sourceStamp = FileStamp::of (contract.params->sampleFile);
+    const auto copied = utilities::copyFileReplacing (contract.params->sampleFile, destination, utilities::Sync::later);
+
+    if (copied.wasOk())
+    {
+        copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
+
+        // Later kits that find this name taken then compare without reading the copy.
+        if (contract.params->checksums != nullptr)
+            contract.params->checksums->copied (contract.params->sampleFile, sourceStamp, destination);
+
+        return true;
+    }
+
+    showCopyFailure (destination, copied.getErrorMessage());
+    return false;
+}
+
+void SampleCopies::showCopyFailure (const juce::File& destination, const juce::String& reason)
+{
+    const auto destinationFolder = destination.getParentDirectory();
+
+    // The next pad with this sample tries the same name again rather than taking it as placed.
+    copiedThisKit.erase (placedKey (destinationFolder));
+    takenNames (destinationFolder).erase (PathSafety::caseFolded (destination.getFileName()));
+    contract.log ("Sample Copy Failed");
+    contract.log (">> Sample could not be copied to " + destinationFolder.getFullPathName() + " (" + reason + "): "
+             + contract.params->sampleFile.getFullPathName(), true);
+}
+
+SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& destinationFolder,
+                                                          const juce::String& copiedLine)
+{
+    const auto& sample = contract.params->sampleFile;
+
+    // A WAV too goes by the sample's name, where a reader adding ".wav" to that finds it: ".wav"
+    // itself, a name that is all extension, as ".wav.wav"; a name of which a file name keeps
+    // nothing (control characters alone) or only white space, which an element's text loses when
+    // read again, as "_.wav".
+    const auto stem = PathSafety::safeComponent (contract.params->sampleName);
+    const auto wavName = (stem.trim().isEmpty() ? juce::String ("_") : stem) + ".wav";
+
+    if (contract.params->measuredSample == sample ? contract.params->measuredWav : WavConversion::isWav (sample))
+        return { placeSample (destinationFolder, copiedLine, wavName) };
+
+    const auto key = placedKey (destinationFolder);
+    const auto found = copiedThisKit.find (key);
+    auto placed = found != copiedThisKit.end() ? found->second : PlacedSample();
+
+    if (placed.file == juce::File())
+    {
+        destinationFolder.createDirectory();
+        const auto wavTarget = destinationFolder.getChildFile (PathSafety::safeComponent (wavName));
+        const juce::TemporaryFile converted (wavTarget, utilities::temporaryBeside (wavTarget));
+        placed.frames = WavConversion::convert (sample, converted.getFile());
+
+        if (placed.frames < 0)
+        {
+            contract.log (">> Sample could not be converted to WAV, copied as it is: " + sample.getFullPathName());
+            return { placeSample (destinationFolder, copiedLine, contract.params->sampleFileName) };
+        }
+
+        placed.file = freeDestination (destinationFolder, wavName, converted.getFile());
+        copiedThisKit[key] = placed;
+        contract.log ("Sample converted to WAV: " + sample.getFullPathName());
+        contract.log ("Sample Destination path: " + placed.file.getFullPathName());
+
+        if (! isFile (placed.file))
+        {
+            if (! converted.getFile().moveFileTo (placed.file))
+            {
+                showCopyFailure (placed.file, "the converted WAV could not be put in place");
+                return {};
+            }
+
+            copiedInto.addIfNotAlreadyThere (destinationFolder);
+
+            if (copiedLine.isNotEmpty())
+                contract.log (copiedLine);
+
+            return placed;
+        }
+    }
+    else
+    {
+        contract.log ("Sample Destination path: " + placed.file.getFullPathName());
+    }
+
+    contract.log ("Sample already exists no need for copy");
+    return placed;
+}

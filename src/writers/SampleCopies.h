@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/FolderListings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+
+class WriterContract;
+
+// Where a writer's samples go and their copies: names that never join two different samples
+// in one file, copies made whole through a temporary file, and the checksums that compare them.
+// Each writer's contract holds one, for the sample of the pad in hand.
+class SampleCopies
+{
+public:
+    explicit SampleCopies (WriterContract& contract);
+
+    // Where the current pad's sample goes in destinationFolder: the file of its name when
+    // that is free or already holds the same sample, else a free "Name (2).ext".
+    juce::File sampleDestination (const juce::File& destinationFolder);
+
+    // The copy option is on, or the current sample's path is no XML text and the kit could not
+    // name it: such a sample is copied under a clean name whatever the option says.
+    bool copiesSample (const juce::Identifier& copyOption) const;
+
+    // The folder below base for copies of the current sample, named after the sample's own.
+    juce::File sampleFolderIn (const juce::File& base) const;
+
+    // Copies the current sample to its destination (logging each step) and returns the
+    // destination the preset must refer to. copiedLine is the format's success line, if any.
+    // When the copy fails the failure is shown and the sample itself is returned: a kit
+    // never refers to a missing or partial copy.
+    juce::File copySample (const juce::File& destinationFolder, const juce::String& copiedLine);
+
+    // Writes the current sample to the destination through a temporary file checked for its
+    // full size; a failed copy leaves nothing behind and is shown. Returns whether it worked.
+    bool copySampleTo (const juce::File& destination);
+
+    struct PlacedSample
+    {
+        juce::File file;
+        juce::int64 frames = -1; // of a converted sample; -1 when the sample was copied as it is
+    };
+
+    // Like copySample for a reader that only opens WAV files and finds them by the sample's
+    // name: any other sample goes to destinationFolder as a WAV of the same audio, "Kick.aif" as
+    // "Kick.wav", a WAV as "<name>.wav", under the same rule for taken names. A sample no reader
+    // decodes is copied as it is. file is empty when the sample could not be placed.
+    PlacedSample copySampleAsWav (const juce::File& destinationFolder, const juce::String& copiedLine);
+
+    // As juce::File::existsAsFile says, in one look at the file instead of two: a kit asks it of
+    // every sample in every format.
+    static bool isFile (const juce::File& file);
+
+    // The current sample's MD5 (empty when it cannot be read), read at most once per run.
+    juce::String sampleMd5();
+
+    // Any file's MD5 under the same rule.
+    juce::String checksumOf (const juce::File& file) const;
+
+private:
+    friend class KitCommit;
+
+    enum class Kind { missing, folder, file }; // file: anything else that exists
+
+    static Kind kindOf (const juce::File& file);
+
+    // Equal sizes first: a checksum is only read when they agree.
+    bool sameContent (const juce::File& a, const juce::File& b) const;
+
+    // The file of that name in the folder, or the first free or same-content "Name (n).ext";
+    // names are compared ignoring case.
+    juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
+                                const juce::File& content);
+
+    // The folder's entries by case-folded name: the run's listing, or this writer's own.
+    FolderListings::Names& takenNames (const juce::File& folder);
+
+    // sampleDestination for a copy of that name.
+    juce::File destinationNamed (const juce::File& destinationFolder, const juce::String& fileName);
+
+    // copySample without its fallback, under that name: an empty file when the copy failed.
+    juce::File placeSample (const juce::File& destinationFolder, const juce::String& copiedLine,
+                            const juce::String& fileName);
+    void showCopyFailure (const juce::File& destination, const juce::String& reason);
+
+    juce::String placedKey (const juce::File& destinationFolder) const;
+
+    WriterContract& contract;
+    std::map<juce::String, PlacedSample> copiedThisKit;
+    juce::Array<juce::File> copiedInto; // folders, until the kit's sync takes them
+    FolderListings ownListings;
+
+    JUCE_DECLARE_NON_COPYABLE (SampleCopies)
+};
