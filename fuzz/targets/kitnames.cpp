@@ -255,13 +255,14 @@ namespace
 
     template <typename Writer>
     void prepare (Writer& writer, const juce::ValueTree& kitSettings, const std::shared_ptr<NuLogger>& logger,
-                  const std::shared_ptr<GenParams>& params, const juce::Identifier& exportOption,
+                  const std::shared_ptr<GenParams>& params, RunHelpers& helpers, const juce::Identifier& exportOption,
                   const juce::File& templateFile)
     {
         auto& contract = writer.contract;
         contract.useSettings (kitSettings);
         contract.logger = logger;
         contract.params = params;
+        contract.helpers = &helpers;
         contract.mode = WriterContract::createMode;
         contract.collection = SettingsValue::toText (contract.options.getProperty (iCollectionName));
 
@@ -585,19 +586,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto logger = std::make_shared<NuLogger> (folders.root.getChildFile ("log.txt"));
     auto params = std::make_shared<GenParams>();
-    params->checksums = std::make_shared<SampleChecksums>();
+    RunHelpers helpers;
     const SettingsChanges changes (settings);
-    ParameterFunctions parameters (settings, logger, params, lists, nullptr, std::vector<int> (16, 0), changes);
+    ParameterFunctions parameters (settings, logger, params, lists, nullptr, std::vector<int> (16, 0), changes, helpers);
 
     const auto kitSettings = WriterContract::copySettings (settings);
     Kit kit;
     kit.live.abletonFullInstrumentBase = folders.liveInstruments;
     kit.live.abletonFullSampleBase = folders.liveSamples;
-    prepare (kit.mpc, kitSettings, logger, params, iMpcOutputPath, mpcTemplate());
-    prepare (kit.live, kitSettings, logger, params, {}, defaultTemplate ("Ableton Live", "adg"));
-    prepare (kit.speedrum, kitSettings, logger, params, iSpeedrumOutputPath, defaultTemplate ("Speedrum", "speedkit"));
-    prepare (kit.talDrum, kitSettings, logger, params, iTalDrumOutputPath, defaultTemplate ("Tal-Drum", "taldrum"));
-    prepare (kit.sitala, kitSettings, logger, params, iSitalaOutputPath, defaultTemplate ("Sitala", "sitala"));
+    prepare (kit.mpc, kitSettings, logger, params, helpers, iMpcOutputPath, mpcTemplate());
+    prepare (kit.live, kitSettings, logger, params, helpers, {}, defaultTemplate ("Ableton Live", "adg"));
+    prepare (kit.speedrum, kitSettings, logger, params, helpers, iSpeedrumOutputPath, defaultTemplate ("Speedrum", "speedkit"));
+    prepare (kit.talDrum, kitSettings, logger, params, helpers, iTalDrumOutputPath, defaultTemplate ("Tal-Drum", "taldrum"));
+    prepare (kit.sitala, kitSettings, logger, params, helpers, iSitalaOutputPath, defaultTemplate ("Sitala", "sitala"));
 
     checkKits (kit, writeKit (kit, parameters, params), folders);
     return 0;

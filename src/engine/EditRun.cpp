@@ -31,7 +31,7 @@ namespace
 
 EditRun::EditRun (std::shared_ptr<NuLogger> log, juce::ValueTree appData, std::shared_ptr<GenParams> params,
                   ParameterFunctions& functions, std::function<bool (int)> draw, RunReport& runReport,
-                  std::atomic<int>& begun, std::function<bool()> stop)
+                  std::atomic<int>& begun, std::function<bool()> stop, RunHelpers& runHelpers)
     : logger (std::move (log)),
       appDataTree (appData),
       genParams (std::move (params)),
@@ -39,7 +39,8 @@ EditRun::EditRun (std::shared_ptr<NuLogger> log, juce::ValueTree appData, std::s
       drawPad (std::move (draw)),
       report (runReport),
       presetsBegun (begun),
-      stopTest (std::move (stop))
+      stopTest (std::move (stop)),
+      helpers (runHelpers)
 {
 }
 
@@ -100,8 +101,17 @@ void EditRun::editPresets (const juce::Array<juce::File>& files, int type)
 {
     for (const auto& file : files)
     {
-        if (editPresetOfType (file, type))
-            report.addMade();
+        try
+        {
+            if (editPresetOfType (file, type))
+                report.addMade();
+        }
+        catch (const StopCheck::Interrupted&)
+        {
+            logger->write (">> The preset in hand was abandoned by the stop and left as it was: "
+                               + file.getFullPathName(), true);
+            break;
+        }
 
         if (stopTest())
             break;
@@ -129,7 +139,7 @@ bool EditRun::editPreset (const juce::File& file)
     TreeAccess::run ([&] { settings = WriterContract::copySettings (appDataTree); });
 
     Writer writer;
-    writer.contract.prepare (settings, logger, genParams);
+    writer.contract.prepare (settings, logger, genParams, helpers);
     writer.contract.mode = WriterContract::editMode;
     writer.contract.sourceFile = file;
     writer.load (file);
@@ -141,21 +151,30 @@ bool EditRun::editPreset (const juce::File& file)
         return false;
     }
 
-    for (int pad = 0; pad < 16; ++pad)
+    // A preset given up half way leaves none of the copies made for it.
+    try
     {
-        if (! drawPad (pad))
+        for (int pad = 0; pad < 16; ++pad)
         {
-            writer.contract.useSettings (paramFunctions.writerSettings());
-            writePad (writer, writer.contract.options, pad);
-            logger->write ("Pad " + juce::String (pad) + " Loop Complete", false);
-            logger->divider (false);
+            if (! drawPad (pad))
+            {
+                writer.contract.useSettings (paramFunctions.writerSettings());
+                writePad (writer, writer.contract.options, pad);
+                logger->write ("Pad " + juce::String (pad) + " Loop Complete", false);
+                logger->divider (false);
+            }
+
+            nextPad (writer);
         }
 
-        nextPad (writer);
+        KitCommit::syncCopies ({ &writer.contract });
+        finish (writer);
     }
-
-    KitCommit::syncCopies ({ &writer.contract });
-    finish (writer);
+    catch (...)
+    {
+        writer.contract.samples.removeNewCopies();
+        throw;
+    }
 
     logger->write ("Kit Processed Succesfully", false);
     logger->divider (false);

@@ -2,6 +2,7 @@
 
 #include "engine/GenParams.h"
 #include "engine/ParameterFunctions.h"
+#include "engine/RunHelpers.h"
 #include "engine/RunReport.h"
 #include "model/NuLogger.h"
 
@@ -21,7 +22,7 @@ public:
     // drawPad: fills the GenParams of the pad, or says that it stays empty.
     EditRun (std::shared_ptr<NuLogger> logger, juce::ValueTree appDataTree, std::shared_ptr<GenParams> genParams,
              ParameterFunctions& paramFunctions, std::function<bool (int pad)> drawPad, RunReport& report,
-             std::atomic<int>& presetsBegun, std::function<bool()> stopTest);
+             std::atomic<int>& presetsBegun, std::function<bool()> stopTest, RunHelpers& helpers);
 
     // The presets of the folder per format, in the order MPC, Live, Speedrum, TAL-Drum, Sitala.
     static std::array<int, 5> countPresets (const juce::File& folder);
@@ -44,4 +45,5 @@ private:
     RunReport& report;
     std::atomic<int>& presetsBegun;
     const std::function<bool()> stopTest;
+    RunHelpers& helpers;
 };

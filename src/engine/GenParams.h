@@ -1,13 +1,7 @@
 #pragma once
 
-#include "engine/FolderListings.h"
-#include "engine/SampleChecksums.h"
-
 #include <juce_core/juce_core.h>
 
-#include <memory>
-
-class BackgroundDeflater;
 
 // The values of the pad being processed, handed from the engine to the writers.
 // One record lives for the whole program; nothing resets it between pads, kits or runs.
@@ -19,9 +13,6 @@ struct GenParams
     int triggerMode = 0;
     juce::int64 lengthInSamples = 0;
     juce::String md5;                            // of the sample; empty until a writer needs it
-    std::shared_ptr<SampleChecksums> checksums; // of the run, so that no file is read whole twice
-    std::shared_ptr<FolderListings> folderListings; // of the run, so that no folder is listed for every kit
-    std::shared_ptr<BackgroundDeflater> deflater;   // of the run, so that its threads go on from kit to kit
     double seconds = 0.0;
     juce::String sampleName;
     juce::String sampleFileName;

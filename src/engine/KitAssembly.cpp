@@ -17,9 +17,9 @@ namespace
 
     void prepareCreate (WriterContract& contract, const juce::ValueTree& settings,
                         const std::shared_ptr<NuLogger>& logger, const std::shared_ptr<GenParams>& params,
-                        const juce::Identifier& exportOption)
+                        RunHelpers& helpers, const juce::Identifier& exportOption)
     {
-        contract.prepare (settings, logger, params);
+        contract.prepare (settings, logger, params, helpers);
         contract.mode = WriterContract::createMode;
         contract.collection = SettingsValue::toText (contract.options.getProperty (iCollectionName));
 
@@ -31,7 +31,8 @@ namespace
 KitAssembly::KitAssembly (const RunSetup& runSetup, Formats kitFormats, LiveBases bases,
                           std::shared_ptr<NuLogger> log, std::shared_ptr<GenParams> params,
                           ParameterFunctions& functions, std::function<bool (int)> draw,
-                          juce::ValueTree appData, const SettingsChanges& changes, KitPipeline& kitPipeline)
+                          juce::ValueTree appData, const SettingsChanges& changes, KitPipeline& kitPipeline,
+                          RunHelpers& runHelpers)
     : setup (runSetup),
       formats (kitFormats),
       liveBases (std::move (bases)),
@@ -42,7 +43,8 @@ KitAssembly::KitAssembly (const RunSetup& runSetup, Formats kitFormats, LiveBase
       appDataTree (appData),
       templatesTree (appData.getChildWithName (iPreset).getChildWithName (iTemplates)),
       settingsChanges (changes),
-      pipeline (kitPipeline)
+      pipeline (kitPipeline),
+      helpers (runHelpers)
 {
 }
 
@@ -77,7 +79,7 @@ bool KitAssembly::prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams
 
     setup.pickTemplate (params, kit.templates);
     writer = std::make_unique<Writer>();
-    prepareCreate (writer->contract, kit.writers, logger, genParams, exportOption);
+    prepareCreate (writer->contract, kit.writers, logger, genParams, helpers, exportOption);
 
     if constexpr (std::is_same_v<Writer, LiveData>)
     {
@@ -129,6 +131,26 @@ KitAssembly::KitResult KitAssembly::makeKit()
     if (! prepareWriter (talDrum, formats.talDrum, kit, iTalDrumOutputPath))      return abandonKit (formats.talDrum, TalDrumData::formatName);
     if (! prepareWriter (sitala, formats.sitala, kit, iSitalaOutputPath))         return abandonKit (formats.sitala, SitalaData::formatName);
 
+    // A kit given up half way, by an error or a long file operation the stop ended, leaves
+    // none of its files under any name: its writers' temporary files go with them.
+    try
+    {
+        return assembleKit (writers, kitOptions);
+    }
+    catch (...)
+    {
+        if (writers != nullptr)
+            for (auto* contract : writers->contracts())
+                if (contract != nullptr)
+                    contract->samples.removeNewCopies();
+
+        throw;
+    }
+}
+
+KitAssembly::KitResult KitAssembly::assembleKit (std::unique_ptr<KitWriters>& writers, const juce::ValueTree& kitOptions)
+{
+    auto& [mpc, live, speedrum, talDrum, sitala] = *writers;
     bool anySample = false;
     paramFunctions.checksumsAhead = sitala != nullptr;
 
@@ -140,8 +162,8 @@ KitAssembly::KitResult KitAssembly::makeKit()
 
         // Sitala names every sample by its checksum: the sample is read for it while the pad
         // goes through the other formats.
-        if (! empty && sitala != nullptr && genParams->checksums != nullptr)
-            genParams->checksums->readAhead (genParams->sampleFile);
+        if (! empty && sitala != nullptr)
+            helpers.checksums.readAhead (genParams->sampleFile);
 
         logPadValues();
 

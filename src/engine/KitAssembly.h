@@ -3,6 +3,7 @@
 #include "engine/GenParams.h"
 #include "engine/KitPipeline.h"
 #include "engine/ParameterFunctions.h"
+#include "engine/RunHelpers.h"
 #include "engine/RunSetup.h"
 #include "engine/SettingsChanges.h"
 #include "engine/TemplateParams.h"
@@ -38,11 +39,12 @@ public:
     KitAssembly (const RunSetup& setup, Formats formats, LiveBases liveBases, std::shared_ptr<NuLogger> logger,
                  std::shared_ptr<GenParams> genParams, ParameterFunctions& paramFunctions,
                  std::function<bool (int pad)> drawPad, juce::ValueTree appDataTree,
-                 const SettingsChanges& settingsChanges, KitPipeline& pipeline);
+                 const SettingsChanges& settingsChanges, KitPipeline& pipeline, RunHelpers& helpers);
 
-    enum class KitResult { saved, withoutSamples, abandoned };
+    enum class KitResult { saved, withoutSamples, abandoned, interrupted };
 
-    // Makes one kit; a saved kit is on its way in the pipeline.
+    // Makes one kit; a saved kit is on its way in the pipeline. What ends a kit half way
+    // (StopCheck::Interrupted, an error) is thrown once the kit has left nothing behind.
     KitResult makeKit();
 
     // Why the last kit was not saved.
@@ -58,6 +60,10 @@ private:
     };
 
     const KitSettings& readKitSettings();
+
+    // The pads and the save of a kit whose writers are prepared; a saved kit's writers go to
+    // the pipeline.
+    KitResult assembleKit (std::unique_ptr<KitWriters>& writers, const juce::ValueTree& kitOptions);
 
     template <typename Writer> bool prepareWriter (std::unique_ptr<Writer>& writer, TemplateParams& params,
                                                    const KitSettings& kit, const juce::Identifier& exportOption);
@@ -75,6 +81,7 @@ private:
     juce::ValueTree appDataTree, templatesTree;
     const SettingsChanges& settingsChanges;
     KitPipeline& pipeline;
+    RunHelpers& helpers;
 
     // The last kit's, kept for the next kit while the settings do not change.
     KitSettings kitSettings;

@@ -28,7 +28,37 @@ void KitPipeline::finishOldest()
     const auto kit = std::move (pendingKits.front());
     pendingKits.pop_front();
     auto laterLines = logger->endHold();
-    const auto contracts = kit.writers->contracts();
+    std::exception_ptr failure;
+
+    try
+    {
+        commitKit (*kit.writers);
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+
+        for (auto* contract : kit.writers->contracts())
+            if (contract != nullptr)
+                contract->samples.removeNewCopies();
+    }
+
+    // The later kits' lines go on whatever became of this one.
+    logger->writeLines (kit.linesAfter);
+
+    // What came after the next kit's save still waits for that kit.
+    if (pendingKits.empty())
+        logger->writeLines (laterLines);
+    else
+        logger->hold (std::move (laterLines));
+
+    if (failure != nullptr)
+        std::rethrow_exception (failure);
+}
+
+void KitPipeline::commitKit (const KitWriters& writers)
+{
+    const auto contracts = writers.contracts();
     KitCommit::finishCommit (contracts);
     bool written = false;
 
@@ -52,20 +82,24 @@ void KitPipeline::finishOldest()
         report.addMade();
     else
         report.addShortfall ("kit", "not written", "no file of the kit could be saved");
-
-    logger->writeLines (kit.linesAfter);
-
-    // What came after the next kit's save still waits for that kit.
-    if (pendingKits.empty())
-        logger->writeLines (laterLines);
-    else
-        logger->hold (std::move (laterLines));
 }
 
 void KitPipeline::finishAll()
 {
     while (! pendingKits.empty())
         finishOldest();
+}
+
+void KitPipeline::finishRest()
+{
+    while (! pendingKits.empty())
+    {
+        try
+        {
+            finishOldest();
+        }
+        catch (...) {}
+    }
 }
 
 void KitPipeline::finishSynced()

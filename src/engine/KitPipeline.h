@@ -25,7 +25,13 @@ public:
     // Finishes the oldest kits as long as their files have reached the disk.
     void finishSynced();
 
+    // What a kit's finishing throws comes out once the lines held for the later kits are
+    // written or held again: one kit's failure never loses another kit's lines or count.
     void finishAll();
+
+    // finishAll for a run that ends by an error: a kit that fails is dropped, leaving nothing
+    // behind, and the others are finished.
+    void finishRest();
 
     // Drops the kits on their way unfinished, and the lines held for them.
     void clear();
@@ -35,6 +41,7 @@ public:
 
 private:
     void finishOldest();
+    void commitKit (const KitWriters& writers);
 
     struct PendingKit
     {

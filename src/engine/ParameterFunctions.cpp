@@ -16,14 +16,17 @@ ParameterFunctions::ParameterFunctions (const juce::ValueTree& appDataTree,
                                         std::shared_ptr<std::vector<juce::Array<juce::File>>> listsIn,
                                         std::shared_ptr<const WordList> words,
                                         const std::vector<int>& usedThrough,
-                                        const SettingsChanges& changes)
+                                        const SettingsChanges& changes,
+                                        RunHelpers& runHelpers)
     : appData (appDataTree),
       logger (std::move (logIn)),
       genParams (std::move (paramsIn)),
       wordList (std::move (words)),
       sampleLists (std::move (listsIn)),
       folderUsedThrough (usedThrough),
-      settingsChanges (changes)
+      settingsChanges (changes),
+      helpers (runHelpers),
+      measurements (runHelpers.measurements)
 {
     TreeAccess::run ([this]
     {
@@ -210,8 +213,8 @@ void ParameterFunctions::measureAhead (int slot, int next)
 
     measurements.measureAhead (files);
 
-    if (checksumsAhead && genParams->checksums != nullptr)
-        genParams->checksums->readNextAhead (files);
+    if (checksumsAhead)
+        helpers.checksums.readNextAhead (files);
 }
 
 void ParameterFunctions::reshuffle (juce::Array<juce::File>& list)

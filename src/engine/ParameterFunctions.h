@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/GenParams.h"
-#include "engine/SampleMeasurements.h"
+#include "engine/RunHelpers.h"
 #include "engine/SettingsChanges.h"
 #include "engine/WordList.h"
 #include "model/NuLogger.h"
@@ -14,7 +14,7 @@
 
 // Produces the values of one pad: a candidate slot, that slot's next sample with its
 // measurements, and pan, volume and release drawn inside the pad's ranges.
-// One object serves one run, on the worker thread only.
+// One object serves one run, on the worker thread only, with the run's helpers.
 class ParameterFunctions
 {
 public:
@@ -24,7 +24,8 @@ public:
                         std::shared_ptr<std::vector<juce::Array<juce::File>>> sampleLists,
                         std::shared_ptr<const WordList> wordList,
                         const std::vector<int>& folderUsedThrough,
-                        const SettingsChanges& settingsChanges);
+                        const SettingsChanges& settingsChanges,
+                        RunHelpers& helpers);
 
     ~ParameterFunctions();
 
@@ -74,10 +75,11 @@ private:
     void measureAhead (int slot, int next);
 
     const SettingsChanges& settingsChanges;
+    RunHelpers& helpers;
+    SampleMeasurements& measurements;
     juce::int64 copiedAtChange = -1; // the count the copies below were made at; -1: none
     juce::ValueTree padWriterSettings;
     std::array<PadSettings, 16> padSettings;
-    SampleMeasurements measurements;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterFunctions)
 };

@@ -9,22 +9,43 @@
 namespace
 {
     // A file read ahead ends early once its checksum is no longer wanted.
+    // So does one read for a kit once a stop or quit is asked for, if it is long.
     class StoppableStream  : public juce::InputStream
     {
     public:
-        StoppableStream (juce::InputStream& sourceStream, const std::atomic<bool>& stopFlag)
-            : source (sourceStream), stop (stopFlag) {}
+        StoppableStream (juce::InputStream& sourceStream, const std::atomic<bool>& stopFlag, const StopCheck& check)
+            : source (sourceStream), stop (stopFlag), stopCheck (check) {}
 
+        bool gaveUp() const                               { return stoppedEarly; }
         juce::int64 getTotalLength() override             { return source.getTotalLength(); }
-        bool isExhausted() override                       { return stop || source.isExhausted(); }
-        int read (void* buffer, int bytes) override       { return stop ? 0 : source.read (buffer, bytes); }
+        bool isExhausted() override                       { return source.isExhausted() || giveUp(); }
+        int read (void* buffer, int bytes) override       { return giveUp() ? 0 : source.read (buffer, bytes); }
         juce::int64 getPosition() override                { return source.getPosition(); }
         bool setPosition (juce::int64 position) override  { return source.setPosition (position); }
 
     private:
+        bool giveUp()
+        {
+            stoppedEarly = stoppedEarly || ((stop || stopCheck (source.getPosition())) && ! source.isExhausted());
+            return stoppedEarly;
+        }
+
         juce::InputStream& source;
         const std::atomic<bool>& stop;
+        const StopCheck& stopCheck;
+        bool stoppedEarly = false;
     };
+
+    const std::atomic<bool> neverStopped { false };
+}
+
+SampleChecksums::SampleChecksums (StopCheck check, std::function<void()> hook)
+    : stopCheck (std::move (check)), beforeEachJob (std::move (hook))
+{
+}
+
+namespace
+{
 }
 
 juce::String SampleChecksums::md5 (const juce::File& file)
@@ -125,9 +146,29 @@ bool SampleChecksums::hasReadAhead (const juce::File& file)
     return ahead.isDone (file) || nextAhead.isDone (file);
 }
 
-SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std::atomic<bool>& stop)
+SampleChecksums::Hashed SampleChecksums::hashAhead (const juce::File& file, const std::atomic<bool>& stop,
+                                                    bool unlessLarge) const
 {
-    Hashed hashed { FileStamp::of (file), {}, false };
+    if (beforeEachJob != nullptr)
+        beforeEachJob();
+
+    return unlessLarge ? hashUnlessLarge (file, stop, stopCheck) : hash (file, stop, stopCheck);
+}
+
+SampleChecksums::Hashed SampleChecksums::hashNow (const juce::File& file) const
+{
+    auto hashed = hash (file, neverStopped, stopCheck);
+
+    if (hashed.interrupted)
+        throw StopCheck::Interrupted();
+
+    return hashed;
+}
+
+SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std::atomic<bool>& stop,
+                                               const StopCheck& stopCheck)
+{
+    Hashed hashed { FileStamp::of (file), {}, false, false };
 
     // A FIFO put in the sample's place since the scan would block the open.
     if (! RegularFile::exists (file))
@@ -142,21 +183,24 @@ SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std
 
     // The hash asks for 512 bytes at a time: each would be a call to the system.
     juce::BufferedInputStream buffered (in, blockBytes);
-    StoppableStream stoppable (buffered, stop);
+    StoppableStream stoppable (buffered, stop, stopCheck);
     hashed.md5 = juce::MD5 (stoppable).toHexString();
 
-    if (FileStamp::of (file) != hashed.stamp)
+    hashed.interrupted = stoppable.gaveUp();
+
+    if (hashed.interrupted || FileStamp::of (file) != hashed.stamp)
         hashed.stamp = {};
 
     return hashed;
 }
 
-SampleChecksums::Hashed SampleChecksums::hashUnlessLarge (const juce::File& file, const std::atomic<bool>& stop)
+SampleChecksums::Hashed SampleChecksums::hashUnlessLarge (const juce::File& file, const std::atomic<bool>& stop,
+                                                          const StopCheck& stopCheck)
 {
     if (file.getSize() > largestReadNextAhead)
         return {};
 
-    return hash (file, stop);
+    return hash (file, stop, stopCheck);
 }
 
 juce::String SampleChecksums::read (const juce::String& key, const juce::File& file, const FileStamp& stamp)
@@ -169,8 +213,7 @@ juce::String SampleChecksums::read (const juce::String& key, const juce::File& f
     // Read ahead of a change, or not at all.
     if (hashed == nullptr || hashed->stamp != stamp)
     {
-        static const std::atomic<bool> neverStopped { false };
-        hashed = std::make_shared<const Hashed> (hash (file, neverStopped));
+        hashed = std::make_shared<const Hashed> (hashNow (file));
 
         if (hashed->opened)
             ++reads;
@@ -377,6 +420,9 @@ std::optional<bool> SampleChecksums::compareBytes (const juce::File& a, const ju
     // small first block spares reading the rest of both.
     for (auto bytes = firstBlockBytes;; bytes = blockBytes)
     {
+        if (stopCheck (inA.getPosition()))
+            throw StopCheck::Interrupted();
+
         const auto countA = inA.read (blockA, bytes);
         const auto countB = inB.read (blockB, bytes);
 

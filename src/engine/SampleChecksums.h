@@ -2,10 +2,12 @@
 
 #include "model/FileJobs.h"
 #include "model/FileStamp.h"
+#include "model/StopCheck.h"
 
 #include <juce_core/juce_core.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -17,6 +19,10 @@
 class SampleChecksums
 {
 public:
+    // stopCheck: when a long read gives up. beforeEachJob runs on the reading threads as each
+    // job starts.
+    explicit SampleChecksums (StopCheck stopCheck = {}, std::function<void()> beforeEachJob = {});
+
     // Lower-case hex, or empty when the file is not a regular file or cannot be read.
     juce::String md5 (const juce::File& file);
 
@@ -81,10 +87,14 @@ private:
         FileStamp stamp;
         juce::String md5;
         bool opened = false;
+        bool interrupted = false; // the read gave up before the end
     };
 
-    static Hashed hash (const juce::File& file, const std::atomic<bool>& stop);
-    static Hashed hashUnlessLarge (const juce::File& file, const std::atomic<bool>& stop);
+    // What the file's checksum read gave up on has no state.
+    static Hashed hash (const juce::File& file, const std::atomic<bool>& stop, const StopCheck& stopCheck);
+    static Hashed hashUnlessLarge (const juce::File& file, const std::atomic<bool>& stop, const StopCheck& stopCheck);
+    Hashed hashNow (const juce::File& file) const;
+    Hashed hashAhead (const juce::File& file, const std::atomic<bool>& stop, bool unlessLarge) const;
 
     juce::String read (const juce::String& key, const juce::File& file, const FileStamp& stamp);
     const Known* knownAs (const juce::File& file, const FileStamp& stamp) const;
@@ -113,6 +123,9 @@ private:
 
     // Stopped first, when the object goes: the last owner of a run's checksums may be the
     // message thread, at quit.
-    FileJobs<Hashed> ahead { 1, [] (const juce::File& file, const std::atomic<bool>& stop) { return hash (file, stop); } };
-    FileJobs<Hashed> nextAhead { 1, [] (const juce::File& file, const std::atomic<bool>& stop) { return hashUnlessLarge (file, stop); } };
+    const StopCheck stopCheck;
+    const std::function<void()> beforeEachJob;
+
+    FileJobs<Hashed> ahead { 1, [this] (const juce::File& file, const std::atomic<bool>& stop) { return hashAhead (file, stop, false); } };
+    FileJobs<Hashed> nextAhead { 1, [this] (const juce::File& file, const std::atomic<bool>& stop) { return hashAhead (file, stop, true); } };
 };

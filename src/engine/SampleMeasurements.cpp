@@ -5,6 +5,18 @@
 
 #include <algorithm>
 
+SampleMeasurements::SampleMeasurements (std::function<void()> hook)
+    : beforeEachJob (std::move (hook))
+{
+}
+
+SampleMeasurements::Stamped SampleMeasurements::measureStamped (const juce::File& file)
+{
+    const auto before = FileStamp::of (file);
+    const auto measurement = measureNow (file);
+    return { FileStamp::of (file) == before ? before : FileStamp(), measurement };
+}
+
 void SampleMeasurements::measureAhead (const juce::Array<juce::File>& files)
 {
     for (const auto& file : ahead.add (files))

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <deque>
+#include <functional>
 
 // What a sample's reader says of its length. Opening a reader costs more than the rest of a
 // pad's choice, and which samples a run draws next is known a kit ahead: they are measured on
@@ -13,6 +14,9 @@
 class SampleMeasurements
 {
 public:
+    // beforeEachJob runs on the measuring thread as each job starts.
+    explicit SampleMeasurements (std::function<void()> beforeEachJob = {});
+
     struct Measurement
     {
         bool readable = false; // false when no reader opens the file
@@ -46,13 +50,17 @@ private:
 
     static constexpr size_t keptAhead = 64;
 
+    static Stamped measureStamped (const juce::File& file);
+
     std::deque<juce::File> asked;
+    const std::function<void()> beforeEachJob;
 
     // Stopped first, when the object goes.
-    FileJobs<Stamped> ahead { 1, [] (const juce::File& file, const std::atomic<bool>&)
+    FileJobs<Stamped> ahead { 1, [this] (const juce::File& file, const std::atomic<bool>&)
     {
-        const auto before = FileStamp::of (file);
-        const auto measurement = measureNow (file);
-        return Stamped { FileStamp::of (file) == before ? before : FileStamp(), measurement };
+        if (beforeEachJob != nullptr)
+            beforeEachJob();
+
+        return measureStamped (file);
     } };
 };

@@ -134,10 +134,13 @@ void ScanThread::runGuarded()
     // juce::Thread swallows what escapes run(): the worker would end silently and no
     // start request would ever be served again.
     juce::String failure;
+    helpers = std::make_unique<RunHelpers> (StopCheck ([this] { return stopRequested.load() || threadShouldExit(); }),
+                                            beforeHelperWork);
 
     try
     {
         createAllPresets();
+        endRunHelpers();
         return;
     }
     catch (const std::exception& e)
@@ -151,7 +154,7 @@ void ScanThread::runGuarded()
 
     try
     {
-        pipeline->finishAll();
+        pipeline->finishRest();
         logger->write (">> The run was ended by an error: " + failure, true);
         closeRun (SettingsValue::toInt (readOption (iProcessingPanelID)) == 2 ? " PRESETS EDITED!"
                                                                               : " PRESETS CREATED!",
@@ -160,10 +163,18 @@ void ScanThread::runGuarded()
     catch (...)
     {
         stopRequested = false;
-        pipeline->clear();
-        kitAssembly.reset();
-        paramFunctions.reset();
     }
+
+    endRunHelpers();
+}
+
+void ScanThread::endRunHelpers()
+{
+    // Whatever holds on to the helpers goes first.
+    pipeline->clear();
+    kitAssembly.reset();
+    paramFunctions.reset();
+    helpers.reset();
 }
 
 juce::var ScanThread::readValue (juce::Value& value)
@@ -259,9 +270,6 @@ void ScanThread::createAllPresets()
     if (genParams == nullptr)
         genParams = std::make_shared<GenParams>();
 
-    genParams->checksums = std::make_shared<SampleChecksums>();
-    genParams->folderListings = std::make_shared<FolderListings>();
-    genParams->deflater = std::make_shared<BackgroundDeflater>();
     setup->scanFolders (folderPaths, *sampleLists);
 
     nextSampleIndex.assign (sampleLists->size(), 0);
@@ -271,7 +279,7 @@ void ScanThread::createAllPresets()
     kitAssembly.reset();
     paramFunctions.reset();
     paramFunctions = std::make_unique<ParameterFunctions> (appDataTree, logger, genParams, sampleLists,
-                                                           wordList, folderUsedThrough, *settingsChanges);
+                                                           wordList, folderUsedThrough, *settingsChanges, *helpers);
 
     logger->write ("Used Counters Reset", false);
     logger->write ("Starting Export", false);
@@ -287,7 +295,7 @@ void ScanThread::createAllPresets()
     if (panelId == 2)
     {
         EditRun editRun (logger, appDataTree, genParams, *paramFunctions, [this] (int pad) { return drawPad (pad); },
-                         report, kitsStarted, [this] { return stopTest(); });
+                         report, kitsStarted, [this] { return stopTest(); }, *helpers);
 
         if (! editRun.run (SettingsValue::toFile (readOption (iSourceDirectory)),
                            [this] (const std::array<int, 5>& counts) { return editTotal = publishCounts (counts); }))
@@ -308,8 +316,6 @@ void ScanThread::createAllPresets()
         closingWord = " PRESETS CREATED!";
     }
 
-    // Every kit is saved by now: the compression threads end with the run.
-    genParams->deflater.reset();
     closeRun (closingWord);
 }
 
@@ -324,6 +330,20 @@ ScanThread::KitResult ScanThread::makeKit()
     return kitAssembly->makeKit();
 }
 
+ScanThread::KitResult ScanThread::makeKitUnlessInterrupted()
+{
+    try
+    {
+        return makeKit();
+    }
+    catch (const StopCheck::Interrupted&)
+    {
+        pipeline->finishAll();
+        logger->write (">> The kit in hand was abandoned by the stop: none of its files were kept", true);
+        return KitResult::interrupted;
+    }
+}
+
 void ScanThread::runCreateLoop()
 {
     kitAssembly = std::make_unique<KitAssembly> (*setup,
@@ -333,7 +353,7 @@ void ScanThread::runCreateLoop()
                                                                           abletonFullSampleBase },
                                                  logger, genParams, *paramFunctions,
                                                  [this] (int pad) { return drawPad (pad); },
-                                                 appDataTree, *settingsChanges, *pipeline);
+                                                 appDataTree, *settingsChanges, *pipeline, *helpers);
 
     const auto slots = (int) sampleLists->size();
 
@@ -348,7 +368,7 @@ void ScanThread::runCreateLoop()
 
         while (foldersUsedUp < slots)
         {
-            const auto result = makeKit();
+            const auto result = makeKitUnlessInterrupted();
             countUnsavedKit (result);
 
             if (stopTest() || result == KitResult::withoutSamples)
@@ -371,7 +391,7 @@ void ScanThread::runCreateLoop()
         if (foldersUsedUp >= slots)
             break;
 
-        const auto result = makeKit();
+        const auto result = makeKitUnlessInterrupted();
         countUnsavedKit (result);
 
         // A kit without any sample: every sample its pads could take has been passed over.
@@ -384,8 +404,8 @@ void ScanThread::runCreateLoop()
 
 void ScanThread::countUnsavedKit (KitResult result)
 {
-    // A saved kit is counted once it is finished.
-    if (result == KitResult::saved)
+    // A saved kit is counted once it is finished; one the stop interrupted is no shortfall.
+    if (result == KitResult::saved || result == KitResult::interrupted)
         return;
 
     pipeline->finishAll();
@@ -447,10 +467,11 @@ void ScanThread::closeRun (const juce::String& closingWord, RunReport::RunEnd en
     if (end == RunReport::RunEnd::byItself && stopRequested)
         end = RunReport::RunEnd::byStop;
 
-    report.writeClosingLines (*logger, closingWord, paramFunctions == nullptr ? 0 : paramFunctions->passedOver, end);
+    const auto passedOver = paramFunctions == nullptr ? 0 : paramFunctions->passedOver;
+
+    // The run's threads have ended when it says it has.
+    endRunHelpers();
+    report.writeClosingLines (*logger, closingWord, passedOver, end);
     stopRequested = false;
     lastRunClosed = true;
-
-    kitAssembly.reset();
-    paramFunctions.reset();
 }

@@ -87,6 +87,9 @@ public:
     juce::Array<juce::File> folderPaths;
     int foldersUsedUp = 0;
 
+    // Runs before every job of a run's helper threads; a test makes one throw here.
+    RunHelpers::BeforeWork beforeHelperWork;
+
 private:
     std::vector<RunSetup::Format> templateFormats();
     juce::var readValue (juce::Value& value);
@@ -94,6 +97,8 @@ private:
     bool stopTest();
     void runGuarded();
     void runCreateLoop();
+    KitResult makeKitUnlessInterrupted();
+    void endRunHelpers();
     bool drawPad (int pad); // whether the pad stays empty
     void closeRun (const juce::String& closingWord, RunReport::RunEnd end = RunReport::RunEnd::byItself);
 
@@ -106,6 +111,7 @@ private:
     RunReport report { kitCount };
     std::unique_ptr<KitPipeline> pipeline;    // from associateVT
     std::unique_ptr<KitAssembly> kitAssembly; // of a create run
+    std::unique_ptr<RunHelpers> helpers;      // of the run going
 
     std::atomic<bool> runGoing { false };
 

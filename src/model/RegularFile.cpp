@@ -81,20 +81,26 @@ juce::String RegularFile::readText (const juce::File& file, juce::int64 maxBytes
 
 namespace
 {
+    // What copyContent returns when the stop check gave up.
+    constexpr juce::int64 copyInterrupted = -2;
+
     // Copies in the kernel where the file systems allow it, by reading and writing where not.
-    // Returns the bytes copied, or -1.
-    juce::int64 copyContent (int input, int output)
+    // Returns the bytes copied, or -1. Goes in steps a stop check can come between.
+    juce::int64 copyContent (int input, int output, const StopCheck& stop)
     {
         juce::int64 total = 0;
         bool inKernel = true;
 
         for (;;)
         {
+            if (stop (total))
+                return copyInterrupted;
+
             ssize_t count = -1;
 
             if (inKernel)
             {
-                count = ::copy_file_range (input, nullptr, output, nullptr, 1 << 30, 0);
+                count = ::copy_file_range (input, nullptr, output, nullptr, 1 << 24, 0);
 
                 // Not for this pair of files, or a file system that reports no length (some
                 // virtual ones read as empty this way): read and write instead.
@@ -139,7 +145,7 @@ namespace
     }
 }
 
-juce::Result RegularFile::copy (const juce::File& source, const juce::File& copy, bool sync)
+juce::Result RegularFile::copy (const juce::File& source, const juce::File& copy, bool sync, const StopCheck& stop)
 {
     const Descriptor input (::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
@@ -153,8 +159,16 @@ juce::Result RegularFile::copy (const juce::File& source, const juce::File& copy
     if (output < 0)
         return juce::Result::fail (juce::String ("the copy could not be written (") + juce::String (std::strerror (errno)) + ")");
 
-    const auto copied = copyContent (input.fd, output);
+    const auto copied = copyContent (input.fd, output, stop);
     const auto failure = copied < 0 ? errno : 0;
+
+    if (copied == copyInterrupted)
+    {
+        ::close (output);
+        ::unlink (path);
+        throw StopCheck::Interrupted();
+    }
+
     struct stat after {};
 
     auto result = juce::Result::ok();

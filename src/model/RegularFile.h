@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/StopCheck.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -24,8 +26,10 @@ public:
     // Copies the file's content into a new file at `copy`, which must not exist yet. The
     // source is checked as read() does; the copy holds exactly the source's bytes or the call
     // fails (a short write, a full disk and a file-size limit included), and a failure leaves
-    // no file at `copy`. With `sync` the copy is on the disk when the call returns.
-    static juce::Result copy (const juce::File& source, const juce::File& copy, bool sync);
+    // no file at `copy`. With `sync` the copy is on the disk when the call returns. A long copy
+    // the stop check ends throws StopCheck::Interrupted, leaving no file at `copy` either.
+    static juce::Result copy (const juce::File& source, const juce::File& copy, bool sync,
+                              const StopCheck& stop = {});
 
     RegularFile() = delete;
 };

@@ -294,13 +294,14 @@ juce::File utilities::temporaryBeside (const juce::File& target)
         ".beatloom-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".tmp", false);
 }
 
-juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination, Sync sync)
+juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination, Sync sync,
+                                           const StopCheck& stop)
 {
     if (source == destination)
         return RegularFile::exists (source) ? juce::Result::ok() : juce::Result::fail ("not a readable file");
 
     const auto temporary = temporaryBeside (destination);
-    const auto copied = RegularFile::copy (source, temporary, sync == Sync::now);
+    const auto copied = RegularFile::copy (source, temporary, sync == Sync::now, stop);
 
     if (copied.failed())
         return copied;

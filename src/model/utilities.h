@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "SafeXml.h"
+#include "StopCheck.h"
 
 #include <memory>
 #include <optional>
@@ -73,7 +74,7 @@ public:
     // reach the disk for the price of one sync.
     enum class Sync { now, later };
     static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination,
-                                           Sync sync = Sync::now);
+                                           Sync sync = Sync::now, const StopCheck& stop = {});
 
     // Makes everything written to the file systems that hold these files or folders reach the
     // disk, one sync per file system. Returns those of them whose file system was not synced.

@@ -9,8 +9,16 @@ int BackgroundDeflater::defaultThreads()
     return juce::jlimit (1, 4, (int) std::thread::hardware_concurrency() - 2);
 }
 
-BackgroundDeflater::BackgroundDeflater (int threadsToUse)
-    : jobs (threadsToUse, [] (const juce::File& file, const std::atomic<bool>&) { return deflate (file); })
+BackgroundDeflater::BackgroundDeflater (int threadsToUse, StopCheck stop, std::function<void()> hook)
+    : stopCheck (std::move (stop)),
+      beforeEachJob (std::move (hook)),
+      jobs (threadsToUse, [this] (const juce::File& file, const std::atomic<bool>& ending)
+      {
+          if (beforeEachJob != nullptr)
+              beforeEachJob();
+
+          return deflate (file, StopCheck ([this, &ending] { return ending.load() || stopCheck.isRequested(); }));
+      })
 {
 }
 
@@ -40,7 +48,7 @@ void BackgroundDeflater::clear()
     heldBytes = 0;
 }
 
-BackgroundDeflater::Deflation BackgroundDeflater::deflate (const juce::File& file)
+BackgroundDeflater::Deflation BackgroundDeflater::deflate (const juce::File& file, const StopCheck& stop)
 {
     // A file that changes while it is read is left to the archive's own reading.
     const auto stamp = FileStamp::of (file);
@@ -50,5 +58,5 @@ BackgroundDeflater::Deflation BackgroundDeflater::deflate (const juce::File& fil
         return { stamp, std::nullopt };
 
     juce::MemoryInputStream source (*content, false);
-    return { stamp, ZipStreamWriter::deflate (source) };
+    return { stamp, ZipStreamWriter::deflate (source, stop) };
 }

@@ -4,6 +4,7 @@
 #include "model/FileStamp.h"
 #include "writers/ZipStreamWriter.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,7 +23,10 @@ public:
     // the cores that the run's own two threads leave free.
     static int defaultThreads();
 
-    explicit BackgroundDeflater (int threadsToUse = defaultThreads());
+    // A long file's compression gives up by the stop check, or once the object goes.
+    // beforeEachJob runs on the compressing threads as each job starts.
+    explicit BackgroundDeflater (int threadsToUse = defaultThreads(), StopCheck stopCheck = {},
+                                 std::function<void()> beforeEachJob = {});
 
     void add (const juce::File& file);
 
@@ -40,9 +44,11 @@ private:
         std::optional<ZipStreamWriter::Deflated> deflated;
     };
 
-    static Deflation deflate (const juce::File& file);
+    static Deflation deflate (const juce::File& file, const StopCheck& stop);
 
     juce::int64 heldBytes = 0;
+    const StopCheck stopCheck;
+    const std::function<void()> beforeEachJob;
     FileJobs<Deflation> jobs;
 
     JUCE_DECLARE_NON_COPYABLE (BackgroundDeflater)

@@ -1,6 +1,6 @@
 #include "writers/KitCommit.h"
 
-#include "model/SerialTasks.h"
+#include "engine/RunHelpers.h"
 #include "model/utilities.h"
 
 #include <algorithm>
@@ -58,24 +58,35 @@ void KitCommit::finishCommit (const juce::Array<WriterContract*>& contracts)
 void KitCommit::syncAhead (const juce::Array<WriterContract*>& contracts)
 {
     std::shared_future<WriterContract::Synced> before;
+    RunHelpers* helpers = nullptr;
 
     for (const auto* contract : contracts)
+    {
         if (contract != nullptr && contract->syncedAhead.valid())
             before = contract->syncedAhead;
 
-    // The kits' syncs take turns on one thread: two syncs of one file system at once each
-    // wait for the other's writes as well.
-    static SerialTasks syncThread;
+        if (contract != nullptr)
+            helpers = contract->helpers;
+    }
 
-    auto task = std::make_shared<std::packaged_task<WriterContract::Synced()>> ([files = toSync (contracts), before]
+    auto task = std::make_shared<std::packaged_task<WriterContract::Synced()>> ([files = toSync (contracts), before, helpers]
     {
+        if (helpers != nullptr)
+            helpers->aboutToWork (RunHelpers::Work::kitSync);
+
         auto result = sync (files);
         result.add (before);
         return result;
     });
 
     const auto synced = task->get_future().share();
-    syncThread.add ([task] { (*task)(); });
+
+    // The kits' syncs take turns on the run's one sync thread: two syncs of one file system at
+    // once each wait for the other's writes as well. Writers outside a run sync at once.
+    if (helpers != nullptr)
+        helpers->kitSyncs.add ([task] { (*task)(); });
+    else
+        (*task)();
 
     for (auto* contract : contracts)
     {

@@ -1,5 +1,6 @@
 #include "writers/SampleCopies.h"
 
+#include "engine/RunHelpers.h"
 #include "model/PathSafety.h"
 #include "model/XmlText.h"
 #include "model/utilities.h"
@@ -13,10 +14,18 @@ SampleCopies::SampleCopies (WriterContract& owner)
 {
 }
 
+void SampleCopies::removeNewCopies()
+{
+    for (const auto& copy : madeThisKit)
+        copy.deleteFile();
+
+    madeThisKit.clearQuick();
+}
+
 juce::String SampleCopies::checksumOf (const juce::File& file) const
 {
-    if (contract.params != nullptr && contract.params->checksums != nullptr)
-        return contract.params->checksums->md5 (file);
+    if (contract.helpers != nullptr)
+        return contract.helpers->checksums.md5 (file);
 
     return SampleChecksums().md5 (file);
 }
@@ -31,8 +40,8 @@ juce::String SampleCopies::sampleMd5()
 
 bool SampleCopies::sameContent (const juce::File& a, const juce::File& b) const
 {
-    if (contract.params != nullptr && contract.params->checksums != nullptr)
-        return contract.params->checksums->same (a, b);
+    if (contract.helpers != nullptr)
+        return contract.helpers->checksums.same (a, b);
 
     return SampleChecksums().same (a, b);
 }
@@ -94,7 +103,7 @@ juce::File SampleCopies::freeDestination (const juce::File& folder, const juce::
 
 FolderListings::Names& SampleCopies::takenNames (const juce::File& folder)
 {
-    return (contract.params->folderListings != nullptr ? *contract.params->folderListings : ownListings).of (folder);
+    return (contract.helpers != nullptr ? contract.helpers->folderListings : ownListings).of (folder);
 }
 
 juce::String SampleCopies::placedKey (const juce::File& destinationFolder) const
@@ -160,15 +169,17 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
 bool SampleCopies::copySampleTo (const juce::File& destination)
 {
     const auto sourceStamp = FileStamp::of (contract.params->sampleFile);
-    const auto copied = utilities::copyFileReplacing (contract.params->sampleFile, destination, utilities::Sync::later);
+    const auto copied = utilities::copyFileReplacing (contract.params->sampleFile, destination, utilities::Sync::later,
+                                                      contract.helpers != nullptr ? contract.helpers->stop : StopCheck());
 
     if (copied.wasOk())
     {
         copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
+        madeThisKit.add (destination);
 
         // Later kits that find this name taken then compare without reading the copy.
-        if (contract.params->checksums != nullptr)
-            contract.params->checksums->copied (contract.params->sampleFile, sourceStamp, destination);
+        if (contract.helpers != nullptr)
+            contract.helpers->checksums.copied (contract.params->sampleFile, sourceStamp, destination);
 
         return true;
     }
@@ -235,6 +246,7 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
             }
 
             copiedInto.addIfNotAlreadyThere (destinationFolder);
+            madeThisKit.add (placed.file);
 
             if (copiedLine.isNotEmpty())
                 contract.log (copiedLine);

@@ -59,6 +59,9 @@ public:
     // Any file's MD5 under the same rule.
     juce::String checksumOf (const juce::File& file) const;
 
+    // Deletes the copies this writer made, for a kit that is given up.
+    void removeNewCopies();
+
 private:
     friend class KitCommit;
 
@@ -90,6 +93,7 @@ private:
     WriterContract& contract;
     std::map<juce::String, PlacedSample> copiedThisKit;
     juce::Array<juce::File> copiedInto; // folders, until the kit's sync takes them
+    juce::Array<juce::File> madeThisKit;
     FolderListings ownListings;
 
     JUCE_DECLARE_NON_COPYABLE (SampleCopies)

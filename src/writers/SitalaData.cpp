@@ -1,5 +1,6 @@
 #include "writers/SitalaData.h"
 
+#include "engine/RunHelpers.h"
 #include "model/PathSafety.h"
 #include "model/RegularFile.h"
 #include "model/SafeXml.h"
@@ -301,8 +302,8 @@ void SitalaData::save()
 
 BackgroundDeflater& SitalaData::deflater()
 {
-    if (contract.params != nullptr && contract.params->deflater != nullptr)
-        return *contract.params->deflater;
+    if (contract.helpers != nullptr)
+        return contract.helpers->deflater;
 
     if (ownDeflater == nullptr)
         ownDeflater = std::make_unique<BackgroundDeflater>();
@@ -352,7 +353,8 @@ bool SitalaData::writeArchive (const juce::File& target)
             juce::FileInputStream in (sample);
 
             if (in.failedToOpen()
-                || ! archive.addEntry (in, name, entryTime (sample.getLastModificationTime())))
+                || ! archive.addEntry (in, name, entryTime (sample.getLastModificationTime()),
+                                       contract.helpers != nullptr ? contract.helpers->stop : StopCheck()))
                 return false;
         }
 

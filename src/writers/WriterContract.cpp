@@ -43,11 +43,12 @@ void WriterContract::useSettings (const juce::ValueTree& settings)
 }
 
 void WriterContract::prepare (const juce::ValueTree& settings, std::shared_ptr<NuLogger> runLogger,
-                              std::shared_ptr<GenParams> padParams)
+                              std::shared_ptr<GenParams> padParams, RunHelpers& runHelpers)
 {
     useSettings (settings);
     logger = std::move (runLogger);
     params = std::move (padParams);
+    helpers = &runHelpers;
 }
 
 std::unique_ptr<juce::XmlElement> WriterContract::loadXml (const juce::File& file,

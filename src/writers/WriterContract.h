@@ -16,6 +16,8 @@
 // What the five format writers share: the fields the engine fills in, option gating,
 // scale factors, the sample-copy rule and where and how presets are saved. Each writer
 // holds one and adds only what is particular to its format.
+class RunHelpers;
+
 class WriterContract
 {
 public:
@@ -32,6 +34,7 @@ public:
     std::shared_ptr<NuLogger> logger;
     int mode = createMode;
     std::shared_ptr<GenParams> params;
+    RunHelpers* helpers = nullptr; // the run's, while the writer serves one
     juce::String extension;
     juce::Identifier outputsChild;
     juce::String formatName;
@@ -49,9 +52,10 @@ public:
     // appData and options then refer into such a copy.
     void useSettings (const juce::ValueTree& settings);
 
-    // The settings, the run's log and the values of the pad in hand, for a new writer.
+    // The settings, the run's log, the values of the pad in hand and the run's helpers, for a
+    // new writer.
     void prepare (const juce::ValueTree& settings, std::shared_ptr<NuLogger> runLogger,
-                  std::shared_ptr<GenParams> padParams);
+                  std::shared_ptr<GenParams> padParams, RunHelpers& runHelpers);
 
     // Parses a template (create mode, through the template cache) or an edited preset
     // (edit mode, always from disk). Outside XML that declares a document type is refused.

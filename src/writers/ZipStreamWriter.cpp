@@ -63,7 +63,8 @@ void ZipStreamWriter::writeHeaderFields (const Entry& entry)
     out.writeShort (0);                     // no extra field
 }
 
-bool ZipStreamWriter::addEntry (juce::InputStream& source, const juce::String& name, const juce::Time& time)
+bool ZipStreamWriter::addEntry (juce::InputStream& source, const juce::String& name, const juce::Time& time,
+                                const StopCheck& stop)
 {
     Entry entry { name, time, 0, 0, 0, out.getPosition() };
 
@@ -72,15 +73,15 @@ bool ZipStreamWriter::addEntry (juce::InputStream& source, const juce::String& n
 
     const auto dataStart = out.getPosition();
     UnsyncedStream target (out);
-    return deflateInto (target, source, entry) && endEntry (entry, dataStart);
+    return deflateInto (target, source, entry, stop) && endEntry (entry, dataStart);
 }
 
-std::optional<ZipStreamWriter::Deflated> ZipStreamWriter::deflate (juce::InputStream& source)
+std::optional<ZipStreamWriter::Deflated> ZipStreamWriter::deflate (juce::InputStream& source, const StopCheck& stop)
 {
     juce::MemoryOutputStream compressed;
     Entry entry;
 
-    if (! deflateInto (compressed, source, entry) || compressed.getDataSize() > (size_t) maxArchiveBytes)
+    if (! deflateInto (compressed, source, entry, stop) || compressed.getDataSize() > (size_t) maxArchiveBytes)
         return {};
 
     return Deflated { entry.crc, entry.size, compressed.getMemoryBlock() };
@@ -97,7 +98,8 @@ bool ZipStreamWriter::addDeflated (const Deflated& deflated, const juce::String&
     return out.write (deflated.data.getData(), deflated.data.getSize()) && endEntry (entry, dataStart);
 }
 
-bool ZipStreamWriter::deflateInto (juce::OutputStream& target, juce::InputStream& source, Entry& entry)
+bool ZipStreamWriter::deflateInto (juce::OutputStream& target, juce::InputStream& source, Entry& entry,
+                                   const StopCheck& stop)
 {
     uLong crc = crc32 (0, nullptr, 0);
 
@@ -107,6 +109,9 @@ bool ZipStreamWriter::deflateInto (juce::OutputStream& target, juce::InputStream
 
         for (;;)
         {
+            if (stop (entry.size))
+                throw StopCheck::Interrupted();
+
             const auto count = source.read (block, blockBytes);
 
             if (count < 0)

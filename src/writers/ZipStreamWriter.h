@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/StopCheck.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -18,8 +20,9 @@ public:
     explicit ZipStreamWriter (juce::FileOutputStream& target);
 
     // Reads the source to its end into a new entry. False on a read or write failure, or
-    // when the archive would pass its limit.
-    bool addEntry (juce::InputStream& source, const juce::String& name, const juce::Time& time);
+    // when the archive would pass its limit. A long entry gives up by the stop check, throwing.
+    bool addEntry (juce::InputStream& source, const juce::String& name, const juce::Time& time,
+                   const StopCheck& stop = {});
 
     // An entry's data compressed ahead, as addEntry would have written it.
     struct Deflated
@@ -30,7 +33,7 @@ public:
     };
 
     // Compresses the source to its end; nothing on a read failure or past the limit.
-    static std::optional<Deflated> deflate (juce::InputStream& source);
+    static std::optional<Deflated> deflate (juce::InputStream& source, const StopCheck& stop = {});
 
     // Adds an entry compressed ahead, under the rules of addEntry.
     bool addDeflated (const Deflated& deflated, const juce::String& name, const juce::Time& time);
@@ -53,7 +56,8 @@ private:
     };
 
     // Writes the source's deflated bytes to the target, counting its bytes and checksum.
-    static bool deflateInto (juce::OutputStream& target, juce::InputStream& source, Entry& entry);
+    static bool deflateInto (juce::OutputStream& target, juce::InputStream& source, Entry& entry,
+                             const StopCheck& stop);
     bool beginEntry (const Entry& entry);
     bool endEntry (Entry& entry, juce::int64 dataStart);
     void writeSizes (const Entry& entry);

@@ -55,6 +55,7 @@ void WriterFixture::SetUp()
 
 void WriterFixture::TearDown()
 {
+    helpers.reset();
     root.deleteRecursively();
     MessageThread::TearDown();
 }
@@ -65,6 +66,7 @@ void WriterFixture::prepare (WriterContract& contract, int mode, const juce::Fil
     contract.options = options;
     contract.logger = logger;
     contract.params = params;
+    contract.helpers = helpers.get();
     contract.mode = mode;
 
     if (mode == WriterContract::createMode)

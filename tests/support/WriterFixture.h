@@ -3,6 +3,7 @@
 #include "support/MessageThread.h"
 
 #include "engine/GenParams.h"
+#include "engine/RunHelpers.h"
 #include "model/NuLogger.h"
 #include "writers/WriterContract.h"
 
@@ -75,6 +76,9 @@ protected:
     juce::String collection { "Beatloom" };
     std::shared_ptr<NuLogger> logger;
     std::shared_ptr<GenParams> params;
+
+    // A run's helpers, when a test makes the writers serve one.
+    std::unique_ptr<RunHelpers> helpers;
     juce::ValueTree settings, options, outputs; // outputs: the format's node below OUTPUTS
 
 private:

@@ -350,7 +350,7 @@ TEST_F (SitalaDataTest, EmbeddedSamplesAreStoredOnceEachUnderTheirOwnEntry)
 TEST_F (SitalaDataTest, KitsOfOneRunShareItsCompressionThreads)
 {
     options.setProperty (iEmbedSitalaSamples, "1", nullptr);
-    params->deflater = std::make_shared<BackgroundDeflater>();
+    helpers = std::make_unique<RunHelpers>();
 
     const auto kick = makeSample ("A/Kick.wav", 441);
     const auto snare = makeSample ("B/Snare.wav", 200);

@@ -68,15 +68,15 @@ TEST_F (WriterContractTest, takenNameIsReadOnlyWhenTheSizesAgree)
 
         const auto sample = makeSample ("kicks/Kick.wav");
         c.makeTaken (sample, kitFolder().getChildFile ("Kick.wav"));
-        params->checksums = std::make_shared<SampleChecksums>();
+        helpers = std::make_unique<RunHelpers>();
 
         EXPECT_EQ (copyIntoKit (sample).getFileName(), c.expectedName);
-        EXPECT_EQ (params->checksums->filesRead(), c.filesRead);
+        EXPECT_EQ (helpers->checksums.filesRead(), c.filesRead);
 
         for (int kit = 2; kit <= 3; ++kit)
         {
             EXPECT_EQ (copyIntoKit (sample).getFileName(), c.expectedName);
-            EXPECT_EQ (params->checksums->filesRead(), c.filesReadByTheRun) << "kit " << kit;
+            EXPECT_EQ (helpers->checksums.filesRead(), c.filesReadByTheRun) << "kit " << kit;
         }
     }
 }
@@ -86,7 +86,7 @@ TEST_F (WriterContractTest, aCopyChangedSinceTheRunMadeItIsNotTakenForTheSample)
 {
     ASSERT_TRUE (kitFolder().createDirectory());
     const auto sample = makeSample ("kicks/Kick.wav");
-    params->checksums = std::make_shared<SampleChecksums>();
+    helpers = std::make_unique<RunHelpers>();
 
     const auto copy = copyIntoKit (sample);
     ASSERT_EQ (copy.getFileName(), "Kick.wav");
@@ -108,8 +108,7 @@ TEST_F (WriterContractTest, aCopyChangedSinceTheRunMadeItIsNotTakenForTheSample)
 TEST_F (WriterContractTest, aFolderListedOncePerRunStillSeesWhatOthersChangeInIt)
 {
     ASSERT_TRUE (kitFolder().createDirectory());
-    params->checksums = std::make_shared<SampleChecksums>();
-    params->folderListings = std::make_shared<FolderListings>();
+    helpers = std::make_unique<RunHelpers>();
 
     EXPECT_EQ (copyIntoKit (makeSample ("kicks/Kick.wav", 300)).getFileName(), "Kick.wav");
 
