@@ -81,6 +81,11 @@ std::optional<ZipStreamWriter::Deflated> ZipStreamWriter::deflate (juce::InputSt
     juce::MemoryOutputStream compressed;
     Entry entry;
 
+    // The compressor writes its last block as it ends, also when it ends by an exception, where
+    // an allocation that fails ends the program: the most it can write is taken first.
+    if (const auto length = source.getTotalLength(); length > 0)
+        compressed.preallocate ((size_t) entryBound (length, {}));
+
     if (! deflateInto (compressed, source, entry, stop) || compressed.getDataSize() > (size_t) maxArchiveBytes)
         return {};
 

@@ -2,6 +2,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/MessageThread.h"
 #include "support/RunFixture.h"
+#include "support/RunInProcess.h"
 
 #include "engine/ScanThread.h"
 #include "model/staticIDs.h"
@@ -1248,52 +1249,7 @@ TEST (CreateRun, samplesThatCannotBeCopiedWholeLeaveNoPartialFile)
 
 namespace
 {
-    // The worker in this process, on a RunFixture's settings; the test thread is the
-    // message thread and pumps while the worker runs.
-    class CreateRunInProcess : public MessageThread
-    {
-    protected:
-        void SetUp() override
-        {
-            MessageThread::SetUp();
-            fixture = std::make_unique<RunFixture>();
-        }
-
-        void TearDown() override
-        {
-            if (worker != nullptr)
-                worker->stopAndWait();
-
-            worker.reset();
-            fixture.reset();
-            MessageThread::TearDown();
-        }
-
-        template <typename Worker = ScanThread>
-        void startWorker()
-        {
-            worker = std::make_unique<Worker>();
-            worker->associateVT (fixture->settings, fixture->appData);
-            worker->genParams = std::make_shared<GenParams>();
-            worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
-            worker->startThread();
-        }
-
-        // Requests one run and pumps until it has returned.
-        void runOnce (const std::function<void()>& whileRunning = {})
-        {
-            const auto before = worker->runsFinished.load();
-            worker->startRequested = true;
-
-            if (whileRunning)
-                whileRunning();
-
-            ASSERT_TRUE (pumpUntil ([&] { return worker->runsFinished.load() > before; }));
-        }
-
-        std::unique_ptr<RunFixture> fixture;
-        std::unique_ptr<ScanThread> worker;
-    };
+    class CreateRunInProcess : public RunInProcess {};
 }
 
 TEST_F (CreateRunInProcess, fixedRunReadsItsCountBeforeEveryKit)
@@ -1380,9 +1336,7 @@ TEST_F (CreateRunInProcess, stopCancelsAStartTheWorkerHasNotTakenYet)
     fixture->options().setProperty (iExportTotal, "1", nullptr);
 
     worker = std::make_unique<ScanThread>();
-    worker->associateVT (fixture->settings, fixture->appData);
-    worker->genParams = std::make_shared<GenParams>();
-    worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
+    bindWorker();
 
     ASSERT_TRUE (worker->requestStart());
     worker->requestStop();

@@ -79,6 +79,53 @@ juce::String RunFixture::defaultMpcTemplateText()
                .loadFileAsString();
 }
 
+void RunFixture::enableAllFormatsWithCopies()
+{
+    for (const auto& [enable, path, copy, name] : { std::tuple { iSpeedrumEnable, iSpeedrumOutputPath, iCopySpeedrumSamples, "speedrum" },
+                                                    std::tuple { iTalDrumEnable, iTalDrumOutputPath, iCopyTalDrumSamples, "taldrum" },
+                                                    std::tuple { iSitalaEnable, iSitalaOutputPath, iEmbedSitalaSamples, "sitala" } })
+    {
+        const auto folder = mpcOut.getSiblingFile (name);
+        folder.createDirectory();
+        options().setProperty (enable, "1", nullptr);
+        options().setProperty (path, folder.getFullPathName(), nullptr);
+        options().setProperty (copy, "1", nullptr);
+    }
+
+    options().setProperty (iLiveEnable, "1", nullptr);
+    options().setProperty (iCopyLiveSamples, "1", nullptr);
+}
+
+std::map<juce::String, int> RunFixture::kitsByFormat (const juce::Array<juce::File>& liveFolders) const
+{
+    std::map<juce::String, int> kits;
+    auto roots = liveFolders;
+    roots.add (mpcOut.getParentDirectory());
+
+    for (const auto& root : roots)
+        for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
+            if (const auto extension = file.getFileExtension(); extension == ".xpm" || extension == ".adg"
+                 || extension == ".speedkit" || extension == ".taldrum" || extension == ".sitala")
+                if (! file.getFileName().startsWith ("."))
+                    ++kits[extension.substring (1)];
+
+    return kits;
+}
+
+juce::StringArray RunFixture::temporariesLeft (const juce::Array<juce::File>& liveFolders) const
+{
+    juce::StringArray left;
+    auto roots = liveFolders;
+    roots.add (mpcOut.getParentDirectory());
+
+    for (const auto& root : roots)
+        for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
+            if (file.getFileName().startsWith (".") || file.getFileName().contains ("_temp"))
+                left.add (file.getFullPathName());
+
+    return left;
+}
+
 juce::Array<juce::File> RunFixture::programs() const
 {
     auto found = kitFolder().findChildFiles (juce::File::findFiles, false, "*.xpm");

@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <map>
+
 // An application-data folder laid out as the program keeps it (default templates,
 // a word list, a repaired settings tree) in a temporary HOME, and a way to make one
 // run on it through the headless runner.
@@ -51,6 +53,15 @@ public:
     // The MPC kit folder of the default collection, and the programs in it by name.
     juce::File kitFolder() const { return mpcOut.getChildFile ("Beatloom"); }
     juce::Array<juce::File> programs() const;
+
+    // Turns every format on, each copying its samples and Sitala embedding them, the export
+    // folders beside the MPC one.
+    void enableAllFormatsWithCopies();
+
+    // What the runs left in the export folders and the worker's Live folders: the kits by
+    // extension, and temporary files (hidden names, or "_temp" ones).
+    std::map<juce::String, int> kitsByFormat (const juce::Array<juce::File>& liveFolders) const;
+    juce::StringArray temporariesLeft (const juce::Array<juce::File>& liveFolders) const;
 
     juce::File readSettingsFile() const { return appData.getChildFile ("Settings.xml"); }
     juce::ValueTree savedSettings() const;

@@ -1,0 +1,35 @@
+#include "support/RunInProcess.h"
+
+void RunInProcess::SetUp()
+{
+    MessageThread::SetUp();
+    fixture = std::make_unique<RunFixture>();
+}
+
+void RunInProcess::TearDown()
+{
+    if (worker != nullptr)
+        worker->stopAndWait();
+
+    worker.reset();
+    fixture.reset();
+    MessageThread::TearDown();
+}
+
+void RunInProcess::bindWorker()
+{
+    worker->associateVT (fixture->settings, fixture->appData);
+    worker->genParams = std::make_shared<GenParams>();
+    worker->sampleLists = std::make_shared<std::vector<juce::Array<juce::File>>>();
+}
+
+void RunInProcess::runOnce (const std::function<void()>& whileRunning)
+{
+    const auto before = worker->runsFinished.load();
+    worker->startRequested = true;
+
+    if (whileRunning)
+        whileRunning();
+
+    ASSERT_TRUE (pumpUntil ([&] { return worker->runsFinished.load() > before; }));
+}
