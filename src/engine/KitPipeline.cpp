@@ -2,6 +2,9 @@
 
 #include "writers/KitCommit.h"
 
+#include <iterator>
+#include <utility>
+
 KitPipeline::KitPipeline (std::shared_ptr<NuLogger> log, RunReport& runReport)
     : logger (std::move (log)), report (runReport)
 {
@@ -11,7 +14,7 @@ void KitPipeline::add (std::unique_ptr<KitWriters> writers)
 {
     // The lines held since the kit before was saved come right after that kit's own.
     if (! pendingKits.empty())
-        pendingKits.back().linesAfter = logger->endHold();
+        pendingKits.back().linesAfter = takeHeldLines();
 
     pendingKits.push_back ({ std::move (writers), {} });
     logger->hold();
@@ -27,7 +30,7 @@ void KitPipeline::finishOldest()
 {
     const auto kit = std::move (pendingKits.front());
     pendingKits.pop_front();
-    auto laterLines = logger->endHold();
+    auto laterLines = takeHeldLines();
     std::exception_ptr failure;
 
     try
@@ -48,9 +51,14 @@ void KitPipeline::finishOldest()
 
     // What came after the next kit's save still waits for that kit.
     if (pendingKits.empty())
+    {
         logger->writeLines (laterLines);
+    }
     else
-        logger->hold (std::move (laterLines));
+    {
+        waiting = std::move (laterLines);
+        logger->hold();
+    }
 
     if (failure != nullptr)
         std::rethrow_exception (failure);
@@ -111,7 +119,16 @@ void KitPipeline::finishSynced()
 void KitPipeline::clear()
 {
     pendingKits.clear();
+    waiting.clear();
     logger->endHold();
+}
+
+NuLogger::Lines KitPipeline::takeHeldLines()
+{
+    auto lines = std::exchange (waiting, {});
+    auto held = logger->endHold();
+    lines.insert (lines.end(), std::make_move_iterator (held.begin()), std::make_move_iterator (held.end()));
+    return lines;
 }
 
 juce::Array<juce::File> KitPipeline::presetsOnTheirWay() const

@@ -7,10 +7,12 @@
 #include <deque>
 #include <memory>
 
-// The last kits saved, oldest first, while their files reach the disk and the next kit begins.
-// A kit's lines and count come before any of the next kit's: the next kit's lines are held
-// meanwhile, and once that kit is saved too they are kept with the kit they follow. Two kits
-// at most are on their way, so that a kit is saved without waiting for the one before.
+// The kits of a run on their way to the disk, from their save to their commit, with the log
+// lines that must wait for them. Two kits at most are on their way, so that a kit is saved
+// without waiting for the one before.
+//
+// The order it keeps: kits are committed, counted and reported oldest first, and a kit's lines
+// and count come before any line of a later kit, so the log reads kit after kit.
 class KitPipeline
 {
 public:
@@ -51,7 +53,11 @@ private:
 
     static constexpr size_t mostPendingKits = 2;
 
+    // The log's held lines, after those taken from it earlier that still wait.
+    NuLogger::Lines takeHeldLines();
+
     const std::shared_ptr<NuLogger> logger;
     RunReport& report;
     std::deque<PendingKit> pendingKits;
+    NuLogger::Lines waiting; // the kit in hand's, taken from the log while an older kit finished
 };

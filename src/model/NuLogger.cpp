@@ -81,9 +81,8 @@ void NuLogger::stars (bool)
     writeOutput ("\n", false);
 }
 
-void NuLogger::hold (Lines alreadyHeld)
+void NuLogger::hold()
 {
-    held.insert (held.begin(), std::make_move_iterator (alreadyHeld.begin()), std::make_move_iterator (alreadyHeld.end()));
     holding = true;
 }
 

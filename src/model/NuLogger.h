@@ -37,11 +37,9 @@ public:
     using Lines = std::vector<std::pair<juce::String, bool>>;
 
     // From hold on, the writing thread's writes are kept, in order, instead of written;
-    // endHold stops that and hands them over for writeLines to write after whatever must
-    // come before them: a run goes on with its next kit while the last kit's files reach
-    // the disk, and the log still reads kit after kit. Lines given to hold are kept as if
-    // written after it began: those of a kit that must still wait for another one.
-    void hold (Lines alreadyHeld = {});
+    // endHold stops that and hands them over, for writeLines to write once whatever must come
+    // before them is written (see KitPipeline).
+    void hold();
     Lines endHold();
     void writeLines (const Lines& lines);
 
