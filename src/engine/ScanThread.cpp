@@ -134,11 +134,11 @@ void ScanThread::runGuarded()
     // juce::Thread swallows what escapes run(): the worker would end silently and no
     // start request would ever be served again.
     juce::String failure;
-    helpers = std::make_unique<RunHelpers> (StopCheck ([this] { return stopRequested.load() || threadShouldExit(); }),
-                                            beforeHelperWork);
 
     try
     {
+        helpers = std::make_unique<RunHelpers> (StopCheck ([this] { return stopRequested.load() || threadShouldExit(); }),
+                                                beforeHelperWork);
         createAllPresets();
         endRunHelpers();
         return;
