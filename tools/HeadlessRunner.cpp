@@ -7,10 +7,12 @@
 // while kit N is being made; --quit-after N closes the program at that moment instead.
 // --stats writes the resident memory after each kit ("kit N KB"), the number of log
 // writes ("writes N") and of message-thread round trips ("roundTrips N", log writes
-// included) for the benchmark. Exits with 0 when the run reached its closing line.
+// included) for the benchmark. SIGINT, SIGTERM and SIGHUP press "STOP!", as they stop the
+// application's run. Exits with 0 when the run reached its closing line.
 
 #include "engine/ScanThread.h"
 #include "model/MessageThreadCall.h"
+#include "model/QuitSignals.h"
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
 
@@ -62,6 +64,14 @@ namespace
         void valueChanged (juce::Value&) override { check(); }
         void timerCallback() override { check(); }
 
+        // The run ends with its closing lines; a start not taken yet is cancelled.
+        void stopRun()
+        {
+            stopping = true;
+            worker.requestStop();
+            check();
+        }
+
     private:
         void check()
         {
@@ -77,7 +87,8 @@ namespace
             if (stopAfter > 0 && kitsBegun >= stopAfter)
                 worker.stopRequested = true;
 
-            if (! ended && (worker.runsFinished.load() > 0 || (quitAfter > 0 && kitsBegun >= quitAfter)))
+            if (! ended && (worker.runsFinished.load() > 0 || (quitAfter > 0 && kitsBegun >= quitAfter)
+                            || (stopping && ! worker.isRunGoing())))
             {
                 ended = true;
                 stopTimer();
@@ -89,7 +100,7 @@ namespace
         juce::Value& display;
         const int stopAfter, quitAfter;
         int lastKitSeen = 0;
-        bool ended = false;
+        bool ended = false, stopping = false;
     };
 
     int usage()
@@ -151,6 +162,7 @@ int main (int argc, char* argv[])
 
     {
         RunWatcher watcher (*worker, display, stopAfter, quitAfter);
+        const QuitSignals signals ([&watcher] { watcher.stopRun(); });
         juce::MessageManager::getInstance()->runDispatchLoop();
         stats = watcher.memoryByKit;
     }

@@ -1,7 +1,7 @@
 #include "app/InstanceLock.h"
 #include "app/MainComponent.h"
 #include "app/NativeWindowBounds.h"
-#include "app/QuitSignals.h"
+#include "model/QuitSignals.h"
 #include "app/WindowPlacement.h"
 
 #include "model/SettingsValue.h"

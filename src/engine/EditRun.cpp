@@ -2,6 +2,7 @@
 
 #include "engine/TreeAccess.h"
 #include "model/FileSearch.h"
+#include "model/TemporaryFiles.h"
 #include "model/staticIDs.h"
 #include "writers/KitCommit.h"
 #include "writers/LiveData.h"
@@ -52,7 +53,7 @@ std::array<int, 5> EditRun::countPresets (const juce::File& folder)
     {
         const juce::StringArray extensions { iExtMpc, iExtLive, iExtSpeedrum, iExtTalDrum, iExtSitala };
 
-        for (const auto& file : FileSearch::findFiles (folder, extensions, false))
+        for (const auto& file : FileSearch::findPresets (folder, extensions))
             ++counts[(size_t) FileSearch::indexOfExtension (file.getFileName(), extensions)];
     }
 
@@ -68,6 +69,7 @@ bool EditRun::run (const juce::File& folder, const std::function<int (const std:
     }
 
     logger->write ("External Path: " + folder.getFullPathName(), false);
+    TemporaryFiles::removeLeftovers (folder);
 
     // The run decides on a count of its own: a count made by the processing page at the
     // same moment must not change which format or how many files it edits.
@@ -87,7 +89,7 @@ bool EditRun::run (const juce::File& folder, const std::function<int (const std:
         if (counts[(size_t) type] == 0)
             continue;
 
-        auto files = FileSearch::findFiles (folder, { extensions[type] }, false);
+        auto files = FileSearch::findPresets (folder, { extensions[type] });
         logger->write ("Found " + juce::String (files.size()) + " " + names[type] + " Files to edit\n", true);
         editPresets (files, type);
         return true;

@@ -2,6 +2,7 @@
 
 #include "model/FileSearch.h"
 #include "model/PathSafety.h"
+#include "model/TemporaryFiles.h"
 
 FolderListings::Names& FolderListings::of (const juce::File& folder)
 {
@@ -13,8 +14,15 @@ FolderListings::Names& FolderListings::of (const juce::File& folder)
         entry->second.reserve ((size_t) files.size());
 
         for (const auto& file : files)
-            entry->second.emplace (PathSafety::caseFolded (file.getFileName()), file);
+            if (! TemporaryFiles::removeIfLeftover (file))
+                entry->second.emplace (PathSafety::caseFolded (file.getFileName()), file);
     }
 
     return entry->second;
+}
+
+void FolderListings::removeLeftovers (const juce::File& kitFolder)
+{
+    if (swept.insert (kitFolder.getFullPathName()).second)
+        TemporaryFiles::removeLeftovers (kitFolder, 2);
 }

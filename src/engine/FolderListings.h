@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <set>
 #include <unordered_map>
 
 // The entries of the folders samples are copied into, by case-folded name. Each folder is
@@ -15,8 +16,14 @@ class FolderListings
 public:
     using Names = std::unordered_map<juce::String, juce::File>;
 
+    // Leftovers of killed runs (see TemporaryFiles) are removed from a folder as it is listed.
     Names& of (const juce::File& folder);
+
+    // Removes the leftovers in a kit folder and in the folders of its samples, two levels below
+    // it at most, the first time the run asks: the kits there are counted after that.
+    void removeLeftovers (const juce::File& kitFolder);
 
 private:
     std::map<juce::String, Names> folders;
+    std::set<juce::String> swept;
 };

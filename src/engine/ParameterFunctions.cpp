@@ -174,17 +174,24 @@ void ParameterFunctions::markUsedThrough (int slot, std::vector<int>& nextSample
 
 bool ParameterFunctions::measureSample (const juce::File& sample)
 {
-    const auto measurement = measurements.measure (sample);
-    genParams->measuredSample = measurement.readable ? sample : juce::File();
-    genParams->measuredWav = measurement.wav;
+    auto measurement = measurements.measure (sample);
+
+    if (measurement.readable && genParams->sampleMeasured != nullptr)
+        genParams->sampleMeasured (sample);
+
+    // Measured ahead, or a moment ago: what the kit says of the sample must be true of the
+    // bytes it takes.
+    if (measurement.readable && FileStamp::of (sample) != measurement.stamp)
+        measurement = SampleMeasurements::measureNow (sample);
+
+    genParams->measuredSample = juce::File();
     logger->write ("Post Format Manager", false);
 
     if (! measurement.readable)
         return false;
 
     logger->write ("Reader init", false);
-    genParams->lengthInSamples = measurement.lengthInSamples;
-    genParams->seconds = measurement.sampleRate > 0.0 ? (double) measurement.lengthInSamples / measurement.sampleRate : 0.0;
+    genParams->useMeasurement (sample, measurement);
     logger->write ("Pre Reader delete", false);
     logger->write ("Post Reader delete", false);
     logger->write ("Number of Samples:" + juce::String (genParams->lengthInSamples), false);

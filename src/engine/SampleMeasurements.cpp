@@ -10,13 +10,6 @@ SampleMeasurements::SampleMeasurements (std::function<void()> hook)
 {
 }
 
-SampleMeasurements::Stamped SampleMeasurements::measureStamped (const juce::File& file)
-{
-    const auto before = FileStamp::of (file);
-    const auto measurement = measureNow (file);
-    return { FileStamp::of (file) == before ? before : FileStamp(), measurement };
-}
-
 void SampleMeasurements::measureAhead (const juce::Array<juce::File>& files)
 {
     for (const auto& file : ahead.add (files))
@@ -36,11 +29,11 @@ SampleMeasurements::Measurement SampleMeasurements::measure (const juce::File& f
     if (const auto found = std::find (asked.begin(), asked.end(), file); found != asked.end())
     {
         asked.erase (found);
-        const auto stamped = ahead.take (file, false);
+        const auto measured = ahead.take (file, false);
         ahead.drop (file);
 
-        if (stamped != nullptr && stamped->stamp.size >= 0 && stamped->stamp == FileStamp::of (file))
-            return stamped->measurement;
+        if (measured != nullptr && measured->stamp.size >= 0 && measured->stamp == FileStamp::of (file))
+            return *measured;
     }
 
     return measureNow (file);
@@ -49,6 +42,7 @@ SampleMeasurements::Measurement SampleMeasurements::measure (const juce::File& f
 SampleMeasurements::Measurement SampleMeasurements::measureNow (const juce::File& file)
 {
     SampleFormats formats;
+    const auto before = FileStamp::of (file);
 
     // A damaged file, a resource-fork companion or one deleted since the scan.
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -56,5 +50,6 @@ SampleMeasurements::Measurement SampleMeasurements::measureNow (const juce::File
     if (reader == nullptr)
         return {};
 
-    return { true, reader->lengthInSamples, reader->sampleRate, WavConversion::isWav (file) };
+    const auto wav = WavConversion::isWav (file);
+    return { true, reader->lengthInSamples, reader->sampleRate, wav, FileStamp::of (file) == before ? before : FileStamp() };
 }

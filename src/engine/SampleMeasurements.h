@@ -23,6 +23,7 @@ public:
         juce::int64 lengthInSamples = 0;
         double sampleRate = 0.0;
         bool wav = false; // a WAV a reader of WAV alone takes as it is (WavConversion::isWav)
+        FileStamp stamp;  // of the file measured; no state (size -1) when it changed meanwhile
     };
 
     // Starts measuring the file, for measure to take up. Only the latest few files asked for
@@ -39,28 +40,21 @@ public:
     // The measurement made ahead while the file stayed as it is now, else one made now.
     Measurement measure (const juce::File& file);
 
+    // A measurement of the file as it is now.
     static Measurement measureNow (const juce::File& file);
 
 private:
-    struct Stamped
-    {
-        FileStamp stamp; // no state (size -1) when the file changed while it was measured
-        Measurement measurement;
-    };
-
     static constexpr size_t keptAhead = 64;
-
-    static Stamped measureStamped (const juce::File& file);
 
     std::deque<juce::File> asked;
     const std::function<void()> beforeEachJob;
 
     // Stopped first, when the object goes.
-    FileJobs<Stamped> ahead { 1, [this] (const juce::File& file, const std::atomic<bool>&)
+    FileJobs<Measurement> ahead { 1, [this] (const juce::File& file, const std::atomic<bool>&)
     {
         if (beforeEachJob != nullptr)
             beforeEachJob();
 
-        return measureStamped (file);
+        return measureNow (file);
     } };
 };

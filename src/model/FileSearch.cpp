@@ -338,6 +338,13 @@ juce::Array<juce::File> FileSearch::findFiles (const juce::File& folder, const j
     return result;
 }
 
+juce::Array<juce::File> FileSearch::findPresets (const juce::File& folder, const juce::StringArray& extensions)
+{
+    auto files = findFiles (folder, extensions, false);
+    files.removeIf ([] (const juce::File& file) { return file.getFileName().startsWithChar ('.'); });
+    return files;
+}
+
 juce::Array<juce::File> FileSearch::entries (const juce::File& folder)
 {
     juce::Array<juce::File> found;

@@ -36,6 +36,11 @@ public:
                                               const juce::StringArray& extensions,
                                               bool recursive, int& unreadableNames);
 
+    // The presets a folder holds for editing: findFiles of the folder alone, without hidden
+    // files. A hidden file of a preset's extension is a temporary (another program's, or an
+    // older run's) or nobody's preset; editing one would put a visible copy beside it.
+    static juce::Array<juce::File> findPresets (const juce::File& folder, const juce::StringArray& extensions);
+
     // Every entry of the folder, whatever its kind, without looking each one up; names the
     // framework cannot hold as text (PathSafety::isHeldAsText) are left out, as no path of this
     // program can name them.

@@ -5,6 +5,7 @@
 #include "PathSafety.h"
 #include "RegularFile.h"
 #include "SettingsValue.h"
+#include "TemporaryFiles.h"
 #include "staticIDs.h"
 #include "engine/GenParams.h"
 
@@ -166,7 +167,7 @@ bool utilities::replaceWithData (const juce::File& destination, const void* data
 
 std::unique_ptr<juce::TemporaryFile> utilities::writeBeside (const juce::File& destination, const void* data, size_t size)
 {
-    auto temporary = std::make_unique<juce::TemporaryFile> (destination, juce::TemporaryFile::useHiddenFile);
+    auto temporary = std::make_unique<juce::TemporaryFile> (destination, TemporaryFiles::beside (destination));
 
     {
         juce::FileOutputStream output (temporary->getFile(), 16384);
@@ -220,7 +221,17 @@ void utilities::processFileName (const juce::File& kitFolder,
     // Names are compared ignoring case: on a case-insensitive file system the save would
     // overwrite a case variant, and kits move between file systems.
     std::set<juce::String> takenNames;
-    const auto existing = FileSearch::findFiles (kitFolder, juce::StringArray (extension), false);
+    juce::Array<juce::File> existing;
+
+    // What killed runs left beside the kits goes in the same look at the folder.
+    for (const auto& file : FileSearch::findFiles (kitFolder, { extension, "tmp" }, false))
+    {
+        if (FileSearch::indexOfExtension (file.getFileName(), { extension }) >= 0)
+            existing.add (file);
+        else
+            TemporaryFiles::removeIfLeftover (file);
+    }
+
     const auto onTheirWay = presetsOnTheirWay (kitFolder, extension, genParams->presetsOnTheirWay);
     int count = 0;
 
@@ -288,19 +299,13 @@ juce::String utilities::digitsToText (int value, int width)
     return juce::String (value).paddedLeft ('0', width);
 }
 
-juce::File utilities::temporaryBeside (const juce::File& target)
-{
-    return target.getParentDirectory().getNonexistentChildFile (
-        ".beatloom-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".tmp", false);
-}
-
 juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination, Sync sync,
                                            const StopCheck& stop)
 {
     if (source == destination)
         return RegularFile::exists (source) ? juce::Result::ok() : juce::Result::fail ("not a readable file");
 
-    const auto temporary = temporaryBeside (destination);
+    const auto temporary = TemporaryFiles::beside (destination);
     const auto copied = RegularFile::copy (source, temporary, sync == Sync::now, stop);
 
     if (copied.failed())

@@ -61,11 +61,6 @@ public:
     // The value's digits, zero-padded on the left to at least the width.
     static juce::String digitsToText (int value, int width);
 
-    // A hidden file of a short, free name in the target's folder, for a temporary to move over
-    // the target: the framework's own temporary name adds some fourteen bytes to the target's,
-    // which a name near the 255-byte limit has no room for.
-    static juce::File temporaryBeside (const juce::File& target);
-
     // Copies a regular file over the destination through a sibling temporary file and a rename:
     // any failure (a source that is no regular file or cannot be read whole, a destination that
     // cannot be replaced) leaves the old destination as it was and no partial copy. Copying a

@@ -151,6 +151,7 @@ void LiveData::setParameters()
         contract.logger->divider (false);
 
     contract.log ("Processing Ableton Live");
+    contract.confirmSample();
 
     const auto& params = *contract.params;
     auto* simpler = descend (currentBranch, { "DevicePresets", "AbletonDevicePreset", "Device", "OriginalSimpler" });

@@ -56,6 +56,7 @@ void MpcData::setParameters (juce::ValueTree& optionsTree)
     contract.options = optionsTree;
     contract.logger->divider (false);
     contract.log ("Processing MPC");
+    contract.confirmSample();
 
     auto* instrument = currentInstrument;
     const auto& params = *contract.params;

@@ -1,7 +1,9 @@
 #include "writers/SampleCopies.h"
 
+#include "engine/MeasuredSample.h"
 #include "engine/RunHelpers.h"
 #include "model/PathSafety.h"
+#include "model/TemporaryFiles.h"
 #include "model/XmlText.h"
 #include "model/utilities.h"
 #include "writers/WavConversion.h"
@@ -172,6 +174,13 @@ bool SampleCopies::copySampleTo (const juce::File& destination)
     const auto copied = utilities::copyFileReplacing (contract.params->sampleFile, destination, utilities::Sync::later,
                                                       contract.helpers != nullptr ? contract.helpers->stop : StopCheck());
 
+    if (copied.wasOk() && ! MeasuredSample::isWholeCopy (*contract.params, destination))
+    {
+        destination.deleteFile();
+        showCopyFailure (destination, "the sample changed while it was copied");
+        return false;
+    }
+
     if (copied.wasOk())
     {
         copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
@@ -186,6 +195,20 @@ bool SampleCopies::copySampleTo (const juce::File& destination)
 
     showCopyFailure (destination, copied.getErrorMessage());
     return false;
+}
+
+bool SampleCopies::placedSamplesExist()
+{
+    for (const auto& [key, placed] : copiedThisKit)
+    {
+        if (placed.file != juce::File() && ! isFile (placed.file))
+        {
+            contract.refusal = "its sample " + placed.file.getFullPathName() + " is gone";
+            return false;
+        }
+    }
+
+    return true;
 }
 
 void SampleCopies::showCopyFailure (const juce::File& destination, const juce::String& reason)
@@ -223,7 +246,7 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
     {
         destinationFolder.createDirectory();
         const auto wavTarget = destinationFolder.getChildFile (PathSafety::safeComponent (wavName));
-        const juce::TemporaryFile converted (wavTarget, utilities::temporaryBeside (wavTarget));
+        const juce::TemporaryFile converted (wavTarget, TemporaryFiles::beside (wavTarget));
         placed.frames = WavConversion::convert (sample, converted.getFile());
 
         if (placed.frames < 0)

@@ -34,7 +34,8 @@ public:
     juce::File copySample (const juce::File& destinationFolder, const juce::String& copiedLine);
 
     // Writes the current sample to the destination through a temporary file checked for its
-    // full size; a failed copy leaves nothing behind and is shown. Returns whether it worked.
+    // full size; a failed copy leaves nothing behind and is shown. So is a copy of a sample that
+    // changed since it was measured. Returns whether it worked.
     bool copySampleTo (const juce::File& destination);
 
     struct PlacedSample
@@ -48,6 +49,11 @@ public:
     // "Kick.wav", a WAV as "<name>.wav", under the same rule for taken names. A sample no reader
     // decodes is copied as it is. file is empty when the sample could not be placed.
     PlacedSample copySampleAsWav (const juce::File& destinationFolder, const juce::String& copiedLine);
+
+    // Whether every copy the preset refers to is still there, right before it is put in place:
+    // the folder they went to may have been removed during the run. Gives the contract its
+    // refusal if not.
+    bool placedSamplesExist();
 
     // As juce::File::existsAsFile says, in one look at the file instead of two: a kit asks it of
     // every sample in every format.

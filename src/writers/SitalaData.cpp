@@ -4,9 +4,11 @@
 #include "model/PathSafety.h"
 #include "model/RegularFile.h"
 #include "model/SafeXml.h"
+#include "model/TemporaryFiles.h"
 #include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
+#include "engine/SampleMeasurements.h"
 #include "writers/ZipStreamWriter.h"
 
 #include <cmath>
@@ -111,6 +113,7 @@ void SitalaData::setParameters (juce::ValueTree& optionsTree)
     contract.options = optionsTree;
     contract.logger->divider (false);
     contract.log ("Processing " + displayName);
+    contract.confirmSample();
 
     auto* sound = currentSound;
 
@@ -273,6 +276,7 @@ juce::String SitalaData::embedCurrentSample()
     embeddedBytes += bound;
     embeddedSamples.add (sample);
     embeddedNames.add (entryName);
+    embeddedStamps.push_back (params.measuredSample == sample ? params.measuredStamp : FileStamp::of (sample));
     deflater().add (sample);
     return entryName;
 }
@@ -313,12 +317,15 @@ BackgroundDeflater& SitalaData::deflater()
 
 bool SitalaData::writeArchive (const juce::File& target)
 {
+    if (! describeChangedSamples())
+        return false;
+
     const auto kitText = XmlText::document (*root);
 
     if (! kitText.has_value())
         return false;
 
-    auto temporary = std::make_unique<juce::TemporaryFile> (target);
+    auto temporary = std::make_unique<juce::TemporaryFile> (target, TemporaryFiles::beside (target));
     juce::int64 written = 0;
 
     {
@@ -333,30 +340,9 @@ bool SitalaData::writeArchive (const juce::File& target)
         if (! archive.addEntry (kit, kitEntryName, entryTime (juce::Time::getCurrentTime())))
             return false;
 
-        // Samples are read through as files: a symbolic link goes in as the sample it names.
         for (int i = 0; i < embeddedSamples.size(); ++i)
-        {
-            const auto& sample = embeddedSamples.getReference (i);
-            const auto name = samplesPrefix + embeddedNames[i];
-
-            if (const auto deflated = deflater().take (sample))
-            {
-                if (! archive.addDeflated (*deflated, name, entryTime (sample.getLastModificationTime())))
-                    return false;
-
-                continue;
-            }
-
-            if (! RegularFile::exists (sample))
+            if (! addSample (archive, i))
                 return false;
-
-            juce::FileInputStream in (sample);
-
-            if (in.failedToOpen()
-                || ! archive.addEntry (in, name, entryTime (sample.getLastModificationTime()),
-                                       contract.helpers != nullptr ? contract.helpers->stop : StopCheck()))
-                return false;
-        }
 
         if (! archive.finish())
             return false;
@@ -370,4 +356,72 @@ bool SitalaData::writeArchive (const juce::File& target)
         return false;
 
     return contract.saveWritten (std::move (temporary));
+}
+
+bool SitalaData::describeChangedSamples()
+{
+    for (int i = 0; i < embeddedSamples.size(); ++i)
+    {
+        const auto& sample = embeddedSamples.getReference (i);
+        auto& stamp = embeddedStamps[(size_t) i];
+
+        if (FileStamp::of (sample) == stamp)
+            continue;
+
+        const auto measurement = SampleMeasurements::measureNow (sample);
+        const auto md5 = measurement.readable ? contract.samples.checksumOf (sample) : juce::String();
+
+        if (md5.isEmpty() || measurement.stamp.size < 0 || FileStamp::of (sample) != measurement.stamp)
+        {
+            contract.refusal = sample.getFullPathName() + " changed while the kit was made and could not be read again";
+            return false;
+        }
+
+        contract.log ("Sample changed since it was measured, measured again: " + sample.getFullPathName());
+        stamp = measurement.stamp;
+        const auto internal = samplesPrefix + embeddedNames[i];
+
+        for (auto* sound : sounds->getChildIterator())
+        {
+            if (sound->getStringAttribute ("internal") == internal)
+            {
+                sound->setAttribute ("sampleEnd", juce::String (measurement.lengthInSamples));
+                sound->setAttribute ("md5", md5);
+            }
+        }
+    }
+
+    return true;
+}
+
+bool SitalaData::addSample (ZipStreamWriter& archive, int index)
+{
+    const auto& sample = embeddedSamples.getReference (index);
+    const auto& stamp = embeddedStamps[(size_t) index];
+    const auto name = samplesPrefix + embeddedNames[index];
+    const auto unchanged = [&] { return FileStamp::of (sample) == stamp; };
+
+    // What was compressed ahead holds the file as it was when read, which is as it is now.
+    if (const auto deflated = deflater().take (sample); deflated != nullptr && unchanged())
+        return archive.addDeflated (*deflated, name, entryTime (sample.getLastModificationTime()));
+
+    if (unchanged())
+    {
+        // Samples are read through as files: a symbolic link goes in as the sample it names.
+        if (! RegularFile::exists (sample))
+            return false;
+
+        juce::FileInputStream in (sample);
+
+        if (in.failedToOpen()
+            || ! archive.addEntry (in, name, entryTime (sample.getLastModificationTime()),
+                                   contract.helpers != nullptr ? contract.helpers->stop : StopCheck()))
+            return false;
+
+        if (unchanged())
+            return true;
+    }
+
+    contract.refusal = sample.getFullPathName() + " changed while it was stored in the kit";
+    return false;
 }

@@ -35,6 +35,7 @@ public:
     // entry name of each below samplesPrefix.
     juce::Array<juce::File> embeddedSamples;
     juce::StringArray embeddedNames;
+    std::vector<FileStamp> embeddedStamps; // the state of each that the kit's values describe
 
     // The most the queued samples can take in the archive: it holds at most 4 GiB.
     juce::int64 embeddedBytes = 0;
@@ -49,6 +50,14 @@ private:
 
     // Streams the archive into a temporary file beside the target and saves that as the kit.
     bool writeArchive (const juce::File& target);
+
+    // Measures and checksums again each embedded sample that changed since its pads were
+    // written, and gives their sounds the new values; false (with the refusal) when one no
+    // longer reads.
+    bool describeChangedSamples();
+
+    // Adds the embedded sample's entry, its bytes in the state the kit describes.
+    bool addSample (ZipStreamWriter& archive, int index);
 
     // The run's, when it has one; else the kit's own.
     BackgroundDeflater& deflater();

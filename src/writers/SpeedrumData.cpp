@@ -92,6 +92,7 @@ juce::ValueTree SpeedrumData::padNode (int pad) const
 void SpeedrumData::setParameters (juce::ValueTree& optionsTree, int pad)
 {
     contract.options = optionsTree;
+    contract.confirmSample();
     currentPad = padNode (pad);
     auto layer = childIgnoringCase (currentPad, "Layer");
     const auto& params = *contract.params;

@@ -54,6 +54,7 @@ void TalDrumData::setParameters (juce::ValueTree& optionsTree)
     contract.options = optionsTree;
     contract.logger->divider (false);
     contract.log ("Processing " + displayName);
+    contract.confirmSample();
 
     auto* pad = currentPad;
 

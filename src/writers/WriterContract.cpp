@@ -1,5 +1,7 @@
 #include "writers/WriterContract.h"
 
+#include "engine/MeasuredSample.h"
+#include "engine/RunHelpers.h"
 #include "model/PathSafety.h"
 #include "model/SafeXml.h"
 #include "writers/TemplateCache.h"
@@ -130,7 +132,30 @@ void WriterContract::commit (const juce::Array<juce::File>& unsynced)
     }
 
     logExport (target, whole && (held == nullptr || (! unsynced.contains (held->getFile())
-                                                      && utilities::putInPlace (*held))), outputName);
+                                                      && samples.placedSamplesExist() && utilities::putInPlace (*held))),
+               outputName);
+}
+
+void WriterContract::confirmSample()
+{
+    if (params == nullptr)
+        return;
+
+    const auto sample = params->sampleFile.getFullPathName();
+
+    switch (MeasuredSample::confirm (*params))
+    {
+        case MeasuredSample::Outcome::measuredAgain:
+            log ("Sample changed since it was measured, measured again: " + sample);
+            break;
+
+        case MeasuredSample::Outcome::unreadable:
+            log (">> Sample changed since it was measured and could not be read again: " + sample, true);
+            break;
+
+        case MeasuredSample::Outcome::unchanged:
+            break;
+    }
 }
 
 juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
@@ -144,6 +169,10 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
         failure = "no export folder is set";
         return {};
     }
+
+    // The kits there are counted once what killed runs left beside them is gone.
+    if (helpers != nullptr)
+        helpers->folderListings.removeLeftovers (folder);
 
     utilities::processFileName (folder, options, params, extension);
     const auto target = folder.getChildFile (params->outputName + "." + extension);
@@ -185,7 +214,7 @@ void WriterContract::logExport (const juce::File& target, bool written, const ju
     if (! saved)
     {
         if (target != juce::File())
-            failure = whyNotWritten (target);
+            failure = refusal.isNotEmpty() ? refusal : whyNotWritten (target);
 
         log (">> " + formatName + ": " + (target == juce::File() ? juce::String ("the kit") : target.getFileName())
                  + " could not be written: " + failure, true);
@@ -223,7 +252,7 @@ void WriterContract::reportEdit (const juce::File& target, bool written)
         return;
     }
 
-    failure = whyNotWritten (target);
+    failure = refusal.isNotEmpty() ? refusal : whyNotWritten (target);
     log (">> " + formatName + ": " + target.getFileName() + " could not be written: " + failure, true);
 }
 
@@ -277,7 +306,7 @@ bool WriterContract::saveWritten (std::unique_ptr<juce::TemporaryFile> written)
         return true;
     }
 
-    return utilities::syncFile (written->getFile()) && utilities::putInPlace (*written);
+    return utilities::syncFile (written->getFile()) && samples.placedSamplesExist() && utilities::putInPlace (*written);
 }
 
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target)

@@ -73,6 +73,10 @@ public:
     // preset's own folder. An empty file when neither is usable.
     juce::File kitFolder() const;
 
+    // Called before the writer writes the pad's values: the sample is measured again when its
+    // file changed since it was measured (see MeasuredSample).
+    void confirmSample();
+
     // Create-mode save, first half: logs savingLine, names the preset through the output
     // namer and makes sure its folder exists. Returns the file to write, or an empty file.
     juce::File prepareCreateTarget (const juce::String& savingLine);
@@ -87,6 +91,7 @@ public:
 
     bool saved = false;   // the save wrote the preset
     juce::String failure; // why the last save wrote nothing
+    juce::String refusal; // why the writer would not have its preset put in place, if it would not
 
     // Edit-mode target: the source itself, or a prefixed copy beside it. Empty when the
     // copy would replace the original (no prefix), after saying so in the log.

@@ -1,5 +1,6 @@
 #include "support/RunFixture.h"
 
+#include "engine/ScanThread.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
@@ -238,4 +239,42 @@ TEST (EditRun, stopEndsAfterThePresetInHand)
     EXPECT_TRUE (result.output.contains ("\nManually Stopped. 3 PRESETS EDITED!")) << result.output;
     EXPECT_EQ (fixture.sourceNames().size(), 8);
     EXPECT_TRUE (fixture.source.getChildFile ("Hit 1.wav").existsAsFile()); // samples copied beside the programs
+}
+
+TEST (EditRun, hiddenFilesAreNeitherCountedNorEdited)
+{
+    struct Case
+    {
+        juce::StringArray visible, hidden;
+        juce::String foundLine;
+        int total; // what the processing page says is found
+    };
+
+    const Case cases[] = {
+        { { "a.xpm", "b.xpm" }, { ".001 a b_temp3f2a.xpm", ".c.xpm" }, "Found 2 XPM Files to edit\n", 2 },
+        { { "a.adg" }, { ".x.xpm" }, "Found 1 ADG Files to edit\n", 1 },
+        { { "k.speedkit" }, { ".beatloom-4242-0123456789abcdef.tmp", ".k.speedkit" }, "Found 1 Speedkit Files to edit\n", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.visible.joinIntoString (", "));
+        EditFixture fixture;
+
+        for (const auto& name : c.visible)
+            fixture.addPreset (name);
+
+        for (const auto& name : c.hidden)
+            fixture.addPreset (name);
+
+        ScanThread counter;
+        EXPECT_EQ (counter.findNumberOfFiles (fixture.source), c.total);
+
+        const auto result = fixture.run();
+        EXPECT_TRUE (result.output.contains (c.foundLine)) << result.output;
+        EXPECT_TRUE (result.output.contains ("\n" + juce::String (c.visible.size()) + " PRESETS EDITED!\n\n")) << result.output;
+
+        for (const auto& name : c.hidden)
+            EXPECT_FALSE (fixture.source.getChildFile ("_bl " + name).exists()) << name;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,15 +136,25 @@ juce::Array<juce::File> RunFixture::programs() const
 
 RunFixture::Result RunFixture::run (const juce::StringArray& extraArgs)
 {
+    return run (extraArgs, Signal());
+}
+
+RunFixture::Result RunFixture::run (const juce::StringArray& extraArgs, const Signal& signal)
+{
     SettingsFile::save (settings, appData.getChildFile ("Settings.xml"));
 
     juce::StringArray args { BEATLOOM_RUNNER, "--app-data", appData.getFullPathName() };
     args.addArray (extraArgs);
 
-    return runProgram (args);
+    return runProgram (args, signal);
 }
 
 RunFixture::Result RunFixture::runProgram (const juce::StringArray& args)
+{
+    return runProgram (args, Signal());
+}
+
+RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const Signal& signal)
 {
     Result result;
 
@@ -183,13 +194,31 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args)
     const auto deadline = juce::Time::getMillisecondCounter() + 120000;
     juce::MemoryOutputStream output;
     char buffer[4096];
+    auto signalPending = signal.number != 0;
+    std::optional<juce::uint32> signalAt;
 
     for (;;)
     {
-        pollfd readable { pipeEnds[0], POLLIN, 0 };
-        const auto remaining = (int) (deadline - juce::Time::getMillisecondCounter());
+        const auto now = juce::Time::getMillisecondCounter();
 
-        if (remaining <= 0 || ::poll (&readable, 1, remaining) == 0)
+        if (signalPending && ! signalAt.has_value() && output.toString().contains (signal.afterOutput))
+            signalAt = now + (juce::uint32) signal.delayMilliseconds;
+
+        if (signalPending && signalAt.has_value() && (int) (*signalAt - now) <= 0)
+        {
+            ::kill (pid, signal.number);
+            signalPending = false;
+        }
+
+        pollfd readable { pipeEnds[0], POLLIN, 0 };
+        const auto remaining = (int) (deadline - now);
+        const auto untilSignal = signalPending && signalAt.has_value() ? juce::jmax (0, (int) (*signalAt - now)) : remaining;
+        const auto polled = remaining <= 0 ? 0 : ::poll (&readable, 1, juce::jmin (remaining, untilSignal));
+
+        if (polled == 0 && signalPending && signalAt.has_value())
+            continue;
+
+        if (polled == 0)
         {
             ::kill (pid, SIGKILL);
             ADD_FAILURE() << "beatloom-run did not finish; output so far:\n" << output.toString();

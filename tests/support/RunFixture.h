@@ -20,12 +20,22 @@ public:
         juce::String output; // what the log view would have shown
     };
 
+    // A signal sent to the program once its output holds the text and the delay has passed.
+    struct Signal
+    {
+        int number = 0;
+        juce::String afterOutput;
+        int delayMilliseconds = 0;
+    };
+
     // Writes the settings, runs beatloom-run with the given extra arguments.
     Result run (const juce::StringArray& extraArgs = {});
+    Result run (const juce::StringArray& extraArgs, const Signal& signal);
 
     // Runs a program (no shell) and collects its standard output; a program ended by a
     // signal reports 128 + the signal's number.
     static Result runProgram (const juce::StringArray& args);
+    static Result runProgram (const juce::StringArray& args, const Signal& signal);
 
     juce::String log() const { return appData.getChildFile ("log.txt").loadFileAsString(); }
 

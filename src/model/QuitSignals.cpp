@@ -1,4 +1,4 @@
-#include "app/QuitSignals.h"
+#include "model/QuitSignals.h"
 
 #include <cerrno>
 

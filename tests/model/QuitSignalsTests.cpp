@@ -1,4 +1,4 @@
-#include "app/QuitSignals.h"
+#include "model/QuitSignals.h"
 #include "support/MessageThread.h"
 
 #include <csignal>

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The files a run writes before putting them in place (presets, archives, sample copies,
+// converted samples) are hidden and named ".beatloom-<process>-<random>.tmp", a form no other
+// program makes: a sampler or an edit run never takes one for a kit, and what a killed run
+// leaves is known for this program's own and removed by the next run that writes there.
+class TemporaryFiles
+{
+public:
+    // A free name of that form in the target's folder. It is short whatever the target's name:
+    // the framework's own temporary name adds some fourteen bytes to the target's, which a name
+    // near the 255-byte limit has no room for.
+    static juce::File beside (const juce::File& target);
+
+    // Whether the name has that form, or the form earlier versions gave sample copies
+    // (".beatloom-<random>.tmp").
+    static bool isOwnName (const juce::String& fileName);
+
+    // A regular file of an own name that no running process is writing: one of a process that
+    // has ended, or of an earlier version, which names no process.
+    static bool isLeftover (const juce::File& file);
+
+    // Removes the folder's leftovers, and those of its sub-folders down to `depth` levels
+    // below it; no other file is touched. Returns how many were removed.
+    static int removeLeftovers (const juce::File& folder, int depth = 0);
+
+    // Removes the file when it is a leftover; whether it did.
+    static bool removeIfLeftover (const juce::File& file);
+
+    TemporaryFiles() = delete;
+};

@@ -1,0 +1,178 @@
+#include "support/AudioFixtures.h"
+#include "support/RunFixture.h"
+
+#include "engine/ScanThread.h"
+#include "model/FileSearch.h"
+#include "model/TemporaryFiles.h"
+#include "model/staticIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <random>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    // Kits in three formats, two of them copying their samples and one embedding them, from
+    // samples large enough that a kill lands while files are being written.
+    struct KitsFixture : RunFixture
+    {
+        KitsFixture()
+        {
+            for (const auto& [enable, path, folder] : { std::tuple { iSitalaEnable, iSitalaOutputPath, sitalaOut },
+                                                        std::tuple { iSpeedrumEnable, iSpeedrumOutputPath, speedrumOut } })
+            {
+                folder.createDirectory();
+                options().setProperty (enable, "1", nullptr);
+                options().setProperty (path, folder.getFullPathName(), nullptr);
+            }
+
+            options().setProperty (iEmbedSitalaSamples, "1", nullptr);
+            options().setProperty (iNumeric, "1", nullptr);
+            options().setProperty (iRandomName, "1", nullptr);
+            options().setProperty (iCopySpeedrumSamples, "1", nullptr);
+            options().setProperty (iExportTotal, "4", nullptr);
+
+            const auto hits = samples.getChildFile ("hits");
+
+            for (int i = 0; i < 24; ++i)
+                AudioFixtures::writeWav (hits.getChildFile ("Hit " + juce::String (i + 1) + ".wav"), 44100.0, 2,
+                                         100000 + 5000 * i);
+
+            setSlotForAllPads (0, hits);
+        }
+
+        juce::Array<juce::File> kitFolders() const
+        {
+            return { kitFolder(), sitalaOut.getChildFile ("Beatloom"), speedrumOut.getChildFile ("Beatloom") };
+        }
+
+        juce::File sitalaOut { home.getHome().getChildFile ("out/sitala") };
+        juce::File speedrumOut { home.getHome().getChildFile ("out/speedrum") };
+    };
+
+    int endedProcess()
+    {
+        const auto child = ::fork();
+
+        if (child == 0)
+            ::_exit (0);
+
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        return (int) child;
+    }
+
+    juce::Array<juce::File> everythingBelow (const juce::File& folder)
+    {
+        return folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no);
+    }
+
+    // The kits' numbers, which must run from 1 without a gap.
+    std::vector<int> kitNumbers (const juce::File& folder, const juce::String& extension)
+    {
+        std::vector<int> numbers;
+
+        for (const auto& file : FileSearch::findPresets (folder, { extension }))
+            numbers.push_back (file.getFileName().getIntValue());
+
+        std::sort (numbers.begin(), numbers.end());
+        return numbers;
+    }
+}
+
+TEST (LeftoverRun, killedRunsLeaveNothingBehindTheNextRunKeepsAndNoGapInTheNumbers)
+{
+    KitsFixture fixture;
+    std::random_device device;
+    const auto seed = device();
+    std::mt19937 random (seed);
+    SCOPED_TRACE ("seed " + juce::String ((juce::int64) seed));
+
+    std::set<juce::String> leftBehind; // by the kills, for the record
+
+    for (int run = 0; run < 6; ++run)
+    {
+        const auto delay = std::uniform_int_distribution<int> (0, 1500) (random);
+        const auto result = fixture.run ({}, { SIGKILL, "Folder Scan", delay });
+        SCOPED_TRACE ("run " + juce::String (run) + " killed after " + juce::String (delay) + " ms");
+
+        // A run that ended before its kill is fine too.
+        EXPECT_TRUE (result.exitCode == 128 + SIGKILL || result.exitCode == 0) << result.exitCode;
+
+        for (const auto& folder : fixture.kitFolders())
+            for (const auto& file : everythingBelow (folder))
+                if (TemporaryFiles::isOwnName (file.getFileName()))
+                    leftBehind.insert (file.getFullPathName());
+    }
+
+    // A temporary of a process that has ended, as one killed before these runs leaves it, and
+    // one in a sample folder no kit of the next run may copy into.
+    const auto ended = endedProcess();
+    const auto planted = fixture.kitFolder().getChildFile (".beatloom-" + juce::String (ended) + "-0123456789abcdef.tmp");
+    const auto plantedBelow = fixture.speedrumOut.getChildFile ("Beatloom/Samples/old/.beatloom-" + juce::String (ended)
+                                                                + "-fedcba9876543210.tmp");
+    ASSERT_TRUE (planted.create().wasOk());
+    ASSERT_TRUE (plantedBelow.create().wasOk());
+
+    const auto result = fixture.run();
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("4 PRESETS CREATED!")) << result.output;
+
+    for (const auto& folder : fixture.kitFolders())
+    {
+        for (const auto& file : everythingBelow (folder))
+        {
+            const auto name = file.getFileName();
+            EXPECT_FALSE (TemporaryFiles::isOwnName (name)) << file.getFullPathName();
+            EXPECT_FALSE (! name.startsWithChar ('.') && name.containsIgnoreCase ("_temp")) << file.getFullPathName();
+        }
+    }
+
+    for (const auto& [folder, extension] : { std::pair { fixture.kitFolders()[0], juce::String ("xpm") },
+                                             std::pair { fixture.kitFolders()[1], juce::String ("sitala") },
+                                             std::pair { fixture.kitFolders()[2], juce::String ("speedkit") } })
+    {
+        const auto numbers = kitNumbers (folder, extension);
+        ASSERT_GE (numbers.size(), 4u) << extension;
+
+        for (size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ (numbers[i], (int) i + 1) << extension;
+    }
+
+    std::cout << "temporaries the kills left: " << leftBehind.size() << "\n";
+
+    // An edit run over the kit folder takes the visible programs alone: a hidden file of their
+    // extension, not the program's, is left as it is.
+    const auto foreign = fixture.kitFolder().getChildFile (".001 amber brook_temp3f2a.xpm");
+    ASSERT_TRUE (foreign.replaceWithText ("<MPCVObject/>"));
+    const auto programs = (int) kitNumbers (fixture.kitFolder(), "xpm").size();
+    fixture.options().setProperty (iProcessingPanelID, 2, nullptr);
+    fixture.options().setProperty (iSourceDirectory, fixture.kitFolder().getFullPathName(), nullptr);
+    const auto edited = fixture.run();
+    EXPECT_TRUE (edited.output.contains ("Found " + juce::String (programs) + " XPM Files to edit\n")) << edited.output;
+    EXPECT_TRUE (edited.output.contains ("\n" + juce::String (programs) + " PRESETS EDITED!")) << edited.output;
+    EXPECT_FALSE (fixture.kitFolder().getChildFile ("_bl " + foreign.getFileName()).exists());
+    EXPECT_EQ (foreign.loadFileAsString(), "<MPCVObject/>");
+}
+
+TEST (LeftoverRun, theRunnerStopsOnTerminationSignalsWithItsClosingLines)
+{
+    for (const auto signal : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signal);
+        RunFixture fixture;
+        fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("kicks", 16, "Kick"));
+        fixture.options().setProperty (iExportTotal, "100000", nullptr);
+
+        const auto result = fixture.run ({}, { signal, "Exported: ", 0 });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("\nManually Stopped. ")) << result.output.getLastCharacters (300);
+        EXPECT_TRUE (result.output.trimEnd().endsWith (" PRESETS CREATED!")) << result.output.getLastCharacters (300);
+    }
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "model/TemporaryFiles.h"
+#include "support/TempFolder.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    // The number of a process that has ended: a child reaped at once.
+    int endedProcess()
+    {
+        const auto child = ::fork();
+
+        if (child == 0)
+            ::_exit (0);
+
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        return (int) child;
+    }
+
+    juce::String ownName (int process, const juce::String& random = "0123456789abcdef")
+    {
+        return ".beatloom-" + juce::String (process) + "-" + random + ".tmp";
+    }
+
+    class TemporaryFilesTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override       { folder = TempFolder::create ("temporaries"); }
+        void TearDown() override    { folder.deleteRecursively (false); }
+
+        juce::File make (const juce::String& path) const
+        {
+            const auto file = folder.getChildFile (path);
+            EXPECT_TRUE (path.endsWithChar ('/') ? file.createDirectory().wasOk() : file.create().wasOk()) << path;
+            return file;
+        }
+
+        juce::StringArray remaining() const
+        {
+            juce::StringArray names;
+
+            for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+                names.add (file.getRelativePathFrom (folder));
+
+            names.sort (false);
+            return names;
+        }
+
+        juce::File folder;
+    };
+}
+
+TEST_F (TemporaryFilesTest, aTemporaryIsHiddenFreeAndOfTheOwnForm)
+{
+    const auto target = folder.getChildFile (juce::String::repeatedString ("k", 250) + ".xpm");
+    const auto first = TemporaryFiles::beside (target);
+    ASSERT_TRUE (first.create().wasOk());
+    const auto second = TemporaryFiles::beside (target);
+
+    for (const auto& temporary : { first, second })
+    {
+        EXPECT_EQ (temporary.getParentDirectory(), folder);
+        EXPECT_TRUE (temporary.getFileName().startsWith (".beatloom-" + juce::String ((int) ::getpid()) + "-"));
+        EXPECT_TRUE (TemporaryFiles::isOwnName (temporary.getFileName())) << temporary.getFileName();
+        EXPECT_LT (temporary.getFileName().length(), 48);
+    }
+
+    EXPECT_NE (first, second);
+    EXPECT_FALSE (second.exists());
+}
+
+TEST_F (TemporaryFilesTest, onlyTheOwnFormIsKnownAsOwn)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { ".beatloom-4242-0123456789abcdef.tmp", true },
+        { ".beatloom-3f2a.tmp", true },              // of earlier versions
+        { ".beatloom-ffffffff.tmp", true },
+        { ".beatloom-4242-0123456789abcde.tmp", false },
+        { ".beatloom-4242-0123456789ABCDEF.tmp", false },
+        { ".beatloom-04242-0123456789abcdef.tmp", false },
+        { ".beatloom--0123456789abcdef.tmp", false },
+        { ".beatloom-123456789.tmp", false },
+        { ".beatloom-.tmp", false },
+        { "beatloom-4242-0123456789abcdef.tmp", false },
+        { ".beatloom-4242-0123456789abcdef.tmp.xpm", false },
+        { ".001 red fox_temp3f2a.xpm", false },
+        { "001 red fox_temp3f2a.sitala", false },
+        { ".beatloom-notes.tmp", false },
+    };
+
+    for (const auto& [name, own] : cases)
+        EXPECT_EQ (TemporaryFiles::isOwnName (name), own) << name;
+}
+
+TEST_F (TemporaryFilesTest, leftoversOfEndedProcessesGoAndNothingElse)
+{
+    const auto ended = endedProcess();
+    const auto running = (int) ::getpid();
+
+    make (ownName (ended));
+    make (".beatloom-3f2a.tmp");
+    make ("Samples/Kicks/" + ownName (ended, "fedcba9876543210"));
+    make ("Samples/Kicks/deeper/" + ownName (ended));
+    make (ownName (running));                      // a temporary being written
+    make ("Samples/" + ownName (ended, "aaaaaaaaaaaaaaaa") + "/");   // a folder of that name
+    make (".001 red fox_temp3f2a.xpm");
+    make ("001 red fox.xpm");
+    make (".beatloom-notes.tmp");
+    ASSERT_TRUE (folder.getChildFile ("001 red fox.xpm")
+                     .createSymbolicLink (folder.getChildFile (ownName (ended, "bbbbbbbbbbbbbbbb")), true));
+
+    EXPECT_EQ (TemporaryFiles::removeLeftovers (folder, 2), 3);
+
+    juce::StringArray expected { ".001 red fox_temp3f2a.xpm",
+                                 ownName (ended, "bbbbbbbbbbbbbbbb"),
+                                 ownName (running),
+                                 ".beatloom-notes.tmp",
+                                 "001 red fox.xpm",
+                                 "Samples",
+                                 "Samples/" + ownName (ended, "aaaaaaaaaaaaaaaa"),
+                                 "Samples/Kicks",
+                                 "Samples/Kicks/deeper",
+                                 "Samples/Kicks/deeper/" + ownName (ended) };
+    expected.sort (false);
+    EXPECT_EQ (remaining(), expected);
+
+    // Without depth only the folder itself is swept.
+    EXPECT_EQ (TemporaryFiles::removeLeftovers (folder.getChildFile ("Samples/Kicks/deeper")), 1);
+}
