@@ -926,6 +926,36 @@ TEST (CreateRun, unreadableSampleIsPassedOverForTheSlotsNextOne)
     EXPECT_FALSE (fixture.kitFolder().getChildFile ("Also Broken.wav").exists());
 }
 
+// A download that stopped: the data chunk claims more frames than the file holds. Measured by
+// the header a kit would claim frames it has not; such a file is passed over instead.
+TEST (CreateRun, wavCutShortIsPassedOverRatherThanMeasuredByItsHeader)
+{
+    RunFixture fixture;
+    const auto folder = fixture.samples.getChildFile ("downloads");
+    const auto whole = writeSample (folder.getChildFile ("Whole.wav"), 22050);
+    const auto cut = folder.getChildFile ("Cut.wav");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 2 + 1));
+
+    fixture.setSlot (0, folder, { 0, 1 });
+    fixture.options().setProperty (iExportTotal, "1", nullptr);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (occurrences (result.output, "\n>> Passed over, could not be read: " + cut.getFullPathName() + "\n"), 1)
+        << result.output;
+
+    const auto programs = fixture.programs();
+    ASSERT_EQ (programs.size(), 1);
+    auto program = readXml (programs[0]);
+    ASSERT_NE (program, nullptr);
+    const auto instruments = instrumentsOf (*program);
+    EXPECT_EQ (sampleNameOf (instruments[0]), "Whole");
+    EXPECT_EQ (text (instruments[0], "Layers/Layer/SliceEnd"), "22050");
+    EXPECT_FALSE (fixture.kitFolder().getChildFile ("Cut.wav").exists());
+}
+
 TEST (CreateRun, kitWhoseSamplesAllCannotBeReadIsNotWritten)
 {
     for (const auto* exportTotal : { "3", "-1" })

@@ -238,3 +238,28 @@ TEST_F (MeasuredSampleRun, aKitWhoseEmbeddedSampleNoLongerReadsIsNotWrittenAndSa
         << fixture->log().getLastCharacters (800);
     EXPECT_TRUE (sitalaOut.getChildFile ("Beatloom").findChildFiles (juce::File::findFiles, false, "*.sitala").isEmpty());
 }
+
+// The export folder removed during a kit: the program made again in its place would name a copy
+// that is gone.
+TEST_F (MeasuredSampleRun, aKitWhoseCopiesAreGoneIsNotPutInPlaceButSaysWhy)
+{
+    prepare();
+    juce::File first;
+
+    runOnce ([&] (const juce::File& sample)
+    {
+        if (first == juce::File())
+            first = sample;
+        else if (sample != first)
+            fixture->kitFolder().deleteRecursively();
+    });
+
+    const auto log = fixture->log();
+    const auto gone = fixture->kitFolder().getChildFile (first.getFileName()).getFullPathName();
+    EXPECT_TRUE (log.contains (">> MPC: ")) << log.getLastCharacters (800);
+    EXPECT_TRUE (log.contains (" could not be written: its sample " + gone + " is gone\n")) << log.getLastCharacters (800);
+    EXPECT_FALSE (log.containsIgnoreCase (".xpm\nWritten Successfully")) << log.getLastCharacters (800);
+    EXPECT_TRUE (fixture->programs().isEmpty());
+    EXPECT_TRUE (log.contains ("\n1 MPC kit not written: its sample " + gone + " is gone\n")) << log.getLastCharacters (800);
+    expectArchiveAgreesWithItsEntries();
+}
