@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,23 +14,40 @@ namespace
     const juce::String prefix (".beatloom-");
     const juce::String suffix (".tmp");
 
+    // Far above any process number a system hands out.
+    constexpr juce::int64 largestProcess = 1 << 30;
+
     bool isLowerHex (const juce::String& text, int minLength, int maxLength)
     {
         return text.length() >= minLength && text.length() <= maxLength
             && text.containsOnly ("0123456789abcdef");
     }
 
-    // The process a name of the current form names, or 0 for a name of the old form.
-    int processOf (const juce::String& fileName)
+    // The process an own name names, 0 for a name of the earlier form; nothing for any other name.
+    std::optional<juce::int64> processOf (const juce::String& fileName)
     {
+        if (! fileName.startsWith (prefix) || ! fileName.endsWith (suffix))
+            return {};
+
         const auto middle = fileName.substring (prefix.length(), fileName.length() - suffix.length());
         const auto dash = middle.indexOfChar ('-');
-        return dash > 0 ? middle.substring (0, dash).getIntValue() : 0;
+
+        if (dash < 0)
+            return isLowerHex (middle, 1, 8) ? std::optional<juce::int64> (0) : std::nullopt;
+
+        const auto digits = middle.substring (0, dash);
+
+        if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789") || digits.startsWithChar ('0')
+             || ! isLowerHex (middle.substring (dash + 1), 16, 16))
+            return {};
+
+        return digits.getLargeIntValue();
     }
 
-    bool isRunning (int process)
+    bool isRunning (juce::int64 process)
     {
-        return process == (int) ::getpid() || ::kill (process, 0) == 0 || errno == EPERM;
+        return process > 0 && process < largestProcess
+            && (process == (juce::int64) ::getpid() || ::kill ((pid_t) process, 0) == 0 || errno == EPERM);
     }
 }
 
@@ -51,25 +69,14 @@ juce::File TemporaryFiles::beside (const juce::File& target)
 
 bool TemporaryFiles::isOwnName (const juce::String& fileName)
 {
-    if (! fileName.startsWith (prefix) || ! fileName.endsWith (suffix))
-        return false;
-
-    const auto middle = fileName.substring (prefix.length(), fileName.length() - suffix.length());
-    const auto dash = middle.indexOfChar ('-');
-
-    if (dash < 0)
-        return isLowerHex (middle, 1, 8);
-
-    const auto process = middle.substring (0, dash);
-    return process.containsOnly ("0123456789") && process.length() <= 10 && ! process.startsWithChar ('0')
-        && process.isNotEmpty() && isLowerHex (middle.substring (dash + 1), 16, 16);
+    return processOf (fileName).has_value();
 }
 
 bool TemporaryFiles::isLeftover (const juce::File& file)
 {
-    const auto name = file.getFileName();
+    const auto process = processOf (file.getFileName());
 
-    if (! isOwnName (name))
+    if (! process.has_value())
         return false;
 
     // A link or a folder of such a name is nobody's temporary.
@@ -78,8 +85,7 @@ bool TemporaryFiles::isLeftover (const juce::File& file)
     if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
 
-    const auto process = processOf (name);
-    return process == 0 || ! isRunning (process);
+    return ! isRunning (*process);
 }
 
 bool TemporaryFiles::removeIfLeftover (const juce::File& file)
