@@ -1,6 +1,7 @@
 #include "writers/SitalaData.h"
 
 #include "engine/RunHelpers.h"
+#include "engine/SampleMeasurements.h"
 #include "model/PathSafety.h"
 #include "model/RegularFile.h"
 #include "model/SafeXml.h"
@@ -8,7 +9,6 @@
 #include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
-#include "engine/SampleMeasurements.h"
 #include "writers/ZipStreamWriter.h"
 
 #include <cmath>
