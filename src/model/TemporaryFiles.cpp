@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <optional>
+#include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,13 +54,15 @@ namespace
 
 juce::File TemporaryFiles::beside (const juce::File& target)
 {
-    auto& random = juce::Random::getSystemRandom();
+    // Kits' syncs name their temporaries on a thread of their own: the framework's shared
+    // generator is no place for two threads at once.
+    thread_local std::mt19937_64 random { std::random_device ("/dev/urandom")() };
     const auto folder = target.getParentDirectory();
 
     for (;;)
     {
         const auto name = prefix + juce::String ((int) ::getpid()) + "-"
-                        + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16) + suffix;
+                        + juce::String::toHexString ((juce::int64) random()).paddedLeft ('0', 16) + suffix;
         const auto candidate = folder.getChildFile (name);
 
         if (! candidate.exists())
