@@ -35,6 +35,7 @@ void LogView::clear()
     rows = { juce::String() };
     firstRow = 0;
     followEnd = true;
+    wheelEnd = 0;
     scheduleRepaint();
 }
 
@@ -125,6 +126,7 @@ void LogView::dropOldestLines()
         lines.pop_front();
         rowsPerLine.pop_front();
         firstRow = juce::jmax (0, firstRow - dropped);
+        wheelEnd -= juce::jmin (wheelEnd, (size_t) dropped);
     }
 }
 
@@ -172,7 +174,13 @@ void LogView::timerCallback()
 
 void LogView::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (juce::TextEditor::backgroundColourId));
+    const auto background = findColour (juce::TextEditor::backgroundColourId);
+
+    // A theme colour can be see-through; then what lies behind has to be drawn first.
+    if (background.isOpaque() != isOpaque())
+        setOpaque (background.isOpaque());
+
+    g.fillAll (background);
 
     // The thumb wears the text's theme colour; a theme change repaints the view and then its bar.
     scrollBar.setColour (juce::ScrollBar::thumbColourId, findColour (juce::TextEditor::textColourId));
@@ -208,6 +216,7 @@ void LogView::resized()
         rowsPerLine[i] = (int) (rows.size() - before);
     }
 
+    wheelEnd = 0;
     updateScrollBar();
 }
 
@@ -222,19 +231,43 @@ void LogView::scrollTo (int row)
     repaint();
 }
 
-void LogView::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+void LogView::followTheEnd()
 {
-    scrollTo (juce::roundToInt (newRangeStart));
+    scrollTo ((int) rows.size());
 }
 
-void LogView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void LogView::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
+{
+    // The bar learns of new rows only when the box is drawn: its bottom is the end.
+    if (newRangeStart + bar->getCurrentRangeSize() >= bar->getMaximumRangeLimit())
+        followTheEnd();
+    else
+        scrollTo (juce::roundToInt (newRangeStart));
+}
+
+void LogView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     auto step = juce::roundToInt (-wheel.deltaY / wheelNotch * rowsPerNotch);
 
     if (step == 0 && wheel.deltaY != 0.0f)
         step = wheel.deltaY > 0.0f ? -1 : 1;
 
-    scrollTo (firstRow + step);
+    if (step <= 0)
+    {
+        wheelEnd = 0;
+        scrollTo (firstRow + step);
+        return;
+    }
+
+    if (wheelEnd == 0 || (event.eventTime - lastWheelDown).inMilliseconds() > wheelPauseMs)
+        wheelEnd = rows.size();
+
+    lastWheelDown = event.eventTime;
+
+    if ((size_t) (firstRow + step + visibleRows()) >= wheelEnd)
+        followTheEnd();
+    else
+        scrollTo (firstRow + step);
 }
 
 void LogView::mouseDown (const juce::MouseEvent& event)
@@ -268,7 +301,7 @@ bool LogView::keyPressed (const juce::KeyPress& key)
     const auto code = key.getKeyCode();
 
     if (code == juce::KeyPress::homeKey)          scrollTo (0);
-    else if (code == juce::KeyPress::endKey)      scrollTo ((int) rows.size());
+    else if (code == juce::KeyPress::endKey)      followTheEnd();
     else if (code == juce::KeyPress::pageUpKey)   scrollTo (firstRow - page);
     else if (code == juce::KeyPress::pageDownKey) scrollTo (firstRow + page);
     else if (code == juce::KeyPress::upKey)       scrollTo (firstRow - 1);

@@ -9,6 +9,9 @@
 // the rows in view are drawn, so adding a line costs the same however full the box is. The
 // view follows the end while it is scrolled to the bottom; scrolled up, it stays put until the
 // end is reached again (scroll bar, wheel or keys). Right-click offers copying the whole text.
+// Texts arrive while the engine waits for the message thread: an append wraps only its own
+// line, and the box is drawn again on a timer, opaque when the theme allows, so that nothing
+// behind it is drawn too.
 class LogView : public juce::Component,
                 private juce::ScrollBar::Listener,
                 private juce::Timer
@@ -73,6 +76,7 @@ private:
     void updateScrollBar();
     void scheduleRepaint();
     void scrollTo (int row);
+    void followTheEnd();
     int visibleRows() const;
     float wrapWidth() const;
 
@@ -85,8 +89,14 @@ private:
     bool followEnd = true;
     bool repaintPending = false;
 
+    // A fast run adds rows faster than the wheel passes them, so the wheel turning down aims
+    // at the end as it was when it began to turn; a pause of wheelPauseMs begins a new turn.
+    size_t wheelEnd = 0;
+    juce::Time lastWheelDown;
+
     static constexpr int margin = 4;
     static constexpr int repaintIntervalMs = 40;
+    static constexpr int wheelPauseMs = 500;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogView)
 };

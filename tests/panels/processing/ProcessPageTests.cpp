@@ -705,6 +705,76 @@ TEST (LogView, KeysWheelAndScrollBarMoveTheViewAndTheEndFollowsAgain)
     EXPECT_EQ (view.getFirstRow(), view.getNumRows() - visible);
 }
 
+TEST (LogView, TheWheelTurningDownCatchesUpWithAFastRunAndFollowsItsEnd)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    LogView view;
+    view.setSize (470, 480);
+
+    int written = 0;
+    const auto addRows = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            view.append ("Exported: " + juce::String (written++) + " kit.xpm\n");
+    };
+
+    // A run of about 120 rows a second, with the view scrolled 300 rows up from the end; the
+    // wheel turns down 10 notches a second, 3 rows each, far slower than the rows arrive.
+    addRows (1000);
+    view.resized();
+    view.keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+    view.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey));
+
+    while (view.getNumRows() - view.getFirstRow() - view.getVisibleRows() < 300)
+        view.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+
+    const auto notch = [&view] (juce::Time when)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = -50.0f / 256.0f;
+        view.mouseWheelMove (mouseEvent (view, {}, when), wheel);
+    };
+
+    const struct { int pauseMs; int notches; bool following; } turns[] = {
+        { 0,    20,  false }, // 60 of the 300 rows
+        { 2000, 1,   false }, // after a pause, one notch aims at the end as it is now
+        { 0,    400, true },  // turning on, the wheel reaches the end it set out for
+    };
+
+    auto now = juce::Time (2026, 0, 1, 12, 0);
+    EXPECT_FALSE (view.isFollowingEnd());
+
+    for (size_t i = 0; i < std::size (turns); ++i)
+    {
+        addRows (turns[i].pauseMs * 120 / 1000);
+        now += juce::RelativeTime::milliseconds (turns[i].pauseMs);
+
+        for (int n = 0; n < turns[i].notches && ! view.isFollowingEnd(); ++n)
+        {
+            addRows (12);
+            now += juce::RelativeTime::milliseconds (100);
+            notch (now);
+        }
+
+        EXPECT_EQ (view.isFollowingEnd(), turns[i].following) << "turn " << i;
+    }
+
+    // From there on, new rows keep the end in view.
+    addRows (50);
+    view.resized();
+    EXPECT_TRUE (view.isFollowingEnd());
+    EXPECT_EQ (view.getFirstRow(), view.getNumRows() - view.getVisibleRows());
+
+    // The scroll bar hears of new rows only when the view is drawn; turned or dragged to its
+    // bottom, it follows the end all the same.
+    view.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey));
+    addRows (5);
+    auto& bar = *dynamic_cast<juce::ScrollBar*> (view.getChildComponent (0));
+    bar.setCurrentRangeStart (bar.getMaximumRangeLimit(), juce::sendNotificationSync);
+    EXPECT_TRUE (view.isFollowingEnd());
+    EXPECT_EQ (view.getFirstRow(), view.getNumRows() - view.getVisibleRows());
+}
+
 TEST (LogView, ScrolledUpTheViewEndsWithAWholeRow)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
