@@ -549,7 +549,7 @@ void CreatePanel::chooseFolder (juce::String currentPath, const juce::Identifier
 {
     // A folder that is not there yet would leave the dialog with nothing it can choose.
     folderChooser = std::make_unique<juce::FileChooser> ("Select Export Directory",
-                                                         FolderReveal::nearestExisting (SettingsValue::toFile (currentPath)),
+                                                         FolderReveal::startFolder (SettingsValue::toFile (currentPath)),
                                                          "*.none", true, false, nullptr);
 
     juce::Component::SafePointer<CreatePanel> safeThis (this);
@@ -566,7 +566,7 @@ void CreatePanel::chooseFolder (juce::String currentPath, const juce::Identifier
 void CreatePanel::chooseExternalScanFolder()
 {
     folderChooser = std::make_unique<juce::FileChooser> ("Select Source Directory",
-                                                         FolderReveal::nearestExisting (SettingsValue::toFile (sourcePathLabel->text.toString())),
+                                                         FolderReveal::startFolder (SettingsValue::toFile (sourcePathLabel->text.toString())),
                                                          "*.none", true, false, nullptr);
 
     juce::Component::SafePointer<CreatePanel> safeThis (this);

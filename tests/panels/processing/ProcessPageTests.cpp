@@ -593,6 +593,12 @@ TEST_F (ProcessPage, RevealedFoldersFallBackToTheNearestExistingParent)
     EXPECT_EQ (FolderReveal::nearestExisting (home.getHome()), home.getHome());
     EXPECT_EQ (FolderReveal::nearestExisting ({}), juce::File());
 
+    // A folder dialog with nowhere to start would open where the program was started.
+    const auto kits = home.getHome().getChildFile ("Kits");
+    ASSERT_TRUE (kits.createDirectory());
+    EXPECT_EQ (FolderReveal::startFolder (kits.getChildFile ("gone/deeper")), kits);
+    EXPECT_EQ (FolderReveal::startFolder ({}), home.getHome());
+
     build();
 
     // Before any run the Live folders lie in a library that is not there yet: the first folder
