@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A template dropped where its format has none left, in the real window: with the last MPC
-# template gone, the SETTINGS page's single-template label stops reading "NO TEMPLATE", the
-# dropped template is the single one in "Settings.xml", and START! makes MPC programs from it.
+# template deleted from the template list, the SETTINGS page's single-template label stops
+# reading "NO TEMPLATE" when a template is dropped, the dropped template is the single one in
+# "Settings.xml", and START! makes MPC programs from it.
 #
 # Usage: template-drop-test.sh <Beatloom executable> <resources folder> <folder for failure artifacts>
 # XDND_DROP may name the drag source; by default it is the one built beside the program.
@@ -24,9 +25,10 @@ xdnd_drop="${XDND_DROP:-$(dirname "$app")/../tools/xdnd-drop}"
 readonly c_panelBackground="485360" c_buttonOn="FFFBFB"
 
 # Client coordinates (pages at (10, 94), the template manager at (20, 20) inside its page):
-# page buttons, the template manager, the MPC single-template label, START! and the status line.
-readonly settings_button="712 74" process_button="632 74"
-readonly template_manager="320 404" single_label="310 598 260 18" start_button="770 654"
+# PROCESS, the template manager, the MPC single-template label, START!, the status line and the
+# first row of the template list.
+readonly process_button="632 74"
+readonly template_manager="320 404" single_label="310 598 260 18" start_button="770 654" first_row="220 259"
 readonly status_line="110 18 880 18"
 
 samples="$HOME/samples"
@@ -39,7 +41,7 @@ le () # <value> <bytes>: little-endian bytes
     for ((i = 0; i < $2; i++)); do
         bytes+="\\x$(printf %02x $(( (value >> (8 * i)) & 255 )))"
     done
-    printf "$bytes"
+    printf "%b" "$bytes"
 }
 
 make_wav () # <file> <frames>: 16-bit mono at 44.1 kHz
@@ -89,37 +91,54 @@ $(folder_xml)
 </APPDATA>
 XML
 
-drop () { "$xdnd_drop" "$window" "$1" "$2" "${@:3}" || fail "the drop of ${*:3} was not finished"; }
 neutral () { xdotool mousemove --sync $((origin_x + 1000)) $((origin_y + 30)); }
 log_file="$data/log.txt"
 closed () { grep -q " PRESETS CREATED!" "$log_file" 2>/dev/null; }
 count_kits () { find "$kits" -maxdepth 1 -name '*.xpm' 2>/dev/null | wc -l; }
-
-# The first start installs the default templates; the last MPC one is then deleted, as the
-# template list's Delete does it: the file goes and single mode names no template.
-start_app
-wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
-wait_painted
-quit_app TERM
-[ "$app_status" = 0 ] || die "the first start did not end cleanly"
-
-rm -f "$data/Templates/MPC/"*.xpm
-grep -q '<mpc name="000 Default Template.xpm"' "$settings" || die "the first start stored no MPC template: $(grep -o '<mpc [^>]*>' "$settings")"
-sed -i 's/<mpc name="[^"]*"/<mpc name=""/' "$settings"
 
 start_app
 wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
 read_geometry
 neutral
 
-expect_screen no-template "$paint_timeout" "625 394 $c_panelBackground page-background" "60 272 $c_buttonOn mpc-target-on" \
+expect_screen settings "$paint_timeout" "625 394 $c_panelBackground page-background" "60 272 $c_buttonOn mpc-target-on" \
     || die "the SETTINGS page with the MPC templates is not shown"
-take_shot no-template
-no_template="$(region_digest $single_label)" before_status="$(region_digest $status_line)"
+default_template="$data/Templates/MPC/000 Default Template.xpm"
+[ -f "$default_template" ] || die "the first start installed no MPC template"
+take_shot settings
+named="$(region_digest $single_label)"
+
+# The last MPC template is deleted from the list's menu ("FILE OPTIONS", then its Delete
+# item) and the question is answered Yes with Return.
+readonly menu_area="232 266 60 16"
+# shellcheck disable=SC2086
+before_menu="$(region_digest $menu_area)"
+# shellcheck disable=SC2086
+click $first_row 3 || fail "xdotool could not right-click the template list"
+# shellcheck disable=SC2086
+expect_change file-menu "$paint_timeout" "$before_menu" $menu_area || die "the file menu did not open"
+xdotool key --delay 200 Down Return || fail "xdotool could not choose Delete"
+question () { xdotool search --onlyvisible --name '^Beatloom$' 2>/dev/null | grep -qv "^$window\$"; }
+wait_until "$paint_timeout" question || die "no question before the delete"
+xdotool key Return || fail "xdotool could not answer the question"
+deleted () { [ ! -e "$default_template" ]; }
+wait_until "$paint_timeout" deleted || die "the last MPC template was not deleted"
+neutral
 
 # shellcheck disable=SC2086
-drop $template_manager "$work/My Kit.xpm"
+expect_change no-template "$paint_timeout" "$named" $single_label || die "the single-template label did not change"
+no_template="$(region_digest $single_label)" before_status="$(region_digest $status_line)"
+
+# Under load the drag source and the window may miss each other's last messages: a drop that
+# did not finish and stored nothing is made again.
 stored () { cmp -s "$work/My Kit.xpm" "$data/Templates/MPC/My Kit.xpm"; }
+for attempt in 1 2 3; do
+    # shellcheck disable=SC2086
+    "$xdnd_drop" "$window" $template_manager "$work/My Kit.xpm" && break
+    wait_until 5 stored && break
+    [ "$attempt" -lt 3 ] || die "the drop was not finished after $attempt attempts"
+    log "the drop was not finished; it is made again"
+done
 wait_until "$paint_timeout" stored || fail "the dropped template did not reach Templates/MPC"
 
 # shellcheck disable=SC2086
