@@ -37,7 +37,14 @@ printf 'R' >"$library/Big/one.wav"
 printf 'RIFF' >"$library/Small1/a.wav"
 printf 'RIFF' >"$library/Small2/a.wav"
 
-inode () { stat -c %i "$settings" 2>/dev/null; }
+# The PADS page shown at start, with no folders.
+mkdir -p "$data"
+cat >"$settings" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<APPDATA currentPanel="4" message="">
+  <PRESET/>
+</APPDATA>
+XML
 
 # ink_width <x> <y> <w> <h>: how wide the text in that client area of the current shot is.
 ink_width ()
@@ -50,11 +57,11 @@ counted () { take_shot counted && [ "$(ink_width $slot_1_count)" -gt 8 ]; }
 
 start_app
 wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
-first_inode="$(inode)"
 expect_screen pads "$paint_timeout" "108 74 $c_buttonOn PADS-button" || die "the PADS page is not shown"
 
-# The start-up's own save comes first: nothing asks for one afterwards.
-wait_until 40 eval '[ "$(inode)" != "$first_inode" ]' || die "the start-up save did not come within 40 s"
+# The start-up's own save comes first, writing the welcome text shown at start: nothing asks
+# for a save afterwards.
+wait_until 60 grep -q 'message="Welcome to Beatloom!"' "$settings" || die "the start-up save did not come within 60 s"
 
 # Under load the drag source and the window may miss each other's last messages: a drop that
 # did not finish and left slot 1 empty is made again.

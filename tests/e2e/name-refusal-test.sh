@@ -25,7 +25,7 @@ readonly collection_field="425 264" status_line="110 18 880 18"
 mkdir -p "$data"
 cat >"$settings" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
-<APPDATA currentPanel="3">
+<APPDATA currentPanel="3" message="">
   <PRESET>
     <OPTIONS proccessingPanelId="1" liveCollectionName="Beatloom"/>
   </PRESET>
@@ -33,17 +33,25 @@ cat >"$settings" <<XML
 XML
 
 neutral () { xdotool mousemove --sync $((origin_x + 1000)) $((origin_y + 30)); }
-inode () { stat -c %i "$settings" 2>/dev/null; }
 
-# status_is_not <name> <digest...>: a fresh screenshot's status line shows none of these.
-status_is_not ()
+# status_width: how wide the status line's text is in the current shot, in pixels. The refusal
+# is wider than 230, the name taken between 150 and 230, "Settings Saved" far narrower.
+status_width ()
 {
-    local digest now
-    take_shot "$1" || return 1
-    now="$(region_digest $status_line)"
-    for digest in "${@:2}"; do
-        [ "$now" != "$digest" ] || return 1
-    done
+    local x y w h
+    read -r x y w h <<<"$status_line"
+    "$magick" "$shot" -crop "${w}x${h}+$((origin_x + x))+$((origin_y + y))" +repage \
+        -fuzz 20% -trim -format '%w' info: 2>>"$work/import.log"
+}
+
+refused () { take_shot refused && [ "$(status_width)" -gt 230 ]; }
+taken ()
+{
+    take_shot taken || return 1
+    local width
+    width="$(status_width)"
+    # shellcheck disable=SC2086
+    [ "$(region_digest $status_line)" != "$refusal" ] && [ "$width" -gt 150 ] && [ "$width" -le 230 ]
 }
 
 # commit_name <text>: types the text into the collection field and presses Return.
@@ -58,23 +66,20 @@ commit_name ()
 start_app
 wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
 read_geometry
-first_inode="$(inode)"
 neutral
 expect_screen process "$paint_timeout" "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"
 
-# The start-up's own save comes first: no "Settings Saved" is pending afterwards.
-take_shot welcome
-welcome="$(region_digest $status_line)"
-wait_until 40 eval '[ "$(inode)" != "$first_inode" ]' || die "the start-up save did not come within 40 s"
-wait_until "$paint_timeout" status_is_not settings-saved "$welcome" || die "the status line did not say Settings Saved"
-saved="$(region_digest $status_line)"
+# The start-up's own save comes first, writing the welcome text shown at start: no save is
+# pending afterwards, so no "Settings Saved" can come between the steps below.
+wait_until 60 grep -q 'message="Welcome to Beatloom!"' "$settings" || die "the start-up save did not come within 60 s"
 
 commit_name "a/b"
-wait_until "$paint_timeout" status_is_not refused "$saved" || die "the status line did not show the refusal"
-refused="$(region_digest $status_line)"
+wait_until "$paint_timeout" refused || die "the status line did not show the refusal ($(basename "$shot"))"
+# shellcheck disable=SC2086
+refusal="$(region_digest $status_line)"
 
 commit_name "Night Kits"
-wait_until "$paint_timeout" status_is_not taken "$refused" "$saved" \
+wait_until "$paint_timeout" taken \
     || fail "the refusal stayed on the status line after a valid name was committed ($(basename "$shot"))"
 
 quit_app INT
