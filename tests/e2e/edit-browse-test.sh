@@ -43,7 +43,7 @@ dialog_open () { dialog="$(xdotool search --onlyvisible --name '^Select Source D
 dialog_gone () { ! xdotool search --onlyvisible --name '^Select Source Directory$' >/dev/null 2>&1; }
 
 # browse <name>: starts the program from another folder, opens the edit source's dialog with
-# BROWSE and takes its folder with Return; chosen holds the source folder stored afterwards.
+# BROWSE and takes its folder with "Open"; chosen holds the source folder stored afterwards.
 chosen=""
 browse ()
 {
@@ -67,10 +67,10 @@ browse ()
     read -r x y w h <<<"$geometry"
     take_shot "$1-dialog"
 
-    # A click on the dialog's title gives it the keys; Return is its "Open".
-    xdotool mousemove --sync $((x + w / 2)) $((y + 12)) click 1 && xdotool key Return \
-        || fail "xdotool could not answer the folder dialog"
-    wait_until "$paint_timeout" dialog_gone || fail "the folder dialog did not close on Return"
+    # "Open" sits in the dialog's bottom right corner; a click before the dialog takes clicks
+    # is made again.
+    open_clicked () { xdotool mousemove --sync $((x + w - 57)) $((y + h - 25)) click 1 && wait_until 3 dialog_gone; }
+    wait_until "$paint_timeout" open_clicked || fail "the folder dialog did not close with Open"
 
     quit_app INT
     [ "$app_status" = 0 ] || fail "Beatloom did not exit cleanly after SIGINT"
