@@ -56,7 +56,8 @@ ink_width ()
 counted () { take_shot counted && [ "$(ink_width $slot_1_count)" -gt 8 ]; }
 
 start_app
-wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
+wait_until "$window_timeout" window_sized || die "window is not ${window_width}x${window_height} after $window_timeout s"
+read_geometry
 expect_screen pads "$paint_timeout" "108 74 $c_buttonOn PADS-button" || die "the PADS page is not shown"
 
 # The start-up's own save comes first, writing the welcome text shown at start: nothing asks
