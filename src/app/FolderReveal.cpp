@@ -17,6 +17,12 @@ juce::File FolderReveal::nearestExisting (const juce::File& folder)
     return candidate;
 }
 
+juce::File FolderReveal::startFolder (const juce::File& folder)
+{
+    const auto nearest = nearestExisting (folder);
+    return nearest != juce::File() ? nearest : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 bool FolderReveal::show (DesktopOpener& opener, const juce::File& folder)
 {
     const auto shown = nearestExisting (folder);

@@ -461,6 +461,7 @@ void MainComponent::setInfoDisplay2 (juce::String text)
 
 void MainComponent::runPanels()
 {
+    toolTip.dismiss();
     padDisplay->resetDisplay();
 
     for (auto& entry : pageButtons())

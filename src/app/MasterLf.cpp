@@ -152,9 +152,32 @@ void MasterLf::save()
 void MasterLf::sendMessage (juce::String text)
 {
     messageHeld = false;
+    following = nullptr;
 
     if (appTree.isValid())
         appTree.setProperty (iMessage, text, nullptr);
+}
+
+void MasterLf::sendFollowing (std::function<juce::String()> compose)
+{
+    sendMessage (compose());
+    following = std::move (compose);
+}
+
+void MasterLf::refreshMessage()
+{
+    if (following == nullptr)
+        return;
+
+    if (const auto text = following(); text.isNotEmpty())
+    {
+        if (appTree.isValid())
+            appTree.setProperty (iMessage, text, nullptr);
+    }
+    else
+    {
+        following = nullptr;
+    }
 }
 
 void MasterLf::holdMessage (juce::String text)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // The application's one look-and-feel. It also holds the colour theme (slots bound to the
@@ -50,6 +51,12 @@ public:
     void releaseMessage();
     void sendUnlessHeld (juce::String text);
 
+    // A text that refreshMessage composes again for as long as no other text replaces it (a
+    // folder's load message follows the counts that end after it). An empty composition
+    // leaves the last text and ends the following.
+    void sendFollowing (std::function<juce::String()> compose);
+    void refreshMessage();
+
     // The current colour of a slot: its text parsed as ARGB hexadecimal.
     juce::Colour getThemeColour (int index) const;
 
@@ -67,6 +74,7 @@ private:
     juce::ValueTree themeTree;
     juce::ValueTree colourTree;
     bool messageHeld = false;
+    std::function<juce::String()> following;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterLf)
 };

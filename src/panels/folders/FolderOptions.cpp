@@ -8,6 +8,7 @@
 #include "panels/folders/FolderSlots.h"
 #include "panels/folders/SlotDrag.h"
 #include "panels/folders/PadDisplay.h"
+#include "panels/folders/RefusedFolders.h"
 
 namespace
 {
@@ -292,15 +293,15 @@ void FolderOptions::fileDragExit (const juce::StringArray&)
     setHovered (false);
 }
 
-bool FolderOptions::addDirectory (juce::File folder)
+bool FolderOptions::addDirectory (juce::File folder, RefusedFolders* refusals)
 {
     if (countBytes.folderAlreadyLoaded (foldersTree, folder))
     {
-        lf.sendMessage ("This Directory is already loaded");
+        RefusedFolders::tell (refusals, FolderSlots::displayName (folder), RefusedFolders::Reason::alreadyLoaded, lf);
         return false;
     }
 
-    const auto loaded = FolderSlots::load (foldersTree, slot, folder, lf) == FolderSlots::LoadResult::loaded;
+    const auto loaded = FolderSlots::load (foldersTree, slot, folder, lf, refusals) == FolderSlots::LoadResult::loaded;
     repaint();
     return loaded;
 }

@@ -11,6 +11,7 @@
 class DesktopOpener;
 class MasterLf;
 class PadDisplay;
+class RefusedFolders;
 
 // One row of the FOLDERS page, for one folder slot: its sixteen pad-candidate toggles, its
 // path, file count and size, and a remove button. Hovering lights the slot's pads on the pad
@@ -56,7 +57,8 @@ public:
     void setToggleButton (int k);
     void doMpcpadDisplay();
 
-    bool addDirectory (juce::File folder);
+    // A refusal goes to the collector when one is given (several folders dropped at once).
+    bool addDirectory (juce::File folder, RefusedFolders* refusals = nullptr);
     void removeFolder();
     void removeFolder (int slotIndex);
     void reorderFolders (int source, int destination);

@@ -5,6 +5,7 @@
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 #include "panels/folders/CountBytes.h"
+#include "panels/folders/RefusedFolders.h"
 #include "panels/folders/SlotCounter.h"
 
 #include <vector>
@@ -15,7 +16,8 @@ const juce::StringArray& FolderSlots::audioExtensions()
     return extensions;
 }
 
-FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, const juce::File& folder, MasterLf& lf)
+FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, const juce::File& folder, MasterLf& lf,
+                                           RefusedFolders* refusals)
 {
     auto slotNode = folders.getChild (slot);
 
@@ -24,9 +26,11 @@ FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, co
 
     const auto name = displayName (folder);
 
+    const auto refuse = [&] (RefusedFolders::Reason reason) { RefusedFolders::tell (refusals, name, reason, lf); };
+
     if (! folder.isDirectory())
     {
-        lf.sendMessage ("Not loaded: " + name + " is not a folder");
+        refuse (RefusedFolders::Reason::notAFolder);
         return LoadResult::notAFolder;
     }
 
@@ -40,24 +44,35 @@ FolderSlots::LoadResult FolderSlots::load (juce::ValueTree folders, int slot, co
         glance.maxEntries = 500;
         glance.maxMilliseconds = 5.0;
         const auto nested = FileSearch::countFiles (folder, { "wav", "aif" }, true, glance);
-        lf.sendMessage ("Not loaded: " + name + " holds no .wav or .aif file directly inside"
-                        + (nested > 0 ? juce::String (" (its audio files are in sub folders: drop those instead)")
-                                      : juce::String()));
+        refuse (nested > 0 ? RefusedFolders::Reason::audioInSubFolders : RefusedFolders::Reason::noAudio);
         return LoadResult::noAudio;
     }
 
     slotNode.setProperty (iDirPath, folder.getFullPathName(), nullptr);
     slotNode.setProperty (iDirName, name, nullptr);
-    const auto counted = measure (slotNode, folder);
-    const auto sizeText = slotNode[iBytesDisplay].toString();
+    measure (slotNode, folder);
+    recount (folders);
 
-    CountBytes counter;
-    const auto allText = counter.getTotalBytes (folders);
-    counter.getTotalSamples (folders);
-
-    lf.sendMessage (counted ? "Folder loaded, total Sample size = " + sizeText + " (all folders: " + allText + ")"
-                            : "Folder loaded, counting its samples");
+    lf.sendFollowing ([folders, path = folder.getFullPathName()] { return loadedMessage (folders, path); });
     return LoadResult::loaded;
+}
+
+juce::String FolderSlots::loadedMessage (const juce::ValueTree& folders, const juce::String& path)
+{
+    for (const auto& slotNode : folders)
+    {
+        if (SettingsValue::toText (slotNode.getProperty (iDirPath)) != path)
+            continue;
+
+        const auto sizeText = SettingsValue::toText (slotNode.getProperty (iBytesDisplay));
+
+        return sizeText == countingText
+                   ? juce::String ("Folder loaded, counting its samples")
+                   : "Folder loaded, total Sample size = " + sizeText + " (all folders: "
+                         + SettingsValue::toText (folders.getProperty (iBytesDisplay)) + ")";
+    }
+
+    return {};
 }
 
 void FolderSlots::clear (juce::ValueTree folders, int slot)

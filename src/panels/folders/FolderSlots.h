@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 class MasterLf;
+class RefusedFolders;
 
 // What the folder rows and the pads page's slot cells do to the sixteen "FOLDER" nodes:
 // load a folder into a slot, clear a slot, move a slot's folder. The pad flags ("pad"
@@ -23,8 +24,15 @@ public:
 
     // Lets the folder in when it holds a ".wav" or ".aif" file directly inside (".aiff" files
     // alone do not), measures it, recounts the totals and tells the user the outcome in the
-    // status line. The duplicate check is the caller's.
-    static LoadResult load (juce::ValueTree folders, int slot, const juce::File& folder, MasterLf& lf);
+    // status line; the load message follows counts that end later. A refusal goes to the
+    // collector when one is given, for one line on several folders. The duplicate check is
+    // the caller's.
+    static LoadResult load (juce::ValueTree folders, int slot, const juce::File& folder, MasterLf& lf,
+                            RefusedFolders* refusals = nullptr);
+
+    // The load message of the folder at that path as the slots count it now; empty once no
+    // slot holds it.
+    static juce::String loadedMessage (const juce::ValueTree& folders, const juce::String& path);
 
     // Empties the slot's five folder properties.
     static void clear (juce::ValueTree folders, int slot);

@@ -6,6 +6,7 @@
 #include "model/staticIDs.h"
 #include "panels/folders/FolderSlots.h"
 #include "panels/folders/PadDisplay.h"
+#include "panels/folders/RefusedFolders.h"
 
 FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::shared_ptr<PadDisplay>& padDisplay)
     : lf (masterLf)
@@ -29,6 +30,7 @@ FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::sh
     appTree = appData;
     foldersTree = appTree.getChildWithName (iPreset).getChildWithName (iFolders);
 
+    foldersTree.addListener (this);
     totalLabel->text.referTo (foldersTree.getPropertyAsValue (iWavTotal, nullptr));
     storageLabel->text.referTo (foldersTree.getPropertyAsValue (iBytesDisplay, nullptr));
 
@@ -61,7 +63,15 @@ FoldersPanel::FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::sh
 
 FoldersPanel::~FoldersPanel()
 {
+    foldersTree.removeListener (this);
     clearAllButton.removeListener (this);
+}
+
+void FoldersPanel::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    // Counts end off the message thread, after the load message was written.
+    if (property == iBytesDisplay || property == iWavTotal)
+        lf.refreshMessage();
 }
 
 void FoldersPanel::createLabel (HeaderLabel& label, const juce::String& text, const juce::String& tooltip)
@@ -117,6 +127,7 @@ void FoldersPanel::filesDropped (const juce::StringArray& files, int, int)
     // Each accepted folder takes the lowest empty slot at its turn, so the search for the
     // next one never needs to start below the number loaded so far.
     int loaded = 0;
+    RefusedFolders refused;
 
     for (const auto& path : files)
     {
@@ -130,7 +141,7 @@ void FoldersPanel::filesDropped (const juce::StringArray& files, int, int)
             if (SettingsValue::toText (foldersTree.getChild (slot).getProperty (iDirPath)).isNotEmpty())
                 continue;
 
-            if (rows[(size_t) slot]->addDirectory (folder))
+            if (rows[(size_t) slot]->addDirectory (folder, &refused))
             {
                 lf.save();
                 ++loaded;
@@ -139,6 +150,10 @@ void FoldersPanel::filesDropped (const juce::StringArray& files, int, int)
             break;
         }
     }
+
+    // The refusals outweigh the last load's message: the loaded folders show in their rows.
+    if (! refused.isEmpty())
+        lf.sendMessage (refused.message());
 }
 
 void FoldersPanel::fileDragEnter (const juce::StringArray&, int, int)

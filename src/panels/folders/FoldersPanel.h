@@ -20,7 +20,8 @@ class PadDisplay;
 class FoldersPanel : public juce::Component,
                      public juce::Button::Listener,
                      public juce::FileDragAndDropTarget,
-                     public juce::DragAndDropContainer
+                     public juce::DragAndDropContainer,
+                     private juce::ValueTree::Listener
 {
 public:
     FoldersPanel (juce::ValueTree appData, MasterLf& masterLf, std::shared_ptr<PadDisplay>& padDisplay);
@@ -52,6 +53,8 @@ public:
     MasterLf& lf;
 
 private:
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+
     // Kept for the window's life, so that counts left to it by any page reach their slots.
     juce::SharedResourcePointer<SlotCounter> slotCounter;
 

@@ -469,7 +469,7 @@ void CreatePanel::commitCollection()
     if (rejection.isNotEmpty())
     {
         collectionEditor.setText (lastCollectionText, false);
-        masterLf.holdMessage (rejection);
+        holdRejection (rejection);
     }
     else
     {
@@ -477,6 +477,7 @@ void CreatePanel::commitCollection()
         masterLf.save();
         lastCollectionText = text;
         collectionEditor.setText (text, false);
+        replaceRejection ("Collection name is now " + text);
     }
 
     collectionEditor.giveAwayKeyboardFocus();
@@ -497,7 +498,7 @@ void CreatePanel::commitPrepend()
     if (rejection.isNotEmpty())
     {
         prependEditor.setText (lastPrependText, false);
-        masterLf.holdMessage (rejection);
+        holdRejection (rejection);
     }
     else
     {
@@ -505,9 +506,25 @@ void CreatePanel::commitPrepend()
         lastPrependText = text;
         prependEditor.setText (text, false);
         masterLf.save();
+        replaceRejection (text.isNotEmpty() ? "Prefix is now " + text : juce::String ("Prefix is now empty"));
     }
 
     prependEditor.giveAwayKeyboardFocus();
+}
+
+void CreatePanel::holdRejection (const juce::String& rejection)
+{
+    masterLf.holdMessage (rejection);
+    shownRejection = rejection;
+}
+
+void CreatePanel::replaceRejection (const juce::String& confirmation)
+{
+    // A refusal still standing would read as the refusal of the name just taken.
+    if (shownRejection.isNotEmpty() && SettingsValue::toText (appTree.getProperty (iMessage)) == shownRejection)
+        masterLf.sendMessage (confirmation);
+
+    shownRejection = {};
 }
 
 //==============================================================================
@@ -549,7 +566,7 @@ void CreatePanel::chooseFolder (juce::String currentPath, const juce::Identifier
 {
     // A folder that is not there yet would leave the dialog with nothing it can choose.
     folderChooser = std::make_unique<juce::FileChooser> ("Select Export Directory",
-                                                         FolderReveal::nearestExisting (SettingsValue::toFile (currentPath)),
+                                                         FolderReveal::startFolder (SettingsValue::toFile (currentPath)),
                                                          "*.none", true, false, nullptr);
 
     juce::Component::SafePointer<CreatePanel> safeThis (this);
@@ -566,7 +583,7 @@ void CreatePanel::chooseFolder (juce::String currentPath, const juce::Identifier
 void CreatePanel::chooseExternalScanFolder()
 {
     folderChooser = std::make_unique<juce::FileChooser> ("Select Source Directory",
-                                                         FolderReveal::nearestExisting (SettingsValue::toFile (sourcePathLabel->text.toString())),
+                                                         FolderReveal::startFolder (SettingsValue::toFile (sourcePathLabel->text.toString())),
                                                          "*.none", true, false, nullptr);
 
     juce::Component::SafePointer<CreatePanel> safeThis (this);

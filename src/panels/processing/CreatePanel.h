@@ -87,6 +87,7 @@ public:
 
     juce::TextEditor collectionEditor, prependEditor;
     juce::String lastCollectionText, lastPrependText;
+    juce::String shownRejection;
     const juce::String pathPrefix { "Path: " };
 
     juce::TextButton mpcBrowseButton, speedrumBrowseButton, talDrumBrowseButton, sitalaBrowseButton,
@@ -139,6 +140,9 @@ private:
     void applyNameRule (const juce::ToggleButton& clicked);
     void commitCollection();
     void commitPrepend();
+    void holdRejection (const juce::String& rejection);
+    // A name taken replaces the refusal of an earlier one if the status line still shows it.
+    void replaceRejection (const juce::String& confirmation);
     void recolourFields();
     void timerCallback() override;
     juce::File sourceFolder() const;

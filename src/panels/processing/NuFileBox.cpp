@@ -347,10 +347,23 @@ void NuFileBox::replaceSingleTemplate (const juce::File& deleted)
     PathOrder ascending { false };
     remaining.sort (ascending);
 
-    const auto next = remaining.isEmpty() ? juce::String() : templateName (remaining.getFirst());
-    node.setProperty (iName, next, nullptr);
+    setSingleTemplate (node, format, remaining.isEmpty() ? juce::String() : templateName (remaining.getFirst()));
+}
+
+void NuFileBox::adoptTemplate (const juce::File& file)
+{
+    const auto format = TemplateFormats::indexOf (file);
+    auto node = templateNodeFor (file);
+
+    if (format >= 0 && node.isValid() && SettingsValue::toText (node.getProperty (iName)).isEmpty())
+        setSingleTemplate (node, format, templateName (file));
+}
+
+void NuFileBox::setSingleTemplate (juce::ValueTree node, int format, const juce::String& name)
+{
+    node.setProperty (iName, name, nullptr);
     masterLf.save();
-    masterLf.sendMessage (next.isNotEmpty() ? "Single template is now " + next
+    masterLf.sendMessage (name.isNotEmpty() ? "Single template is now " + name
                                             : "No " + TemplateFormats::all[format].extension + " template left");
 }
 

@@ -47,6 +47,10 @@ public:
     // What a double-click on the row does, whatever the mouse button.
     void openRow (int row);
 
+    // A template stored while its format has no single template (its last one was deleted)
+    // becomes that template, as the status line says: the format can be produced again.
+    void adoptTemplate (const juce::File& file);
+
     static constexpr int saveItem = 5;
     static constexpr int deleteItem = 10;
 
@@ -80,6 +84,7 @@ private:
     bool isSingleTemplate (const juce::File& file) const;
     void deleteListedFile (const juce::File& file);
     void replaceSingleTemplate (const juce::File& deleted);
+    void setSingleTemplate (juce::ValueTree node, int format, const juce::String& name);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuFileBox)
 };

@@ -376,7 +376,9 @@ void TemplateImporter::storeTemplate (const juce::File& file, int target, const 
     }
 
     // The copy replaces an old template of that name only once it is complete.
-    if (! utilities::copyFileReplacing (file, destination))
+    if (utilities::copyFileReplacing (file, destination))
+        fileBox->adoptTemplate (destination);
+    else
         lf.sendMessage (copyFailedText + file.getFileName());
 
     selectTarget (target);
@@ -407,7 +409,10 @@ void TemplateImporter::importLiveRack (const juce::File& file, const juce::File&
         branches[i]->setAttribute ("Id", i);
 
     if (utilities::gzipStringToFile (rack->toString(), destination) && destination.existsAsFile())
+    {
+        fileBox->adoptTemplate (destination);
         selectTarget (liveTarget);
+    }
     else
         lf.sendMessage (liveWriteFailedText);
 }

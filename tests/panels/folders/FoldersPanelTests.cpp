@@ -2,6 +2,7 @@
 
 #include "app/ContextMenu.h"
 #include "panels/folders/FolderMenu.h"
+#include "panels/folders/FolderSlots.h"
 #include "panels/folders/FoldersPanel.h"
 #include "panels/folders/LitPads.h"
 #include "panels/folders/PadDisplay.h"
@@ -256,4 +257,87 @@ TEST_F (FoldersPanelTest, theMenuOpensFromTheEventsOwnModifiers)
     build();
     EXPECT_TRUE (ContextMenu::isRequest (mouseEvent (row (0), juce::ModifierKeys::rightButtonModifier)));
     EXPECT_FALSE (ContextMenu::isRequest (mouseEvent (row (0), juce::ModifierKeys::leftButtonModifier)));
+}
+
+TEST_F (FoldersPanelTest, foldersRefusedTogetherAreNamedInOneLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::String> dropped;
+        juce::String expectedStatus;
+    };
+
+    auto& p = build();
+    makeFolder ("Snares", { { "notes.txt", 1 } });
+    makeFolder ("Claps", { { "a.aiff", 1 } });
+    makeFolder ("Nested", { { "sub/a.wav", 1 } });
+    makeFolder ("Deeper", { { "sub/a.aif", 1 } });
+    makeFolder ("Kicks", { { "a.wav", 1 } });
+    ASSERT_TRUE (root.getChildFile ("kick.wav").replaceWithText ("x"));
+
+    const auto noAudio = juce::String ("no .wav or .aif file directly inside");
+
+    const Case cases[] = {
+        { "one refused keeps its sentence", { "Snares" }, "Not loaded: Snares holds " + noAudio },
+        { "two without audio", { "Snares", "Claps" }, "Not loaded: Snares, Claps: " + noAudio },
+        { "one loads, one refused", { "Kicks", "Claps" }, "Not loaded: Claps holds " + noAudio },
+        { "every reason",
+          { "Nested", "Snares", "kick.wav", "Kicks", "Deeper" },
+          "Not loaded: Snares: " + noAudio + "; Nested, Deeper: " + noAudio
+              + " (their audio files are in sub folders: drop those instead); kick.wav: not a folder; Kicks: already loaded" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray paths;
+
+        for (const auto& name : c.dropped)
+            paths.add (root.getChildFile (name).getFullPathName());
+
+        p.filesDropped (paths, 10, 10);
+        EXPECT_EQ (status(), c.expectedStatus);
+    }
+
+    EXPECT_EQ (names(), "Kicks - - - - - - - - - - - - - - -");
+}
+
+TEST_F (FoldersPanelTest, theLoadMessageFollowsCountsThatEndAfterIt)
+{
+    auto& p = build();
+    const auto big = makeFolder ("Big", { { "a.wav", 3000 }, { "sub/b.wav", 4000 } });
+    const auto small = makeFolder ("Small", { { "a.wav", 100 } });
+
+    // The big folder is left to the background counter, as one too large to count at once.
+    auto bigSlot = folders.getChild (0);
+    bigSlot.setProperty (iDirPath, big.getFullPathName(), nullptr);
+    ASSERT_FALSE (FolderSlots::measure (bigSlot, big, 0.0));
+
+    ASSERT_TRUE (row (1).addDirectory (small));
+    const auto smallSize = juce::File::descriptionOfSizeInBytes (100);
+    const auto expected = [&] (juce::int64 all)
+    {
+        return "Folder loaded, total Sample size = " + smallSize + " (all folders: "
+             + juce::File::descriptionOfSizeInBytes (all) + ")";
+    };
+
+    ASSERT_TRUE (MessagePump::until ([&] { return status() == expected (7100); })) << status();
+    EXPECT_EQ (p.storageLabel->text.toString(), juce::File::descriptionOfSizeInBytes (7100));
+
+    // A folder still counting says so, and its sizes follow when the count ends.
+    const auto later = makeFolder ("Later", { { "a.wav", 50 } });
+    auto laterSlot = folders.getChild (2);
+    laterSlot.setProperty (iDirPath, later.getFullPathName(), nullptr);
+    lf.sendFollowing ([this, path = later.getFullPathName()] { return FolderSlots::loadedMessage (folders, path); });
+    ASSERT_FALSE (FolderSlots::measure (laterSlot, later, 0.0));
+    EXPECT_EQ (status(), "Folder loaded, counting its samples");
+    ASSERT_TRUE (MessagePump::until ([&] { return status().contains ("(all folders: " + juce::File::descriptionOfSizeInBytes (7150) + ")"); }))
+        << status();
+
+    // Any other message ends the following.
+    lf.sendMessage ("Settings Saved");
+    row (2).removeFolder();
+    MessagePump::flush();
+    EXPECT_EQ (status(), "Settings Saved");
 }

@@ -242,6 +242,41 @@ TEST_F (ProcessPage, PrefixMayBeEmptyOnlyWhenOverwriting)
     EXPECT_EQ (field.getText(), "");
 }
 
+TEST_F (ProcessPage, ANameTakenReplacesTheRefusalStillShown)
+{
+    build();
+    auto& f = form();
+
+    const struct { bool collection; const char* refused; const char* taken; juce::String refusal; juce::String confirmation; } cases[] = {
+        { true,  "a/b", "Night Kits", CreatePanel::collectionRejected, "Collection name is now Night Kits" },
+        { false, "a/b", "v2 ",        CreatePanel::prefixRejected,     "Prefix is now v2 " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.taken);
+        auto& field = c.collection ? f.collectionEditor : f.prependEditor;
+
+        field.setText (c.refused, false);
+        f.textEditorReturnKeyPressed (field);
+        ASSERT_EQ (status(), c.refusal);
+
+        // Typing releases the refusal's hold, yet it stays on the line until a name is taken.
+        field.setText (c.taken, false);
+        f.textEditorTextChanged (field);
+        f.textEditorReturnKeyPressed (field);
+        EXPECT_EQ (status(), c.confirmation);
+
+        // With another message shown meanwhile, a name taken leaves it.
+        field.setText (c.refused, false);
+        f.textEditorReturnKeyPressed (field);
+        lf.sendMessage ("Settings Saved");
+        field.setText (c.taken, false);
+        f.textEditorReturnKeyPressed (field);
+        EXPECT_EQ (status(), "Settings Saved");
+    }
+}
+
 TEST_F (ProcessPage, NamesAreTakenOnlyWhenEveryKitFileCanExist)
 {
     build();
@@ -592,6 +627,12 @@ TEST_F (ProcessPage, RevealedFoldersFallBackToTheNearestExistingParent)
     EXPECT_EQ (FolderReveal::nearestExisting (home.getHome().getChildFile ("a/b/c")), home.getHome());
     EXPECT_EQ (FolderReveal::nearestExisting (home.getHome()), home.getHome());
     EXPECT_EQ (FolderReveal::nearestExisting ({}), juce::File());
+
+    // A folder dialog with nowhere to start would open where the program was started.
+    const auto kits = home.getHome().getChildFile ("Kits");
+    ASSERT_TRUE (kits.createDirectory());
+    EXPECT_EQ (FolderReveal::startFolder (kits.getChildFile ("gone/deeper")), kits);
+    EXPECT_EQ (FolderReveal::startFolder ({}), home.getHome());
 
     build();
 

@@ -375,3 +375,29 @@ TEST_F (TemplateImporterTest, DeletingTheSingleTemplateNamesItInTheQuestion)
     importer->fileBox->action (NuFileBox::deleteItem, templates.getChildFile ("MPC/Third.xpm"));
     EXPECT_FALSE (questions[2].contains ("single mode")) << questions[2];
 }
+
+TEST_F (TemplateImporterTest, ATemplateDroppedWhereNoneIsLeftBecomesTheSingleOne)
+{
+    const auto last = writeText (templates.getChildFile ("MPC/Last.xpm"), "x");
+    format (iMpc).setProperty (iName, "Last.xpm", nullptr);
+    format (iSpeedrum).setProperty (iName, "", nullptr);
+    auto importer = makeImporter();
+
+    importer->fileBox->action (NuFileBox::deleteItem, last);
+    ASSERT_EQ (importer->templateNames[0]->text.toString(), TemplateImporter::noTemplateText);
+
+    const auto before = saves();
+    drop (*importer, { dropped ("Fresh Kit.xpm", "<MPCVObject/>") });
+
+    EXPECT_EQ (listed (*importer), juce::StringArray ({ "Fresh Kit.xpm" }));
+    EXPECT_EQ (format (iMpc)[iName].toString(), "Fresh Kit.xpm");
+    EXPECT_EQ (importer->templateNames[0]->text.toString(), "Fresh Kit.xpm");
+    EXPECT_EQ (status(), "Single template is now Fresh Kit.xpm");
+    EXPECT_GT (saves(), before);
+
+    // A format that has its single template keeps it; one without, in any format, takes the drop.
+    drop (*importer, { dropped ("Second.xpm", "<MPCVObject/>"), dropped ("Pads.speedkit", "<x/>") });
+    EXPECT_EQ (format (iMpc)[iName].toString(), "Fresh Kit.xpm");
+    EXPECT_EQ (format (iSpeedrum)[iName].toString(), "Pads.speedkit");
+    EXPECT_EQ (status(), "Single template is now Pads.speedkit");
+}
