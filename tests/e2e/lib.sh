@@ -380,3 +380,24 @@ quit_app ()
         fail "Beatloom did not exit within $exit_timeout s of SIG$1"
     fi
 }
+
+# le <value> <bytes>: the value as little-endian bytes.
+le ()
+{
+    local value="$1" i bytes=""
+    for ((i = 0; i < $2; i++)); do
+        bytes+="\\x$(printf %02x $(( (value >> (8 * i)) & 255 )))"
+    done
+    printf "%b" "$bytes"
+}
+
+# make_wav <file> <frames>: 16-bit mono at 44.1 kHz of noise.
+make_wav ()
+{
+    local bytes=$(( $2 * 2 ))
+    {
+        printf 'RIFF'; le $((36 + bytes)) 4; printf 'WAVEfmt '; le 16 4; le 1 2; le 1 2
+        le 44100 4; le 88200 4; le 2 2; le 16 2; printf 'data'; le "$bytes" 4
+        head -c "$bytes" /dev/urandom
+    } >"$1"
+}

@@ -28,25 +28,6 @@ kits="$out/E2E"
 
 # --- A generated library -------------------------------------------------------------------
 
-le () # <value> <bytes>: little-endian bytes
-{
-    local value="$1" i out=""
-    for ((i = 0; i < $2; i++)); do
-        out+="\\x$(printf %02x $(( (value >> (8 * i)) & 255 )))"
-    done
-    printf "$out"
-}
-
-make_wav () # <file> <frames>: 16-bit mono at 44.1 kHz
-{
-    local bytes=$(( $2 * 2 ))
-    {
-        printf 'RIFF'; le $((36 + bytes)) 4; printf 'WAVEfmt '; le 16 4; le 1 2; le 1 2
-        le 44100 4; le 88200 4; le 2 2; le 16 2; printf 'data'; le "$bytes" 4
-        head -c "$bytes" /dev/urandom
-    } >"$1"
-}
-
 # Slot 1 is long enough for an "ALL" run of about 80 kits (four pads draw from it); the
 # other three hold a few samples each.
 mkdir -p "$samples/long" "$out"

@@ -35,25 +35,6 @@ samples="$HOME/samples"
 out="$HOME/out"
 kits="$out/E2E"
 
-le () # <value> <bytes>: little-endian bytes
-{
-    local value="$1" i bytes=""
-    for ((i = 0; i < $2; i++)); do
-        bytes+="\\x$(printf %02x $(( (value >> (8 * i)) & 255 )))"
-    done
-    printf "%b" "$bytes"
-}
-
-make_wav () # <file> <frames>: 16-bit mono at 44.1 kHz
-{
-    local bytes=$(( $2 * 2 ))
-    {
-        printf 'RIFF'; le $((36 + bytes)) 4; printf 'WAVEfmt '; le 16 4; le 1 2; le 1 2
-        le 44100 4; le 88200 4; le 2 2; le 16 2; printf 'data'; le "$bytes" 4
-        head -c "$bytes" /dev/urandom
-    } >"$1"
-}
-
 mkdir -p "$samples/Kicks" "$out"
 for i in 1 2 3 4; do
     make_wav "$samples/Kicks/kick$i.wav" $((200 + i))
