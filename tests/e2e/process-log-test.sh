@@ -184,8 +184,10 @@ mv "$out/E2E" "$out/double-click" || die "could not move the double-clicked run'
 
 # The export-amount menu opens with its corner at the mouse, 22 pixels a row: "ALL", 1, 5, 10,
 # 20, 50, 100, 200, 300, 400, 500, 1000. A run of 1000 kits outlasts what is watched on any
-# machine: STOP! ends it.
-readonly menu_area="395 296 30 10" amount_text="335 282 40 14"
+# machine: STOP! ends it. The menu is looked for just below the button, where only the open
+# menu changes what shows: the pressed button's edge would pass for it, and the menu opens
+# where the pointer is once the window takes the click.
+readonly menu_area="385 300 40 6" amount_text="335 282 40 14"
 neutral
 take_shot amount-20
 before_menu="$(region_digest $menu_area)" before_amount="$(region_digest $amount_text)"
