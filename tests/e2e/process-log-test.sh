@@ -198,6 +198,11 @@ neutral
 amount_chosen () { take_shot amount-1000 && [ "$(region_digest $menu_area)" = "$before_menu" ] && [ "$(region_digest $amount_text)" != "$before_amount" ]; }
 wait_until "$paint_timeout" amount_chosen || die "the menu did not close with 1000 on the button ($(basename "$shot"))"
 
+# The choice is saved about ten seconds later, or later still while a run floods the window:
+# its "Settings Saved" must not take the status line from what Copy All says there.
+amount_saved () { grep -q ' exportTotal="1000"' "$settings"; }
+wait_until 60 amount_saved || fail "the kit count chosen did not reach Settings.xml within 60 s"
+
 click ${start_button}
 neutral
 wait_until 60 eval '[ "$(passed_over)" -ge 300 ]' || die "the long run showed fewer than 300 lines in 60 s"
