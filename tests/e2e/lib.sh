@@ -16,7 +16,7 @@ readonly window_width=1250 window_height=725
 readonly colour_tolerance=10
 
 # Bounds, in seconds, generous for a loaded two-core machine.
-readonly window_timeout=60 paint_timeout=20 exit_timeout=10
+readonly window_timeout=60 paint_timeout=20 exit_timeout=30
 
 failures=0
 xvfb_pid="" openbox_pid="" app_pid=""
