@@ -119,6 +119,10 @@ ink_lines ()
 click_at () { click $1; }
 neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); }
 
+# START! takes a click once it is drawn free again: a run that has written its closing line
+# may still be ending.
+start_free () { expect_screen "$1" "$paint_timeout" "745 654 $c_buttonOff start-button-free" || die "START! is not free"; }
+
 # shows_lines <name> <at least> [at most]: a fresh screenshot's log view holds that many lines.
 shown_lines=""
 shows_lines ()
@@ -172,6 +176,7 @@ wait_until "$paint_timeout" amount_all || die "the menu did not close with ALL o
 # The kits on disk are counted once the window has taken the click on STOP!: it handles
 # input in order, so the PARAMS page shown by a click after it proves it was handled.
 before_all="$(count_kits)"
+start_free start-free-for-all
 click_at "$start_button"
 wait_until 60 eval '[ "$(count_kits)" -ge $((before_all + 5)) ]' || die "the ALL run made fewer than 5 kits in 60 s"
 click_at "$stop_button"
@@ -199,6 +204,7 @@ expect_screen edit-mode "$paint_timeout" "25 174 $c_buttonOn edit-mode-lit" "25 
     || die "the edit mode is not shown"
 
 originals="$(count_kits)"
+start_free start-free-for-edit
 click_at "$start_button"
 wait_until 60 closed " PRESETS EDITED!" || die "the edit run did not close within 60 s"
 edited="$(find "$kits" -maxdepth 1 -name '_bl *.xpm' | wc -l)"
