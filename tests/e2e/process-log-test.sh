@@ -22,10 +22,9 @@ command -v xclip >/dev/null || die "'xclip' is missing (scripts/setup installs i
 
 # Client coordinates: the page sits at (10, 94), the options form at (150, 20) inside it.
 readonly process_button="632 74" start_button="770 654" stop_button="860 654" amount_button="380 289"
-# The log view's text (left of its scroll bar), a column through the scroll bar's thumb near
-# either end of its track, and the status line above the pages.
+# The log view's text (left of its scroll bar) and a column through the scroll bar's thumb
+# near either end of its track.
 readonly log_text="736 137 440 474" bar_x=1193 bar_top=145 bar_bottom=603
-readonly status_line="110 18 880 18"
 readonly c_buttonOn="FFFBFB" c_buttonOff="323232" c_viewText="FFFFFF" c_viewBackground="2F2B2B"
 
 samples="$HOME/samples/mixed"
@@ -136,15 +135,6 @@ opening_shown ()
     local -a bands
     mapfile -t bands < <(ink_bands)
     [ ${#bands[@]} -ge 3 ] && [ "${bands[0]#* }" -le 3 ] && [ "${bands[1]#* }" -ge 6 ] && [ "${bands[2]#* }" -le 3 ]
-}
-
-# status_width: how wide the status line's text is, in pixels.
-status_width ()
-{
-    local x y w h
-    read -r x y w h <<<"$status_line"
-    "$magick" "$shot" -crop "${w}x${h}+$((origin_x + x))+$((origin_y + y))" +repage \
-        -fuzz 20% -trim -format '%w' info: 2>>"$work/import.log"
 }
 
 start_app
