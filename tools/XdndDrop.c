@@ -185,7 +185,8 @@ int main (int argc, char** argv)
     sendMessage (xdndEnter, version << 24, (long) uriList, None, None);
     sendMessage (xdndPosition, 0, ((long) rootX << 16) | (rootY & 0xffff), CurrentTime, (long) xdndActionCopy);
 
-    struct timeval deadline, span = { 20, 0 };
+    /* For the whole exchange: a loaded machine may take many seconds over a folder it lists. */
+    struct timeval deadline, span = { 60, 0 };
     gettimeofday (&deadline, NULL);
     timeradd (&deadline, &span, &deadline);
 

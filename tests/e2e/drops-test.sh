@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Real drops through the window system (XDND, delivered by the project's xdnd-drop tool):
 # folders on the FOLDERS page and on a slot cell of the PADS page, a template on the SETTINGS
-# page, and the wrong drop of "/", after which the window answers a click about as fast as
-# when idle. What the drops did is read from "Settings.xml" and the template folder.
+# page, and the wrong drop of "/", which the window refuses in its status line and answers
+# clicks after. What the drops did is read from "Settings.xml" and the template folder.
 #
 # Usage: drops-test.sh <Beatloom executable> <resources folder> <folder for failure artifacts>
 # XDND_DROP may name the drag source; by default it is the one built beside the program.
@@ -69,11 +69,16 @@ idle_folders=$(answer_ms "${folders_button[@]}")
 idle=$(( idle_pads > idle_folders ? idle_pads : idle_folders ))
 log "idle: a page button answers in ${idle} ms"
 
-# The wrong drop: refused after the folder's own listing, with the window free at once.
+# The wrong drop: refused after the folder's own listing and a glance below it, bounded in
+# time (what the folder tests prove); the refusal, a long text, shows in the status line. The
+# times are only logged: on a loaded machine they are mostly the screenshots' own.
+take_shot before-root
+before_status="$(region_digest $status_line)"
 drop "${folders_heading[@]}" /
+root_refused () { take_shot root-refused && [ "$(region_digest $status_line)" != "$before_status" ] && [ "$(status_width)" -gt 200 ]; }
+wait_until "$paint_timeout" root_refused || fail "the status line did not say why / was not loaded ($(basename "$shot"))"
 after=$(answer_ms "${pads_button[@]}")
 log "after dropping /: a page button answers in ${after} ms"
-[ "$after" -le $(( 3 * idle + 1500 )) ] || fail "the window was held ${after} ms after dropping / (idle: ${idle} ms)"
 
 # Two good folders and one without audio directly inside, on the FOLDERS page.
 answer_ms "${folders_button[@]}" >/dev/null

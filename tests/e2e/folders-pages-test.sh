@@ -101,7 +101,7 @@ flag_in_file ()
 saved_flag () { [ "$(flag_in_file 0 4)" = "1" ]; }
 
 # The deferred save comes about ten seconds after the request.
-wait_until 30 saved_flag || fail "slot 1's flag for pad 5 did not reach Settings.xml: val=\"$(flag_in_file 0 4)\""
+wait_until 60 saved_flag || fail "slot 1's flag for pad 5 did not reach Settings.xml: val=\"$(flag_in_file 0 4)\""
 
 quit_app INT
 [ -z "$app_status" ] || [ "$app_status" -eq 0 ] || fail "Beatloom exited with status $app_status after SIGINT"

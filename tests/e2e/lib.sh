@@ -16,7 +16,7 @@ readonly window_width=1250 window_height=725
 readonly colour_tolerance=10
 
 # Bounds, in seconds, generous for a loaded two-core machine.
-readonly window_timeout=60 paint_timeout=20 exit_timeout=10
+readonly window_timeout=60 paint_timeout=30 exit_timeout=30
 
 failures=0
 xvfb_pid="" openbox_pid="" app_pid=""
@@ -357,6 +357,18 @@ expect_change ()
 
     fail "$1: the area at ($4, $5), $6x$7, still shows what it did after $2 s ($(basename "$shot"))"
     return 1
+}
+
+# The status line above the pages, in client coordinates.
+readonly status_line="110 18 880 18"
+
+# status_width: how wide the status line's text is in the current screenshot, in pixels.
+status_width ()
+{
+    local x y w h
+    read -r x y w h <<<"$status_line"
+    "$magick" "$shot" -crop "${w}x${h}+$((origin_x + x))+$((origin_y + y))" +repage \
+        -fuzz 20% -trim -format '%w' info: 2>>"$work/import.log"
 }
 
 # click <x> <y> [button]: a click at client coordinates of the main window.

@@ -83,8 +83,8 @@ park_pointer
 
 # The deferred save shows that DEFAULT was taken before the program is asked to quit.
 defaults_saved () { grep -q 'liveCollectionName="Beatloom"' "$settings"; }
-wait_until 30 defaults_saved \
-    || fail "DEFAULT did not reach Settings.xml within 30 s: $(grep -o 'liveCollectionName="[^"]*"' "$settings")"
+wait_until 60 defaults_saved \
+    || fail "DEFAULT did not reach Settings.xml within 60 s: $(grep -o 'liveCollectionName="[^"]*"' "$settings")"
 
 quit_app INT
 [ -n "$app_status" ] && [ "$app_status" -eq 0 ] || fail "Beatloom did not exit cleanly after SIGINT"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The PROCESS page's runs and log view under real use, in the real window: a double-click on
 # "START!" makes one run, which "STOP!" ends, with as many kits on disk as the closing count
-# and one run in "log.txt"; a run of several thousand lines, its page shown again, scrolled
-# to its start stays there, "End" follows the end again up to the closing line, and
-# afterwards "Home" shows the run's opening lines; "Copy All" of a log larger than the clipboard takes puts its last
-# lines on the clipboard and says so in the status line.
+# and one run in "log.txt"; during a run of thousands of lines, its page shown again, the
+# view scrolled to its start stays there and "End" follows the end again; once "STOP!" has
+# ended that run the view shows its closing line and "Home" its opening lines; "Copy All" of
+# a log larger than the clipboard takes puts its last lines on the clipboard and says so in
+# the status line.
 #
 # Usage: process-log-test.sh <Beatloom executable> <resources folder> <folder for failure artifacts>
 
@@ -21,10 +22,9 @@ command -v xclip >/dev/null || die "'xclip' is missing (scripts/setup installs i
 
 # Client coordinates: the page sits at (10, 94), the options form at (150, 20) inside it.
 readonly process_button="632 74" start_button="770 654" stop_button="860 654" amount_button="380 289"
-# The log view's text (left of its scroll bar), a column through the scroll bar's thumb near
-# either end of its track, and the status line above the pages.
+# The log view's text (left of its scroll bar) and a column through the scroll bar's thumb
+# near either end of its track.
 readonly log_text="736 137 440 474" bar_x=1193 bar_top=145 bar_bottom=603
-readonly status_line="110 18 880 18"
 readonly c_buttonOn="FFFBFB" c_buttonOff="323232" c_viewText="FFFFFF" c_viewBackground="2F2B2B"
 
 samples="$HOME/samples/mixed"
@@ -35,8 +35,7 @@ log_file="$data/log.txt"
 
 # Pad 1 draws from one folder: 100 short WAVs and 9,900 files that are no audio, under long
 # names. Every damaged file a kit meets is passed over with a line naming it, so a run of
-# about 100 kits shows some 10,000 lines, megabytes of text, and lasts long enough to be
-# watched on a fast machine.
+# about 100 kits shows some 10,000 lines, megabytes of text.
 python3 - "$samples" <<'PY' || die "could not generate the sample library"
 import os, struct, sys
 
@@ -93,6 +92,25 @@ neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); }
 closed () { grep -q " PRESETS CREATED!" "$log_file" 2>/dev/null; }
 count_kits () { find "$out/E2E" -maxdepth 1 -name "*.$1" 2>/dev/null | wc -l; }
 passed_over () { grep -c '^>> Passed over' "$log_file" 2>/dev/null; }
+log_lines () { grep -c '' "$log_file" 2>/dev/null; }
+log_bytes () { wc -c <"$log_file" 2>/dev/null || echo 0; }
+
+# check_closing <kits asked>: "log.txt" closes the run once, counting at most the kits asked,
+# and every format has as many kits on disk.
+check_closing ()
+{
+    local closing made extension
+    closing="$(grep ' PRESETS CREATED!' "$log_file")"
+    made="${closing% PRESETS CREATED!}"
+    made="${made#Manually Stopped. }"
+
+    [ "$(grep -c ' PRESETS CREATED!' "$log_file")" -eq 1 ] || fail "log.txt holds more than one closing line: $closing"
+    [[ "$made" =~ ^[0-9]+$ ]] && [ "$made" -le "$1" ] || fail "the closing line does not count at most the $1 kits asked: $closing"
+    for extension in xpm speedkit taldrum sitala; do
+        [ "$(count_kits "$extension")" = "$made" ] \
+            || fail "$(count_kits "$extension") .$extension kits on disk, the closing line counts $made"
+    done
+}
 
 # The scroll bar's thumb wears the text colour, the track the view's background.
 readonly thumb_at_top=("$bar_x $bar_top $c_viewText thumb-at-top" "$bar_x $bar_bottom $c_viewBackground track-below")
@@ -119,15 +137,6 @@ opening_shown ()
     [ ${#bands[@]} -ge 3 ] && [ "${bands[0]#* }" -le 3 ] && [ "${bands[1]#* }" -ge 6 ] && [ "${bands[2]#* }" -le 3 ]
 }
 
-# status_width: how wide the status line's text is, in pixels.
-status_width ()
-{
-    local x y w h
-    read -r x y w h <<<"$status_line"
-    "$magick" "$shot" -crop "${w}x${h}+$((origin_x + x))+$((origin_y + y))" +repage \
-        -fuzz 20% -trim -format '%w' info: 2>>"$work/import.log"
-}
-
 start_app
 wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 wait_painted
@@ -142,6 +151,7 @@ xdotool mousemove --sync $((origin_x + ${start_button% *})) $((origin_y + ${star
 wait_until 60 eval '[ "$(count_kits xpm)" -ge 3 ] || closed' || die "the double-clicked run made no 3 kits in 60 s"
 take_shot running
 click ${stop_button} || fail "xdotool could not click STOP!"
+neutral
 wait_until 60 closed || die "the run did not close within 60 s of STOP!"
 
 # START! is drawn free again once no run is asked for or going. A second run asked for by
@@ -153,34 +163,38 @@ one_run () { [ "$(grep -c '^Process Kits Started' "$log_file")" -eq 1 ] && [ "$(
 holds_for 2 one_run || fail "another run followed the double-clicked one: $(count_kits xpm) kits, $(grep -c '^Process Kits Started' "$log_file") runs"
 
 runs="$(grep -c '^Process Kits Started' "$log_file")"
-closing="$(grep ' PRESETS CREATED!' "$log_file")"
-made="${closing% PRESETS CREATED!}"
-made="${made#Manually Stopped. }"
-log "double-click: $runs run(s) in log.txt, closing \"$closing\""
-
+log "double-click: $runs run(s) in log.txt, closing \"$(grep ' PRESETS CREATED!' "$log_file")\""
 [ "$runs" -eq 1 ] || fail "log.txt holds $runs runs after one double-click on START!"
-[ "$(grep -c ' PRESETS CREATED!' "$log_file")" -eq 1 ] || fail "log.txt holds more than one closing line: $closing"
-[[ "$made" =~ ^[0-9]+$ ]] && [ "$made" -le 20 ] || fail "the closing line does not count at most the 20 kits asked: $closing"
-for extension in xpm speedkit taldrum sitala; do
-    [ "$(count_kits "$extension")" = "$made" ] \
-        || fail "$(count_kits "$extension") .$extension kits on disk, the closing line counts $made"
-done
+check_closing 20
 
-# --- A long run: scrolled to its start, back to its end ------------------------------------
+# The long run's kits are counted in a folder of their own.
+mv "$out/E2E" "$out/double-click" || die "could not move the double-clicked run's kits aside"
+
+# --- A long run: scrolled to its start, back to its end, stopped ----------------------------
 
 # The export-amount menu opens with its corner at the mouse, 22 pixels a row: "ALL", 1, 5, 10,
-# 20, 50, 100, ... The 100 good samples make 100 kits.
-readonly menu_area="395 296 30 10" amount_text="335 282 40 14"
+# 20, 50, 100, 200, 300, 400, 500, 1000. A run of 1000 kits outlasts what is watched on any
+# machine: STOP! ends it. The menu is looked for just below the button, where only the open
+# menu changes what shows: the pressed button's edge would pass for it, and the menu opens
+# where the pointer is once the window takes the click.
+readonly menu_area="385 300 40 6" amount_text="335 282 40 14"
+neutral
 take_shot amount-20
 before_menu="$(region_digest $menu_area)" before_amount="$(region_digest $amount_text)"
 click ${amount_button}
 expect_change amount-menu "$paint_timeout" "$before_menu" $menu_area || die "the export-amount menu did not open"
-click $(( ${amount_button% *} + 30 )) $(( ${amount_button#* } + 11 + 6 * 22 ))
+click $(( ${amount_button% *} + 30 )) $(( ${amount_button#* } + 11 + 11 * 22 ))
 neutral
-amount_chosen () { take_shot amount-100 && [ "$(region_digest $menu_area)" = "$before_menu" ] && [ "$(region_digest $amount_text)" != "$before_amount" ]; }
-wait_until "$paint_timeout" amount_chosen || die "the menu did not close with 100 on the button ($(basename "$shot"))"
+amount_chosen () { take_shot amount-1000 && [ "$(region_digest $menu_area)" = "$before_menu" ] && [ "$(region_digest $amount_text)" != "$before_amount" ]; }
+wait_until "$paint_timeout" amount_chosen || die "the menu did not close with 1000 on the button ($(basename "$shot"))"
+
+# The choice is saved about ten seconds later, or later still while a run floods the window:
+# its "Settings Saved" must not take the status line from what Copy All says there.
+amount_saved () { grep -q ' exportTotal="1000"' "$settings"; }
+wait_until 60 amount_saved || fail "the kit count chosen did not reach Settings.xml within 60 s"
 
 click ${start_button}
+neutral
 wait_until 60 eval '[ "$(passed_over)" -ge 300 ]' || die "the long run showed fewer than 300 lines in 60 s"
 
 # Showing the page again during the run keeps what the view holds. A click in the view gives
@@ -193,11 +207,11 @@ xdotool key Home
 expect_screen home-during-run "$paint_timeout" "${thumb_at_top[@]}" || die "Home did not scroll the view to its start"
 opening_shown || fail "the view's first lines after Home are not the run's opening lines ($(basename "$shot"))"
 at_home="$(region_digest $log_text)"
-lines_at_home="$(passed_over)"
+lines_at_home="$(log_lines)"
 
-wait_until 60 eval '[ "$(passed_over)" -ge $((lines_at_home + 300)) ] || closed' || die "the long run stalled"
-closed && die "the run ended before End could be checked: it needs more lines"
+wait_until 60 eval '[ "$(log_lines)" -ge $((lines_at_home + 300)) ] || closed' || die "the long run stalled"
 take_shot still-at-home
+closed && die "the long run ended before the view could be watched: it needs more kits"
 [ "$(region_digest $log_text)" = "$at_home" ] && check_points "${thumb_at_top[@]}" \
     || fail "the view scrolled to the start moved while the run went on ($(basename "$shot"))"
 
@@ -207,16 +221,23 @@ expect_screen end-during-run "$paint_timeout" "${thumb_at_bottom[@]}" || die "En
 at_end="$(region_digest $log_text)"
 following () { take_shot following && check_points "${thumb_at_bottom[@]}" && [ "$(region_digest $log_text)" != "$at_end" ]; }
 wait_until 60 following || fail "after End the view did not follow the run ($(basename "$shot"))"
-closed && fail "the run ended before the view could be seen following it: it needs more lines"
+closed && die "the long run ended before the view could be seen following it: it needs more kits"
 
-wait_until 200 closed || die "the long run did not close within 200 s"
-grep -q '^100 PRESETS CREATED!' "$log_file" || fail "the long run closed with \"$(grep ' PRESETS CREATED!' "$log_file")\", not 100 kits"
-log "long run: $(passed_over) files passed over, $(grep -c '^Exported: ' "$log_file") kit files, $(wc -c <"$log_file") bytes in log.txt"
+# Copy All below needs a log larger than the clipboard takes.
+wait_until 120 eval '[ "$(log_bytes)" -ge 1500000 ] || closed' || die "the long run wrote less than 1.5 MB in 120 s"
+click ${stop_button} || fail "xdotool could not click STOP!"
+neutral
+wait_until 60 closed || die "the long run did not close within 60 s of STOP!"
+log "long run: $(passed_over) files passed over, $(grep -c '^Exported: ' "$log_file") kit files, $(log_bytes) bytes in log.txt"
+check_closing 1000
 
 # The view reaches the closing lines: its last text is drawn with the thumb at the bottom.
 closing_bands () { take_shot closed && check_points "${thumb_at_bottom[@]}" && [ "$(region_digest $log_text)" != "$at_end" ]; }
 wait_until "$paint_timeout" closing_bands || fail "the view did not show the run's end ($(basename "$shot"))"
 
+# STOP! took the keys: a click gives them back to the view.
+click 936 300
+neutral
 xdotool key Home
 expect_screen home-after-run "$paint_timeout" "${thumb_at_top[@]}" || fail "Home after the run did not scroll to the start"
 [ "$(region_digest $log_text)" = "$at_home" ] \

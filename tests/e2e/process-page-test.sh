@@ -17,7 +17,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_setup process-page-test "$1" "$3"
 
 # Client coordinates: the page sits at (10, 94), the options form at (150, 20) inside it.
-readonly process_button="632 74" create_button="80 144" edit_button="80 174"
+readonly process_button="632 74" params_button="348 74" create_button="80 144" edit_button="80 174"
 readonly start_button="770 654" stop_button="860 654" amount_button="380 289"
 readonly log_left=736 log_top=137 log_width=440 log_height=474
 readonly c_buttonOn="FFFBFB" c_buttonOff="323232"
@@ -100,6 +100,10 @@ ink_lines ()
 click_at () { click $1; }
 neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); }
 
+# START! takes a click once it is drawn free again: a run that has written its closing line
+# may still be ending.
+start_free () { expect_screen "$1" "$paint_timeout" "745 654 $c_buttonOff start-button-free" || die "START! is not free"; }
+
 # shows_lines <name> <at least> [at most]: a fresh screenshot's log view holds that many lines.
 shown_lines=""
 shows_lines ()
@@ -137,8 +141,10 @@ log "create run: $(count_kits) programs, $shown_lines lines in the log view"
 # --- STOP! during an "ALL" run -------------------------------------------------------------
 
 # The export-amount menu opens with its corner at the mouse; its first item is "ALL", which
-# the button then shows.
-readonly menu_area="395 296 30 10" amount_text="335 282 40 14"
+# the button then shows. The menu is looked for just below the button, where only the open
+# menu changes what shows: the pressed button's edge would pass for it, and the menu opens
+# where the pointer is once the window takes the click.
+readonly menu_area="385 300 40 6" amount_text="335 282 40 14"
 take_shot amount-3
 before_menu="$(region_digest $menu_area)" before_amount="$(region_digest $amount_text)"
 click_at "$amount_button"
@@ -148,17 +154,25 @@ neutral
 amount_all () { take_shot amount-all && [ "$(region_digest $menu_area)" = "$before_menu" ] && [ "$(region_digest $amount_text)" != "$before_amount" ]; }
 wait_until "$paint_timeout" amount_all || die "the menu did not close with ALL on the button ($(basename "$shot"))"
 
+# The kits on disk are counted once the window has taken the click on STOP!: it handles
+# input in order, so the PARAMS page shown by a click after it proves it was handled.
 before_all="$(count_kits)"
+start_free start-free-for-all
 click_at "$start_button"
 wait_until 60 eval '[ "$(count_kits)" -ge $((before_all + 5)) ]' || die "the ALL run made fewer than 5 kits in 60 s"
 click_at "$stop_button"
+click_at "$params_button"
+neutral
+expect_screen stop-taken "$paint_timeout" "${params_button% *} ${params_button#* } $c_buttonOn params-lit" \
+    || die "the window did not take the clicks on STOP! and PARAMS"
 at_stop="$(count_kits)"
 wait_until 60 closed " PRESETS CREATED!" || die "the ALL run did not close within 60 s of STOP!"
 after_stop="$(count_kits)"
 log "ALL run: $((at_stop - before_all)) kits at the STOP! click, $((after_stop - before_all)) in the end"
 
 [ "$after_stop" -le $((at_stop + 1)) ] || fail "STOP! let $((after_stop - at_stop)) more kits be made (at most one expected)"
-[ "$((after_stop - before_all))" -lt 150 ] || fail "the ALL run seems to have run to its end: STOP! did not stop it"
+grep -q "^Manually Stopped\. $((after_stop - before_all)) PRESETS CREATED!" "$log_file" \
+    || fail "the ALL run did not close as stopped with its $((after_stop - before_all)) kits: $(grep ' PRESETS CREATED!' "$log_file")"
 take_shot stopped
 
 # --- An edit run over the kits just made ---------------------------------------------------
@@ -171,6 +185,7 @@ expect_screen edit-mode "$paint_timeout" "25 174 $c_buttonOn edit-mode-lit" "25 
     || die "the edit mode is not shown"
 
 originals="$(count_kits)"
+start_free start-free-for-edit
 click_at "$start_button"
 wait_until 60 closed " PRESETS EDITED!" || die "the edit run did not close within 60 s"
 edited="$(find "$kits" -maxdepth 1 -name '_bl *.xpm' | wc -l)"

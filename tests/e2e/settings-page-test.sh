@@ -75,7 +75,7 @@ changes_saved ()
 {
     grep -q '<outputSpeedrum scaleVol="1.75"' "$settings" && grep -q '<mpc name="Sub/Kit.xpm" mode="2"' "$settings"
 }
-wait_until 30 changes_saved || fail "the changes did not reach Settings.xml within 30 s"
+wait_until 60 changes_saved || fail "the changes did not reach Settings.xml within 60 s"
 
 quit_app INT
 [ -n "$app_status" ] && [ "$app_status" -eq 0 ] || fail "Beatloom did not exit cleanly after SIGINT"

@@ -102,12 +102,11 @@ expect_window_at "$moved_x" "$moved_y" "moved at start"
 
 # The lower right corner of the logo, around "v0.992", holds only the window background and
 # the label's text colour (theme colour 9, as the logo): left of the text and above it there
-# is background only.
+# is background only. The window was dragged as soon as it stood, perhaps before it was drawn.
 readonly c_mainBackground="42464B"
-take_shot version
-check_points "1188 60 $c_mainBackground left-of-version" "1192 41 $c_mainBackground above-version-left" \
-             "1230 41 $c_mainBackground above-version-right" \
-    || { fail "logo drawn into the version corner ($(basename "$shot")):"; printf '    %s\n' "${mismatches[@]}" >&2; }
+expect_screen version "$paint_timeout" "1188 60 $c_mainBackground left-of-version" \
+    "1192 41 $c_mainBackground above-version-left" "1230 41 $c_mainBackground above-version-right" \
+    || fail "logo drawn into the version corner"
 
 # --- SIGTERM saves, and the next start opens where the window was -----------------------------
 

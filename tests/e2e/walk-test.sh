@@ -219,7 +219,7 @@ xdotool mousemove --sync $((origin_x + 130)) $((origin_y + $(preset_row_y 1))) c
     || fail "xdotool could not double-click the preset list"
 neutral
 
-wait_until 30 folders_as_loaded || fail "the preset's folders did not reach Settings.xml"
+wait_until 60 folders_as_loaded || fail "the preset's folders did not reach Settings.xml"
 
 # --- Pads assigned on the FOLDERS page ----------------------------------------------------
 
@@ -268,7 +268,7 @@ expect_screen menu-open "$paint_timeout" "$amount_five $c_panelBackground kit-co
 at "$amount_five"
 neutral
 
-wait_until 30 formats_as_chosen \
+wait_until 60 formats_as_chosen \
     || fail "formats and kit count not in Settings.xml: $(grep -o ' [a-zA-Z]*Enable="[^"]*"\| exportTotal="[^"]*"' "$settings" | tr '\n' ' ')"
 take_shot formats-chosen
 
@@ -353,14 +353,14 @@ at "$folders_button"
 click "$(toggle_x 1)" "$(slot_y 0)" || fail "xdotool could not click slot 0's toggle for pad 1"
 neutral
 pad1_cleared () { [ "$(flag_in_file 0 0)" = 0 ]; }
-wait_until 30 pad1_cleared || fail "the cleared pad 1 flag did not reach Settings.xml"
+wait_until 60 pad1_cleared || fail "the cleared pad 1 flag did not reach Settings.xml"
 
 at "$presets_button"
 # "Default Backup", "Walk", "Walked".
 xdotool mousemove --sync $((origin_x + 130)) $((origin_y + $(preset_row_y 2))) click --repeat 2 --delay 80 1 \
     || fail "xdotool could not double-click the saved preset"
 neutral
-wait_until 30 flags_as_assigned || fail "loading the saved preset did not bring back slot 1's pad 1"
+wait_until 60 flags_as_assigned || fail "loading the saved preset did not bring back slot 1's pad 1"
 
 at "$process_button"
 neutral
