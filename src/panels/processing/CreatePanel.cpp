@@ -51,7 +51,8 @@ CreatePanel::CreatePanel (juce::ValueTree appData, MasterLf& lf, std::shared_ptr
 
     logView = std::make_shared<LogView>();
     addAndMakeVisible (*logView);
-    logView->onStatus = [this] (const juce::String& text) { masterLf.sendMessage (text); };
+    // What Copy All or an open says answers the user: the deferred save's notice does not replace it.
+    logView->onStatus = [this] (const juce::String& text) { masterLf.holdMessage (text); };
     opener.onFailure = logView->onStatus;
 
     if (scanThread != nullptr && scanThread->logger != nullptr)
