@@ -5,6 +5,7 @@
 #include "model/FileSearch.h"
 #include "model/TemporaryFiles.h"
 #include "model/staticIDs.h"
+#include "support/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -55,18 +56,6 @@ namespace
         juce::File sitalaOut { home.getHome().getChildFile ("out/sitala") };
         juce::File speedrumOut { home.getHome().getChildFile ("out/speedrum") };
     };
-
-    int endedProcess()
-    {
-        const auto child = ::fork();
-
-        if (child == 0)
-            ::_exit (0);
-
-        int status = 0;
-        ::waitpid (child, &status, 0);
-        return (int) child;
-    }
 
     juce::Array<juce::File> everythingBelow (const juce::File& folder)
     {

@@ -1,26 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "model/TemporaryFiles.h"
+#include "support/EndedProcess.h"
 #include "support/TempFolder.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-    // The number of a process that has ended: a child reaped at once.
-    int endedProcess()
-    {
-        const auto child = ::fork();
-
-        if (child == 0)
-            ::_exit (0);
-
-        int status = 0;
-        ::waitpid (child, &status, 0);
-        return (int) child;
-    }
-
     juce::String ownName (int process, const juce::String& random = "0123456789abcdef")
     {
         return ".beatloom-" + juce::String (process) + "-" + random + ".tmp";
