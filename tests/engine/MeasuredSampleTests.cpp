@@ -102,6 +102,23 @@ namespace
             ASSERT_TRUE (pumpUntil ([this] { return worker->runsFinished.load() > 0; }));
         }
 
+        // One run in which `act` is done to the first sample measured each time a later one is
+        // measured: the first sample changes while its kit is still being made. Returns it.
+        juce::File runChangingTheFirstSampleLater (std::function<void (const juce::File& first)> act)
+        {
+            juce::File first;
+
+            runOnce ([&] (const juce::File& sample)
+            {
+                if (first == juce::File())
+                    first = sample;
+                else if (sample != first)
+                    act (first);
+            });
+
+            return first;
+        }
+
         // Each pad of the one MPC program that holds a sample: its SliceEnd and the copy beside it.
         void expectProgramAgreesWithItsCopies()
         {
@@ -204,15 +221,7 @@ TEST_F (MeasuredSampleRun, anEmbeddedSampleChangedBeforeTheKitsSaveIsDescribedAs
 
         prepare();
 
-        juce::File first;
-
-        runOnce ([&] (const juce::File& sample)
-        {
-            if (first == juce::File())
-                first = sample;
-            else if (sample != first)
-                change (first, how);
-        });
+        const auto first = runChangingTheFirstSampleLater ([&] (const juce::File& changed) { change (changed, how); });
 
         EXPECT_TRUE (fixture->log().contains ("1 PRESETS CREATED!")) << fixture->log().getLastCharacters (500);
         EXPECT_TRUE (fixture->log().contains ("Sample changed since it was measured, measured again: " + first.getFullPathName()));
@@ -223,15 +232,7 @@ TEST_F (MeasuredSampleRun, anEmbeddedSampleChangedBeforeTheKitsSaveIsDescribedAs
 TEST_F (MeasuredSampleRun, aKitWhoseEmbeddedSampleNoLongerReadsIsNotWrittenAndSaysWhy)
 {
     prepare();
-    juce::File first;
-
-    runOnce ([&] (const juce::File& sample)
-    {
-        if (first == juce::File())
-            first = sample;
-        else if (sample != first)
-            change (first, Change::folder);
-    });
+    const auto first = runChangingTheFirstSampleLater ([&] (const juce::File& changed) { change (changed, Change::folder); });
 
     EXPECT_TRUE (fixture->log().contains (">> Sitala: ")) << fixture->log().getLastCharacters (800);
     EXPECT_TRUE (fixture->log().contains (first.getFullPathName() + " changed while the kit was made and could not be read again"))
@@ -244,15 +245,7 @@ TEST_F (MeasuredSampleRun, aKitWhoseEmbeddedSampleNoLongerReadsIsNotWrittenAndSa
 TEST_F (MeasuredSampleRun, aKitWhoseCopiesAreGoneIsNotPutInPlaceButSaysWhy)
 {
     prepare();
-    juce::File first;
-
-    runOnce ([&] (const juce::File& sample)
-    {
-        if (first == juce::File())
-            first = sample;
-        else if (sample != first)
-            fixture->kitFolder().deleteRecursively();
-    });
+    const auto first = runChangingTheFirstSampleLater ([&] (const juce::File&) { fixture->kitFolder().deleteRecursively(); });
 
     const auto log = fixture->log();
     const auto gone = fixture->kitFolder().getChildFile (first.getFileName()).getFullPathName();
