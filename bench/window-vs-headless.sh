@@ -3,9 +3,8 @@
 # headless runner on the same library and settings: a 250-kit MPC run and an "ALL" run of all
 # five formats. The two programs take turns, each on a fresh copy of the same application data,
 # and each is rated by its fastest turn, so that the load of a shared machine weighs on neither.
-# The runner is timed over its whole process (start-up included), the window from the click on
-# "START!" to its closing line (polled every 20 ms). Also how many kits a run makes after a
-# click on "STOP!". Prints every turn and the window/headless ratios (1 means equal speed).
+# Both are timed from the run's first log line to its closing line. Also how many kits a run
+# makes after a click on "STOP!". Prints every turn and the window/headless ratios (1 means equal speed).
 #
 # Usage: bench/window-vs-headless.sh <build folder> [turns]
 # BEATLOOM_BENCH_SCALE=small (or tiny) shrinks the library and the runs for a quick look.
@@ -52,7 +51,41 @@ fresh_home ()
 
 # Both programs are timed from the run's first log line to its closing line: the runner prints
 # the lines the log view would show, so its first output byte marks the start (its exit, a
-# moment after the closing line, the end); the window is polled every 20 ms.
+# moment after the closing line, the end). The window's "log.txt" is watched by one process,
+# started before the click, that looks every 20 ms: a watch that started programs of its own
+# at every look (tail, grep, sleep: 150 a second) took processor time from the run it timed
+# and made the window look 10 to 20% slower than it is.
+watch_log ()
+{
+    python3 - "$@" <<'PY'
+import os, sys, time
+
+log, ready = sys.argv[1], sys.argv[2]
+open(ready, "w").close()
+start, deadline = None, time.time() + 900
+
+while True:
+    try:
+        size = os.stat(log).st_size
+    except OSError:
+        size = 0
+
+    if start is None and size > 0:
+        start = time.time()
+
+    if start is not None:
+        with open(log, "rb") as f:
+            f.seek(max(0, size - 300))
+            if b" PRESETS CREATED!" in f.read():
+                print(start, time.time())
+                break
+
+    if time.time() > deadline:
+        sys.exit("no closing line in log.txt within 900 s")
+
+    time.sleep(0.02)
+PY
+}
 
 # headless <kits> <formats>: sets kits_made and run_ms
 headless ()
@@ -83,14 +116,13 @@ window ()
     # xdotool's synchronous move waits for a motion event, which never comes when the pointer
     # already rests on the button from the turn before.
     xdotool mousemove 0 0
+    rm -f "$work/watching"
+    watch_log "$log" "$work/watching" >"$work/run-times" &
+    local watcher=$!
+    wait_until 10 test -e "$work/watching" || die "the log watch did not start"
     click $start_button
-
-    until [ -n "$start" ] && tail -c 300 "$log" | grep -q " PRESETS CREATED!"; do
-        [ -z "$start" ] && [ -s "$log" ] && start="$EPOCHREALTIME"
-        sleep 0.02
-    done
-
-    end="$EPOCHREALTIME"
+    wait "$watcher" || die "the log watch failed"
+    read -r start end <"$work/run-times"
     take_shot "window-$2"
     quit_app INT
     kits_made="$(made "$HOME")" run_ms="$(milliseconds "$start" "$end")"
