@@ -223,8 +223,10 @@ following () { take_shot following && check_points "${thumb_at_bottom[@]}" && [ 
 wait_until 60 following || fail "after End the view did not follow the run ($(basename "$shot"))"
 closed && die "the long run ended before the view could be seen following it: it needs more kits"
 
-# Copy All below needs a log larger than the clipboard takes.
-wait_until 120 eval '[ "$(log_bytes)" -ge 1500000 ] || closed' || die "the long run wrote less than 1.5 MB in 120 s"
+# Copy All below needs a view holding more than the clipboard takes. The view holds only the
+# lines shown, some 60% of "log.txt" here: at 1.5 MB of log it held 976 KB, all copied, and
+# rightly no word of a cut.
+wait_until 240 eval '[ "$(log_bytes)" -ge 3000000 ] || closed' || die "the long run wrote less than 3 MB in 240 s"
 click ${stop_button} || fail "xdotool could not click STOP!"
 neutral
 wait_until 60 closed || die "the long run did not close within 60 s of STOP!"
@@ -270,7 +272,7 @@ log "Copy All: $copied_bytes bytes on the clipboard, $(wc -l <"$clipboard") line
 grep -q ' PRESETS CREATED!$' "$clipboard" || fail "the clipboard lacks the closing line"
 [ "$(grep -v '^$' "$clipboard" | tail -n 1)" = "$(grep -v '^$' "$log_file" | tail -n 1)" ] \
     || fail "the clipboard ends with \"$(grep -v '^$' "$clipboard" | tail -n 1)\", not the log's last line"
-grep -q '^Process Kits Started' "$clipboard" && fail "the clipboard holds the run's start, though the log is larger than it takes"
+grep -q '^Ableton Full Instrument Base: ' "$clipboard" && fail "the clipboard holds the run's opening lines, though the view holds more than it takes"
 
 # "Copied the last N lines; the whole log is in log.txt": a long text in the status line.
 status_said () { take_shot status && [ "$(region_digest $status_line)" != "$before_status" ] && [ "$(status_width)" -gt 200 ]; }
