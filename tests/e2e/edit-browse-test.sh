@@ -51,7 +51,7 @@ browse ()
     cd "$started_here" || die "no folder $started_here"
     start_app
     cd "$work" || die "no folder $work"
-    wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
+    wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
     read_geometry
 
     # Every start shows the create mode.

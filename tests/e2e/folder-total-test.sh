@@ -56,7 +56,7 @@ ink_width ()
 counted () { take_shot counted && [ "$(ink_width $slot_1_count)" -gt 8 ]; }
 
 start_app
-wait_until "$window_timeout" window_sized || die "window is not ${window_width}x${window_height} after $window_timeout s"
+wait_until "$window_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 read_geometry
 expect_screen pads "$paint_timeout" "108 74 $c_buttonOn PADS-button" || die "the PADS page is not shown"
 

@@ -51,7 +51,7 @@ mkdir -p "$data"
 } >"$settings"
 
 start_app
-wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
+wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 
 # Client coordinates: pages lie at (10, 94), the pad display at (10, 6).
 neutral () { xdotool mousemove --sync $((origin_x + 5)) $((origin_y + 400)); }

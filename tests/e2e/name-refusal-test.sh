@@ -64,7 +64,7 @@ commit_name ()
 }
 
 start_app
-wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
+wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 read_geometry
 neutral
 expect_screen process "$paint_timeout" "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"

@@ -38,7 +38,7 @@ page_points ()
 start_sized ()
 {
     start_app
-    wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
+    wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
     wait_painted "$1"
 }
 

@@ -34,7 +34,7 @@ cp "$resources/Templates/MPC/000 Default Template.xpm" "$data/Templates/MPC/Sub/
     || die "could not copy the MPC template"
 
 start_app
-wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
+wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 wait_painted
 
 click "${settings_button[@]}" || fail "xdotool could not click SETTINGS"

@@ -78,7 +78,7 @@ closed () { grep -q " PRESETS CREATED!" "$log_file" 2>/dev/null; }
 count_kits () { find "$kits" -maxdepth 1 -name '*.xpm' 2>/dev/null | wc -l; }
 
 start_app
-wait_until "$paint_timeout" window_sized || die "window is not ${window_width}x${window_height} after $paint_timeout s"
+wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 read_geometry
 neutral
 
