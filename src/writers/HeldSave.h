@@ -32,10 +32,10 @@ struct HeldSave
     };
 
     NuLogger::Lines lines;
-    std::unique_ptr<juce::TemporaryFile> file;
-    std::shared_ptr<Document> document;
-    bool syncStarted = false; // a sync ahead has taken the file or document
-    std::optional<Export> exported;
+    std::unique_ptr<juce::TemporaryFile> file; // the preset, written beside its target
+    std::shared_ptr<Document> document;        // or its tree, for the kit's sync to write
+    bool syncStarted = false;                  // a sync ahead has taken the file or document
+    std::optional<Export> exported;            // once the writer has reported its save
 
     // The file the save puts in place once the kit has reached the disk; empty when there is
     // none.

@@ -59,10 +59,10 @@ void KitCommit::finishCommit()
 
     for (int i = 0; i < contracts.size(); ++i)
         if (auto* contract = contracts[i])
-            commit (*contract, saves[(size_t) i], unsynced);
+            commitSave (*contract, saves[(size_t) i], unsynced);
 }
 
-void KitCommit::commit (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced)
+void KitCommit::commitSave (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced)
 {
     save.syncStarted = false;
 
@@ -86,10 +86,10 @@ void KitCommit::commit (WriterContract& contract, HeldSave& save, const juce::Ar
         save.document.reset();
     }
 
-    contract.logExport (target, whole && (held == nullptr || (! unsynced.contains (held->getFile())
-                                                               && contract.samples.placedSamplesExist()
-                                                               && utilities::putInPlace (*held))),
-                        outputName);
+    const auto placed = whole && (held == nullptr || (! unsynced.contains (held->getFile())
+                                                      && contract.samples.placedSamplesExist()
+                                                      && utilities::putInPlace (*held)));
+    contract.logExport (target, placed, outputName);
 }
 
 void KitCommit::syncAhead()

@@ -72,7 +72,7 @@ private:
     juce::Array<juce::File> syncKit();
 
     // The held save's lines and outcome, and its preset put in place unless it is unsynced.
-    static void commit (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced);
+    static void commitSave (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced);
 
     const juce::Array<WriterContract*> contracts;
     std::vector<HeldSave> saves; // one for each of the contracts
