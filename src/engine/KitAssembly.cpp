@@ -222,8 +222,8 @@ KitAssembly::KitResult KitAssembly::assembleKit (std::unique_ptr<KitWriters>& wr
     pipeline.makeRoom();
     genParams->presetsOnTheirWay = pipeline.presetsOnTheirWay();
 
-    const auto contracts = writers->contracts();
-    KitCommit::holdSaves (contracts);
+    auto commit = std::make_unique<KitCommit> (writers->contracts());
+    commit->holdSaves();
 
     if (mpc != nullptr)       mpc->save();
     if (live != nullptr)      live->save (true);
@@ -234,12 +234,12 @@ KitAssembly::KitResult KitAssembly::assembleKit (std::unique_ptr<KitWriters>& wr
     // reaches the disk meanwhile.
     if (sitala != nullptr)
     {
-        KitCommit::syncAhead (contracts);
+        commit->syncAhead();
         sitala->save();
     }
 
-    KitCommit::beginCommit (contracts);
-    pipeline.add (std::move (writers));
+    commit->beginCommit();
+    pipeline.add (std::move (writers), std::move (commit));
     return KitResult::saved;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/KitPipeline.h"
 
-#include "writers/KitCommit.h"
-
 #include <iterator>
 #include <utility>
 
@@ -10,13 +8,13 @@ KitPipeline::KitPipeline (std::shared_ptr<NuLogger> log, RunReport& runReport)
 {
 }
 
-void KitPipeline::add (std::unique_ptr<KitWriters> writers)
+void KitPipeline::add (std::unique_ptr<KitWriters> writers, std::unique_ptr<KitCommit> commit)
 {
     // The lines held since the kit before was saved come right after that kit's own.
     if (! pendingKits.empty())
         pendingKits.back().linesAfter = takeHeldLines();
 
-    pendingKits.push_back ({ std::move (writers), {} });
+    pendingKits.push_back ({ std::move (writers), std::move (commit), {} });
     logger->hold();
 }
 
@@ -35,7 +33,7 @@ void KitPipeline::finishOldest()
 
     try
     {
-        commitKit (*kit.writers);
+        commitKit (*kit.writers, *kit.commit);
     }
     catch (...)
     {
@@ -64,13 +62,12 @@ void KitPipeline::finishOldest()
         std::rethrow_exception (failure);
 }
 
-void KitPipeline::commitKit (const KitWriters& writers)
+void KitPipeline::commitKit (const KitWriters& writers, KitCommit& commit)
 {
-    const auto contracts = writers.contracts();
-    KitCommit::finishCommit (contracts);
+    commit.finishCommit();
     bool written = false;
 
-    for (const auto* contract : contracts)
+    for (const auto* contract : writers.contracts())
     {
         if (contract == nullptr)
             continue;
@@ -112,7 +109,7 @@ void KitPipeline::finishRest()
 
 void KitPipeline::finishSynced()
 {
-    while (! pendingKits.empty() && KitCommit::commitSynced (pendingKits.front().writers->contracts()))
+    while (! pendingKits.empty() && pendingKits.front().commit->commitSynced())
         finishOldest();
 }
 
@@ -136,9 +133,7 @@ juce::Array<juce::File> KitPipeline::presetsOnTheirWay() const
     juce::Array<juce::File> presets;
 
     for (const auto& kit : pendingKits)
-        for (const auto* contract : kit.writers->contracts())
-            if (contract != nullptr && contract->heldTarget() != juce::File())
-                presets.add (contract->heldTarget());
+        presets.addArray (kit.commit->heldTargets());
 
     return presets;
 }

@@ -3,6 +3,7 @@
 #include "engine/KitWriters.h"
 #include "engine/RunReport.h"
 #include "model/NuLogger.h"
+#include "writers/KitCommit.h"
 
 #include <deque>
 #include <memory>
@@ -18,8 +19,8 @@ class KitPipeline
 public:
     KitPipeline (std::shared_ptr<NuLogger> logger, RunReport& report);
 
-    // The kit has begun its commit (WriterContract::beginCommit).
-    void add (std::unique_ptr<KitWriters> writers);
+    // The kit's commit has begun (KitCommit::beginCommit).
+    void add (std::unique_ptr<KitWriters> writers, std::unique_ptr<KitCommit> commit);
 
     // Finishes the oldest kits until a kit more may be added.
     void makeRoom();
@@ -43,11 +44,12 @@ public:
 
 private:
     void finishOldest();
-    void commitKit (const KitWriters& writers);
+    void commitKit (const KitWriters& writers, KitCommit& commit);
 
     struct PendingKit
     {
         std::unique_ptr<KitWriters> writers;
+        std::unique_ptr<KitCommit> commit; // gone before the writers it refers to
         NuLogger::Lines linesAfter; // the next kit's, up to its save, when it is pending too
     };
 

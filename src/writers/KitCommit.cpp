@@ -3,73 +3,104 @@
 #include "engine/RunHelpers.h"
 #include "model/utilities.h"
 
-#include <algorithm>
 #include <chrono>
+#include <utility>
+
+KitCommit::KitCommit (juce::Array<WriterContract*> kitContracts)
+    : contracts (std::move (kitContracts)), saves ((size_t) contracts.size())
+{
+}
+
+KitCommit::~KitCommit()
+{
+    endHolds();
+}
 
 void KitCommit::syncCopies (const juce::Array<WriterContract*>& contracts)
 {
-    syncKit (contracts);
+    KitCommit (contracts).syncKit();
 }
 
-void KitCommit::holdSaves (const juce::Array<WriterContract*>& contracts)
+void KitCommit::holdSaves()
 {
-    for (auto* contract : contracts)
-        if (contract != nullptr)
-            contract->holding = true;
+    for (int i = 0; i < contracts.size(); ++i)
+        if (auto* contract = contracts[i])
+            contract->heldSave = &saves[(size_t) i];
 }
 
-void KitCommit::commitSaves (const juce::Array<WriterContract*>& contracts)
+void KitCommit::commitSaves()
 {
-    endHolds (contracts);
-    finishCommit (contracts);
+    endHolds();
+    finishCommit();
 }
 
-void KitCommit::beginCommit (const juce::Array<WriterContract*>& contracts)
+void KitCommit::beginCommit()
 {
-    endHolds (contracts);
-    syncAhead (contracts);
+    endHolds();
+    syncAhead();
 }
 
-void KitCommit::endHolds (const juce::Array<WriterContract*>& contracts)
+void KitCommit::endHolds()
 {
-    for (auto* contract : contracts)
-        if (contract != nullptr)
-            contract->holding = false;
+    for (int i = 0; i < contracts.size(); ++i)
+        if (auto* contract = contracts[i]; contract != nullptr && contract->heldSave == &saves[(size_t) i])
+            contract->heldSave = nullptr;
 }
 
-bool KitCommit::commitSynced (const juce::Array<WriterContract*>& contracts)
+bool KitCommit::commitSynced() const
 {
-    return std::all_of (contracts.begin(), contracts.end(), [] (const WriterContract* contract)
+    return ! syncedAhead.valid() || syncedAhead.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+}
+
+void KitCommit::finishCommit()
+{
+    const auto unsynced = syncKit();
+    syncedAhead = {};
+
+    for (int i = 0; i < contracts.size(); ++i)
+        if (auto* contract = contracts[i])
+            commitSave (*contract, saves[(size_t) i], unsynced);
+}
+
+void KitCommit::commitSave (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced)
+{
+    save.syncStarted = false;
+
+    for (const auto& [text, toDisplay] : save.lines)
+        contract.log (text, toDisplay);
+
+    save.lines.clear();
+
+    if (! save.exported.has_value())
+        return;
+
+    const auto [target, written, outputName] = *save.exported;
+    save.exported.reset();
+    auto held = std::move (save.file);
+    auto whole = written;
+
+    if (save.document != nullptr)
     {
-        return contract == nullptr || ! contract->syncedAhead.valid()
-            || contract->syncedAhead.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
-    });
+        held = std::move (save.document->written);
+        whole = whole && held != nullptr;
+        save.document.reset();
+    }
+
+    const auto placed = whole && (held == nullptr || (! unsynced.contains (held->getFile())
+                                                      && contract.samples.placedSamplesExist()
+                                                      && utilities::putInPlace (*held)));
+    contract.logExport (target, placed, outputName);
 }
 
-void KitCommit::finishCommit (const juce::Array<WriterContract*>& contracts)
+void KitCommit::syncAhead()
 {
-    const auto unsynced = syncKit (contracts);
-
-    for (auto* contract : contracts)
-        if (contract != nullptr)
-            contract->commit (unsynced);
-}
-
-void KitCommit::syncAhead (const juce::Array<WriterContract*>& contracts)
-{
-    std::shared_future<WriterContract::Synced> before;
     RunHelpers* helpers = nullptr;
 
     for (const auto* contract : contracts)
-    {
-        if (contract != nullptr && contract->syncedAhead.valid())
-            before = contract->syncedAhead;
-
         if (contract != nullptr)
             helpers = contract->helpers;
-    }
 
-    auto task = std::make_shared<std::packaged_task<WriterContract::Synced()>> ([files = toSync (contracts), before, helpers]
+    auto task = std::make_shared<std::packaged_task<Synced()>> ([files = toSync(), before = syncedAhead, helpers]
     {
         if (helpers != nullptr)
             helpers->aboutToWork (RunHelpers::Work::kitSync);
@@ -79,7 +110,7 @@ void KitCommit::syncAhead (const juce::Array<WriterContract*>& contracts)
         return result;
     });
 
-    const auto synced = task->get_future().share();
+    syncedAhead = task->get_future().share();
 
     // The kits' syncs take turns on the run's one sync thread: two syncs of one file system at
     // once each wait for the other's writes as well. Writers outside a run sync at once.
@@ -88,22 +119,18 @@ void KitCommit::syncAhead (const juce::Array<WriterContract*>& contracts)
     else
         (*task)();
 
-    for (auto* contract : contracts)
-    {
-        if (contract == nullptr)
-            continue;
-
-        contract->syncedAhead = synced;
-        contract->heldSyncedAhead = contract->heldFile != nullptr || contract->heldDocument != nullptr;
-    }
+    for (auto& save : saves)
+        save.syncStarted = save.file != nullptr || save.document != nullptr;
 }
 
-KitCommit::KitFiles KitCommit::toSync (const juce::Array<WriterContract*>& contracts)
+KitCommit::KitFiles KitCommit::toSync()
 {
     KitFiles files;
 
-    for (auto* contract : contracts)
+    for (int i = 0; i < contracts.size(); ++i)
     {
+        auto* contract = contracts[i];
+
         if (contract == nullptr)
             continue;
 
@@ -111,25 +138,26 @@ KitCommit::KitFiles KitCommit::toSync (const juce::Array<WriterContract*>& contr
             files.copyFolders.addIfNotAlreadyThere (folder);
 
         contract->samples.copiedInto.clearQuick();
+        const auto& save = saves[(size_t) i];
 
-        if (contract->heldFile != nullptr && ! contract->heldSyncedAhead)
-            files.presets.add (contract->heldFile->getFile());
+        if (save.file != nullptr && ! save.syncStarted)
+            files.presets.add (save.file->getFile());
 
-        if (contract->heldDocument != nullptr && ! contract->heldSyncedAhead)
-            files.documents.push_back (contract->heldDocument);
+        if (save.document != nullptr && ! save.syncStarted)
+            files.documents.push_back (save.document);
     }
 
     return files;
 }
 
-WriterContract::Synced KitCommit::sync (const KitFiles& files)
+KitCommit::Synced KitCommit::sync (const KitFiles& files)
 {
     auto places = files.copyFolders;
     places.addArray (files.presets);
 
     for (const auto& document : files.documents)
     {
-        WriterContract::writeHeld (*document);
+        document->write();
 
         if (document->written != nullptr)
             places.add (document->written->getFile());
@@ -138,26 +166,41 @@ WriterContract::Synced KitCommit::sync (const KitFiles& files)
     return { files.copyFolders, utilities::syncFileSystemsOf (places) };
 }
 
-juce::Array<juce::File> KitCommit::syncKit (const juce::Array<WriterContract*>& contracts)
+void KitCommit::Synced::add (const std::shared_future<Synced>& before)
 {
-    auto synced = sync (toSync (contracts));
+    if (! before.valid())
+        return;
+
+    for (const auto& folder : before.get().copyFolders)
+        copyFolders.addIfNotAlreadyThere (folder);
+
+    unsynced.addArray (before.get().unsynced);
+}
+
+juce::Array<juce::File> KitCommit::syncKit()
+{
+    auto synced = sync (toSync());
+    synced.add (syncedAhead);
     const WriterContract* logging = nullptr;
-    std::shared_future<WriterContract::Synced> ahead;
 
-    for (auto* contract : contracts)
-    {
+    for (const auto* contract : contracts)
         if (contract != nullptr)
-        {
             logging = contract;
-            ahead = contract->syncedAhead;
-        }
-    }
-
-    synced.add (ahead);
 
     for (const auto& folder : synced.copyFolders)
         if (synced.unsynced.contains (folder))
             logging->log (">> Samples copied to " + folder.getFullPathName() + " may not have reached the disk", true);
 
     return synced.unsynced;
+}
+
+juce::Array<juce::File> KitCommit::heldTargets() const
+{
+    juce::Array<juce::File> targets;
+
+    for (const auto& save : saves)
+        if (const auto target = save.target(); target != juce::File())
+            targets.add (target);
+
+    return targets;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "writers/HeldSave.h"
 #include "writers/WriterContract.h"
 
 #include <future>
+#include <vector>
 
 // A kit's presets and copies reach the disk together. While held, each create-mode save
 // writes its preset to a temporary file beside its target and keeps the lines it logs;
@@ -10,45 +12,71 @@
 // writers' order logs each save's lines and outcome and puts its preset in place. So no preset
 // lies under its name before it is whole on the disk, and the log reads as if each save had
 // been done in turn. A preset whose file system could not be synced is not written.
+//
+// One object commits one kit and keeps its held saves; the kit's writers outlive it.
 class KitCommit
 {
 public:
+    explicit KitCommit (juce::Array<WriterContract*> kitContracts);
+    ~KitCommit();
+
     // Copies are not synced one by one: before a preset is put in place, what its writers
     // copied reaches the disk together, one sync per file system (a sync per copy took most of
     // a kit's disk time). A sync that fails is shown.
     static void syncCopies (const juce::Array<WriterContract*>& contracts);
 
-    static void holdSaves (const juce::Array<WriterContract*>& contracts);
-    static void commitSaves (const juce::Array<WriterContract*>& contracts);
+    void holdSaves();
+    void commitSaves();
 
     // commitSaves in two halves, for a run that goes on with its next kit while this one's
     // files reach the disk: beginCommit starts their sync on a thread of its own, and
     // finishCommit waits for it and does the rest. The writers log nothing in between.
-    static void beginCommit (const juce::Array<WriterContract*>& contracts);
-    static bool commitSynced (const juce::Array<WriterContract*>& contracts);
-    static void finishCommit (const juce::Array<WriterContract*>& contracts);
+    void beginCommit();
+    bool commitSynced() const;
+    void finishCommit();
 
     // Starts syncing what the kit's writers have copied and hold so far on a thread of its
     // own, for a save that mostly waits (Sitala's archive, for its samples' compression):
     // commitSaves then syncs only what came after. A sync started before is waited for by
     // the new one, which answers for both.
-    static void syncAhead (const juce::Array<WriterContract*>& contracts);
+    void syncAhead();
+
+    // The files the held saves put in place once the kit has reached the disk.
+    juce::Array<juce::File> heldTargets() const;
 
 private:
     // The folders the writers copied into and the presets they hold.
     struct KitFiles
     {
         juce::Array<juce::File> copyFolders, presets;
-        std::vector<std::shared_ptr<WriterContract::HeldDocument>> documents; // written before the sync
+        std::vector<std::shared_ptr<HeldSave::Document>> documents; // written before the sync
     };
 
-    static void endHolds (const juce::Array<WriterContract*>& contracts);
+    // What a kit's sync answered for: the folders copied into and the files not synced.
+    struct Synced
+    {
+        juce::Array<juce::File> copyFolders, unsynced;
+
+        // Takes in what a sync started before answered for, if one was.
+        void add (const std::shared_future<Synced>& before);
+    };
+
+    void endHolds();
 
     // What the writers copied and hold that no sync has taken yet; it is taken.
-    static KitFiles toSync (const juce::Array<WriterContract*>& contracts);
-    static WriterContract::Synced sync (const KitFiles& files);
+    KitFiles toSync();
+    static Synced sync (const KitFiles& files);
 
     // Syncs what the writers copied and hold, shows copies that could not be synced and
     // returns all that could not be.
-    static juce::Array<juce::File> syncKit (const juce::Array<WriterContract*>& contracts);
+    juce::Array<juce::File> syncKit();
+
+    // The held save's lines and outcome, and its preset put in place unless it is unsynced.
+    static void commitSave (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced);
+
+    const juce::Array<WriterContract*> contracts;
+    std::vector<HeldSave> saves; // one for each of the contracts
+    std::shared_future<Synced> syncedAhead;
+
+    JUCE_DECLARE_NON_COPYABLE (KitCommit)
 };

@@ -4,6 +4,7 @@
 #include "engine/RunHelpers.h"
 #include "model/PathSafety.h"
 #include "model/SafeXml.h"
+#include "writers/HeldSave.h"
 #include "writers/TemplateCache.h"
 #include "model/SettingsValue.h"
 #include "model/TemplateFormats.h"
@@ -20,8 +21,8 @@ WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce
 
 void WriterContract::log (const juce::String& text, bool toDisplay) const
 {
-    if (holding)
-        heldLines.emplace_back (text, toDisplay);
+    if (heldSave != nullptr)
+        heldSave->lines.emplace_back (text, toDisplay);
     else if (logger != nullptr)
         logger->write (text, toDisplay);
 }
@@ -106,36 +107,6 @@ juce::File WriterContract::kitFolder() const
     return PathSafety::childOf (exportFolder, collection);
 }
 
-void WriterContract::commit (const juce::Array<juce::File>& unsynced)
-{
-    syncedAhead = {};
-    heldSyncedAhead = false;
-
-    for (const auto& [text, toDisplay] : heldLines)
-        log (text, toDisplay);
-
-    heldLines.clear();
-
-    if (! heldExport.has_value())
-        return;
-
-    const auto [target, written, outputName] = *heldExport;
-    heldExport.reset();
-    auto held = std::move (heldFile);
-    auto whole = written;
-
-    if (heldDocument != nullptr)
-    {
-        held = std::move (heldDocument->written);
-        whole = whole && held != nullptr;
-        heldDocument.reset();
-    }
-
-    logExport (target, whole && (held == nullptr || (! unsynced.contains (held->getFile())
-                                                      && samples.placedSamplesExist() && utilities::putInPlace (*held))),
-               outputName);
-}
-
 void WriterContract::confirmSample()
 {
     if (params == nullptr)
@@ -192,19 +163,10 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
 
 void WriterContract::reportExport (const juce::File& target, bool written)
 {
-    if (holding)
-        heldExport = HeldExport { target, written, params->outputName };
+    if (heldSave != nullptr)
+        heldSave->exported = HeldSave::Export { target, written, params->outputName };
     else
         logExport (target, written, params->outputName);
-}
-
-juce::File WriterContract::heldTarget() const
-{
-    // A preset without a folder to go to cannot land.
-    if (! heldExport.has_value() || ! heldExport->written || ! heldExport->target.getParentDirectory().isDirectory())
-        return {};
-
-    return heldExport->target;
 }
 
 void WriterContract::logExport (const juce::File& target, bool written, const juce::String& outputName)
@@ -300,9 +262,9 @@ bool WriterContract::saveWritten (std::unique_ptr<juce::TemporaryFile> written)
     if (written == nullptr)
         return false;
 
-    if (holding)
+    if (heldSave != nullptr)
     {
-        heldFile = std::move (written);
+        heldSave->file = std::move (written);
         return true;
     }
 
@@ -322,47 +284,21 @@ bool WriterContract::writeTemplate (std::unique_ptr<juce::XmlElement> tree, cons
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target,
                                const juce::File& givenBackTo, Encoding encoding)
 {
-    auto document = std::make_shared<HeldDocument>();
+    auto document = std::make_shared<HeldSave::Document>();
     document->xml = std::move (xml);
     document->target = target;
     document->templateFile = givenBackTo;
     document->encoding = encoding;
 
     // What it comes to is known once the kit is committed.
-    if (holding && document->xml != nullptr && target != juce::File())
+    if (heldSave != nullptr && document->xml != nullptr && target != juce::File())
     {
-        heldDocument = std::move (document);
+        heldSave->document = std::move (document);
         return true;
     }
 
-    writeHeld (*document);
+    document->write();
     return saveWritten (std::move (document->written));
-}
-
-void WriterContract::writeHeld (HeldDocument& document)
-{
-    if (document.xml == nullptr)
-        return;
-
-    if (const auto text = document.target != juce::File() ? XmlText::document (*document.xml) : std::nullopt)
-    {
-        if (document.encoding == Encoding::text)
-        {
-            document.written = utilities::writeBeside (document.target, text->data(), text->size());
-        }
-        else
-        {
-            juce::MemoryInputStream input (text->data(), text->size(), false);
-
-            if (const auto compressed = utilities::gzipped (input))
-                document.written = utilities::writeBeside (document.target, compressed->getData(), compressed->getSize());
-        }
-    }
-
-    if (document.templateFile != juce::File())
-        TemplateCache::giveBack (document.templateFile, std::move (document.xml));
-
-    document.xml.reset();
 }
 
 void WriterContract::setElementText (juce::XmlElement* element, const juce::String& text,

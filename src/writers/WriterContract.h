@@ -7,17 +7,16 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
-#include <future>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
+
+struct HeldSave;
+class RunHelpers;
 
 // What the five format writers share: the fields the engine fills in, option gating,
 // scale factors, the sample-copy rule and where and how presets are saved. Each writer
 // holds one and adds only what is particular to its format.
-class RunHelpers;
-
 class WriterContract
 {
 public:
@@ -85,10 +84,6 @@ public:
     // shown line naming the format, the file and the reason, kept in failure.
     void reportExport (const juce::File& target, bool written);
 
-    // The file a held create-mode save puts in place once the kit has reached the disk; empty
-    // when there is none.
-    juce::File heldTarget() const;
-
     bool saved = false;   // the save wrote the preset
     juce::String failure; // why the last save wrote nothing
     juce::String refusal; // why the writer would not have its preset put in place, if it would not
@@ -102,7 +97,7 @@ public:
     static juce::String whyNotWritten (const juce::File& target);
 
     // Saves the bytes as the preset target through a temporary file: synced and put in place at
-    // once, or held until commitSaves.
+    // once, or held for the kit's commit (KitCommit).
     bool saveData (const juce::File& target, const void* data, size_t size);
 
     // The same for a temporary file beside its target that the writer has written itself.
@@ -133,57 +128,13 @@ public:
 private:
     friend class KitCommit;
 
-    // A held save's tree, written to a temporary file beside its target by the kit's sync.
-    struct HeldDocument
-    {
-        std::unique_ptr<juce::XmlElement> xml;
-        juce::File target;
-        juce::File templateFile; // where the tree goes back to once written, if anywhere
-        Encoding encoding = Encoding::text;
-        std::unique_ptr<juce::TemporaryFile> written; // empty when it could not be written
-    };
-
     bool writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target, const juce::File& givenBackTo,
                    Encoding encoding);
-    static void writeHeld (HeldDocument& document);
-
-    // The held save's lines and outcome, and its preset put in place unless it is unsynced.
-    void commit (const juce::Array<juce::File>& unsynced);
-
-    struct HeldExport
-    {
-        juce::File target;
-        bool written = false;
-        juce::String outputName; // the kit's, which the next kit's naming replaces
-    };
 
     void logExport (const juce::File& target, bool written, const juce::String& outputName);
 
-    // What a kit's sync answered for: the folders copied into and the files not synced.
-    struct Synced
-    {
-        juce::Array<juce::File> copyFolders, unsynced;
-
-        // Takes in what a sync started before answered for, if one was.
-        void add (const std::shared_future<Synced>& before)
-        {
-            if (! before.valid())
-                return;
-
-            for (const auto& folder : before.get().copyFolders)
-                copyFolders.addIfNotAlreadyThere (folder);
-
-            unsynced.addArray (before.get().unsynced);
-        }
-    };
-
-    bool holding = false;
-    mutable NuLogger::Lines heldLines;
-    std::unique_ptr<juce::TemporaryFile> heldFile;
-    std::shared_ptr<HeldDocument> heldDocument;
-    bool heldSyncedAhead = false;
-    std::optional<HeldExport> heldExport;
-    std::shared_future<Synced> syncedAhead; // one for a kit's writers
+    // Where the writer's create-mode saves and lines wait while its kit holds them.
+    HeldSave* heldSave = nullptr;
 
     juce::File templateFile;
 

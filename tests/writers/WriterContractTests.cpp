@@ -175,13 +175,13 @@ TEST_F (WriterContractTest, heldSavesReachTheirNamesAndTheLogOnlyWhenCommitted)
             for (auto* contract : { &first, &second, &third })
                 prepare (*contract, WriterContract::createMode, {});
 
-            const juce::Array<WriterContract*> kit { &first, nullptr, &second, asTree ? &third : nullptr };
-            KitCommit::holdSaves (kit);
+            KitCommit kit ({ &first, nullptr, &second, asTree ? &third : nullptr });
+            kit.holdSaves();
 
             for (auto* contract : { &first, &second, &third })
             {
                 if (contract == &second && syncedAhead)
-                    KitCommit::syncAhead (kit);
+                    kit.syncAhead();
 
                 if (contract == &third && ! asTree)
                     continue;
@@ -195,7 +195,7 @@ TEST_F (WriterContractTest, heldSavesReachTheirNamesAndTheLogOnlyWhenCommitted)
             EXPECT_FALSE (saved.exists());
             EXPECT_FALSE (logText().contains ("saving")) << logText();
 
-            KitCommit::commitSaves (kit);
+            kit.commitSaves();
 
             EXPECT_EQ (saved.loadFileAsString().toStdString(), asTree ? *XmlText::document (*tree ("kit")) : "kit");
             EXPECT_TRUE (first.saved);
