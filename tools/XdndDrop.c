@@ -192,7 +192,7 @@ int main (int argc, char** argv)
 
     /* One answer to the enter and one to the position: the drop goes after the second, so that
        it lands where the position said. */
-    int accepted = -1, dropped = 0, statuses = 0;
+    int accepted = -1, dropped = 0, statuses = 0, requests = 0;
     XEvent event;
 
     while (nextEvent (&event, &deadline))
@@ -200,6 +200,7 @@ int main (int argc, char** argv)
         if (event.type == SelectionRequest)
         {
             answerSelectionRequest (&event.xselectionrequest, uris, length);
+            ++requests;
         }
         else if (event.type == ClientMessage && event.xclient.message_type == xdndStatus && ! dropped)
         {
@@ -225,8 +226,12 @@ int main (int argc, char** argv)
         }
     }
 
-    fprintf (stderr, "xdnd-drop: %s\n", accepted == 0 ? "the window refused the drop"
-                                                     : "no answer from the window");
+    if (accepted == 0)
+        fprintf (stderr, "xdnd-drop: the window refused the drop\n");
+    else
+        fprintf (stderr, "xdnd-drop: no answer from the window (%d of 2 statuses, drop %s, %d data requests answered)\n",
+                 statuses, dropped ? "sent" : "not sent", requests);
+
     XCloseDisplay (display);
     free (uris);
     return 1;
