@@ -3,6 +3,7 @@
 #include "app/DesktopOpener.h"
 #include "app/HeaderLabel.h"
 #include "app/MasterLf.h"
+#include "app/QueuedXEvents.h"
 #include "app/ToolTipControl.h"
 #include "app/nuImage.h"
 #include "panels/folders/FoldersPanel.h"
@@ -86,6 +87,7 @@ public:
     juce::Value messageValue;
     juce::Value saveValue;
     DesktopOpener desktopOpener;
+    QueuedXEvents queuedXEvents { *this };
 
 private:
     void prepareAppData (const juce::String& applicationName);

@@ -26,7 +26,7 @@ readonly c_buttonOn="FFFBFB"
 
 # Client coordinates (pages at (10, 94)): slot 1's name cell on the PADS page, where its
 # name shows, and its file count, empty while it is counted.
-readonly slot_1_cell="615 170" slot_1_name="545 163 100 15" slot_1_count="706 163 68 15"
+readonly slot_1_cell="615 170" slot_1_count="706 163 68 15"
 
 # Big: 20,000 empty ".wav" files in sub folders and one of a single byte, far more than the
 # window counts at once; Small1 and Small2: four bytes each. All folders: 9 bytes.
@@ -64,16 +64,9 @@ expect_screen pads "$paint_timeout" "108 74 $c_buttonOn PADS-button" || die "the
 # for a save afterwards.
 wait_until 60 grep -q 'message="Welcome to Beatloom!"' "$settings" || die "the start-up save did not come within 60 s"
 
-# Under load the drag source and the window may miss each other's last messages: a drop that
-# did not finish and left slot 1 empty is made again.
-dropped () { take_shot dropped && [ "$(ink_width $slot_1_name)" -gt 8 ]; }
-for attempt in 1 2 3; do
-    # shellcheck disable=SC2086
-    "$xdnd_drop" "$window" $slot_1_cell "$library/Big" "$library/Small1" "$library/Small2" && break
-    wait_until 5 dropped && break
-    [ "$attempt" -lt 3 ] || die "the drop was not finished after $attempt attempts"
-    log "the drop was not finished; it is made again"
-done
+# shellcheck disable=SC2086
+"$xdnd_drop" "$window" $slot_1_cell "$library/Big" "$library/Small1" "$library/Small2" \
+    || fail "the drop of three folders on slot 1 was not finished"
 wait_until 60 counted || fail "slot 1 shows no file count 60 s after the drop ($(basename "$shot"))"
 
 quit_app INT

@@ -110,16 +110,9 @@ neutral
 expect_change no-template "$paint_timeout" "$named" $single_label || die "the single-template label did not change"
 no_template="$(region_digest $single_label)" before_status="$(region_digest $status_line)"
 
-# Under load the drag source and the window may miss each other's last messages: a drop that
-# did not finish and stored nothing is made again.
 stored () { cmp -s "$work/My Kit.xpm" "$data/Templates/MPC/My Kit.xpm"; }
-for attempt in 1 2 3; do
-    # shellcheck disable=SC2086
-    "$xdnd_drop" "$window" $template_manager "$work/My Kit.xpm" && break
-    wait_until 5 stored && break
-    [ "$attempt" -lt 3 ] || die "the drop was not finished after $attempt attempts"
-    log "the drop was not finished; it is made again"
-done
+# shellcheck disable=SC2086
+"$xdnd_drop" "$window" $template_manager "$work/My Kit.xpm" || fail "the drop of My Kit.xpm was not finished"
 wait_until "$paint_timeout" stored || fail "the dropped template did not reach Templates/MPC"
 
 # shellcheck disable=SC2086
