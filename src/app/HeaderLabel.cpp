@@ -73,13 +73,30 @@ void HeaderLabel::paint (juce::Graphics& g)
         g.setColour (lf->getThemeColour (textSlots[textStyle]));
 
     const auto shown = shownText();
-    g.setFont (fontHeight);
+    g.setFont (juce::Font (fontHeight));
 
     // An index outside the table means top left. The framework reads "no flags" as
     // vertically centred, so top left is asked for explicitly.
     const auto justification = (justify >= 0 && justify <= 2) ? justifications[justify]
                                                                : (int) juce::Justification::topLeft;
-    g.drawText (shown, getLocalBounds().reduced (5), juce::Justification (justification), true);
+    g.drawText (shown, textBox(), juce::Justification (justification), true);
+}
+
+bool HeaderLabel::fits (const juce::String& candidate) const
+{
+    if (candidate.length() > maxChars)
+        return false;
+
+    if (candidate.isEmpty())
+        return true;
+
+    // The framework's own test for shortening a line: the last glyph may end up to one pixel
+    // past the box.
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    juce::Font (fontHeight).getGlyphPositions (candidate, glyphs, offsets);
+
+    return offsets.getLast() <= (float) textBox().getWidth() + 1.0f;
 }
 
 juce::String HeaderLabel::shownText() const

@@ -28,6 +28,10 @@ public:
     // What paint draws: the text's last maxChars characters.
     virtual juce::String shownText() const;
 
+    // Whether paint would draw this text whole: neither its front cut nor its end shortened
+    // with an ellipsis, measured in the label's font against its current width.
+    bool fits (const juce::String& candidate) const;
+
     MasterLf* lf;
     juce::Value text;
     bool fill = true;
@@ -45,5 +49,7 @@ public:
                                       juce::Justification::centredRight };
 
 private:
+    juce::Rectangle<int> textBox() const { return getLocalBounds().reduced (5); }
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderLabel)
 };

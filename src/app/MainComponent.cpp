@@ -150,6 +150,7 @@ MainComponent::MainComponent (juce::String applicationName, juce::ValueTree& win
     defaultButton.setButtonText ("DEFAULT");
 
     infoDisplay->fontHeight = 13.0f;
+    masterLf.setStatusLine (infoDisplay.get());
     versionLabel->fill = false;
     versionLabel->border = false;
     versionLabel->fontHeight = 12.0f;

@@ -1,5 +1,7 @@
 #include "app/MasterLf.h"
 
+#include "app/HeaderLabel.h"
+
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
@@ -151,11 +153,34 @@ void MasterLf::save()
 
 void MasterLf::sendMessage (juce::String text)
 {
+    showMessage (std::move (text), {});
+}
+
+void MasterLf::sendShortened (juce::String text, juce::String whole)
+{
+    showMessage (std::move (text), std::move (whole));
+}
+
+void MasterLf::showMessage (juce::String text, juce::String tip)
+{
     messageHeld = false;
     following = nullptr;
 
+    if (statusLine != nullptr)
+        statusLine->setTooltip (tip);
+
     if (appTree.isValid())
         appTree.setProperty (iMessage, text, nullptr);
+}
+
+void MasterLf::setStatusLine (HeaderLabel* label)
+{
+    statusLine = label;
+}
+
+bool MasterLf::fitsStatusLine (const juce::String& text) const
+{
+    return statusLine == nullptr || statusLine->fits (text);
 }
 
 void MasterLf::sendFollowing (std::function<juce::String()> compose)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class HeaderLabel;
+
 // The application's one look-and-feel. It also holds the colour theme (slots bound to the
 // "THEME"/"COLOURS" properties, kept as text and parsed by each reader at paint time) and
 // carries status texts and save requests through the root of the settings tree.
@@ -45,6 +47,16 @@ public:
     void sendMessage (juce::String text);
     void clearMessage();
 
+    // The label that shows the messages, so that a message can be made to fit it.
+    void setStatusLine (HeaderLabel* label);
+
+    // Whether the status line shows the text whole; true while there is no status line.
+    bool fitsStatusLine (const juce::String& text) const;
+
+    // A message shortened to fit the status line: the line shows the text, its tooltip the
+    // whole message. The next message of any kind takes the tooltip away.
+    void sendShortened (juce::String text, juce::String whole);
+
     // A message the user must get to read (a rejected entry): shown until the next user action
     // calls releaseMessage; sendUnlessHeld does not replace it meanwhile.
     void holdMessage (juce::String text);
@@ -70,11 +82,14 @@ public:
     juce::String blankMessage;
 
 private:
+    void showMessage (juce::String text, juce::String tip);
+
     juce::ValueTree appTree;
     juce::ValueTree themeTree;
     juce::ValueTree colourTree;
     bool messageHeld = false;
     std::function<juce::String()> following;
+    juce::Component::SafePointer<HeaderLabel> statusLine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterLf)
 };

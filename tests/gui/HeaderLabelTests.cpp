@@ -260,6 +260,46 @@ TEST_F (HeaderLabelPainting, TextIsDrawnAtTheLastCharactersNotBytes)
     EXPECT_TRUE (sameImage (snapshot (accented), snapshot (plain)));
 }
 
+TEST_F (HeaderLabelPainting, FitsJustTheTextsThatAreDrawnWhole)
+{
+    // Drawn from the left, a text drawn whole looks the same in a wider label; a text the
+    // framework shortens ends in an ellipsis there instead.
+    const auto drawnWhole = [this] (const juce::String& text, int width)
+    {
+        HeaderLabel narrow (lf), wide (lf);
+
+        for (auto* label : { &narrow, &wide })
+        {
+            label->border = false;
+            label->justify = HeaderLabel::justifyLeft;
+            label->text = text;
+        }
+
+        return sameImage (snapshot (narrow, width, 24), snapshot (wide, width + 400, 24).getClippedImage ({ width, 24 }));
+    };
+
+    HeaderLabel label (lf);
+    label.setSize (300, 24);
+
+    const juce::String names = "01 Kicks, 02 Snares, 03 Open Hats, 04 Closed Hats, 05 Pedal Hats, 06 Claps, 07 Rides";
+    int first = 1;
+
+    while (first <= names.length() && label.fits (names.substring (0, first)))
+        ++first;
+
+    ASSERT_LT (first, names.length());
+    EXPECT_TRUE (drawnWhole (names.substring (0, first - 1), 300));
+    EXPECT_FALSE (drawnWhole (names.substring (0, first), 300));
+    EXPECT_FALSE (label.fits (names));
+
+    label.setSize (900, 24);
+    EXPECT_TRUE (label.fits (names));
+
+    label.maxChars = 20;
+    EXPECT_TRUE (label.fits (names.substring (0, 20)));
+    EXPECT_FALSE (label.fits (names.substring (0, 21)));
+}
+
 TEST_F (HeaderLabelPainting, JustificationPlacesTheText)
 {
     auto inkColumns = [] (const juce::Image& image, juce::Colour background)

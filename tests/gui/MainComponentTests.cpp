@@ -607,6 +607,53 @@ TEST_F (ShellFixture, StatusMessagesReachTheStatusLineThroughTheLoop)
     EXPECT_EQ (status(), "Ready");
 }
 
+TEST_F (ShellFixture, FoldersRefusedTogetherFitTheStatusLineAndTheTooltipNamesThemAll)
+{
+    auto& mc = start();
+    const auto library = home.getHome().getChildFile ("Library");
+    auto& statusLine = *mc.infoDisplay;
+
+    // Laid out instrument by pack: every instrument folder's audio files are a level below.
+    const juce::StringArray instruments { "Acoustic Kicks", "Electronic Snares", "Open Hats", "Closed Hats",
+                                          "Pedal Hats", "Hand Claps", "Ride Cymbals", "Crash Cymbals",
+                                          "Floor Toms", "Rack Toms", "Rim Shots", "Cowbells",
+                                          "Hand Drums", "Shakers", "Tambourines", "Percussion Loops" };
+    juce::StringArray dropped, names;
+
+    for (int i = 0; i < instruments.size(); ++i)
+    {
+        const auto name = juce::String (i + 1).paddedLeft ('0', 2) + " " + instruments[i];
+        const auto folder = library.getChildFile (name);
+        ASSERT_TRUE (folder.getChildFile ("Vintage Pack").createDirectory());
+        ASSERT_TRUE (folder.getChildFile ("Vintage Pack/hit.wav").replaceWithText ("RIFF"));
+        dropped.add (folder.getFullPathName());
+        names.add (name);
+    }
+
+    mc.foldersPanel->filesDropped (dropped, 10, 10);
+    flushMessages();
+
+    EXPECT_TRUE (status().startsWith ("Not loaded: ")) << status();
+    EXPECT_TRUE (status().endsWith (" hold no .wav or .aif file directly inside (their audio files are in sub folders: drop those instead)"))
+        << status();
+    EXPECT_TRUE (statusLine.fits (status())) << status();
+
+    for (const auto& name : names)
+        EXPECT_TRUE (statusLine.getTooltip().contains (name)) << name;
+
+    // Any later message takes the list away with the text it belonged to.
+    mc.masterLf.sendMessage ("Settings Saved");
+    flushMessages();
+    EXPECT_TRUE (statusLine.getTooltip().isEmpty());
+
+    const auto expected = "Not loaded: " + names[0] + ", " + names[1]
+                        + ": no .wav or .aif file directly inside (their audio files are in sub folders: drop those instead)";
+    mc.foldersPanel->filesDropped ({ dropped[0], dropped[1] }, 10, 10);
+    flushMessages();
+    EXPECT_EQ (status(), expected);
+    EXPECT_TRUE (statusLine.getTooltip().isEmpty());
+}
+
 TEST_F (ShellFixture, WelcomeTextAtEveryStart)
 {
     for (auto* stored : { "Welcome to Beatloom!", "Something older" })

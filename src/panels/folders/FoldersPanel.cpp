@@ -153,7 +153,7 @@ void FoldersPanel::filesDropped (const juce::StringArray& files, int, int)
 
     // The refusals outweigh the last load's message: the loaded folders show in their rows.
     if (! refused.isEmpty())
-        lf.sendMessage (refused.message());
+        refused.sendTo (lf);
 }
 
 void FoldersPanel::fileDragEnter (const juce::StringArray&, int, int)

@@ -4,6 +4,7 @@
 
 namespace
 {
+    const char* const notLoaded = "Not loaded: ";
     const char* const noDirectAudio = "no .wav or .aif file directly inside";
 }
 
@@ -22,7 +23,18 @@ void RefusedFolders::tell (RefusedFolders* collector, const juce::String& name, 
 
     RefusedFolders one;
     one.add (name, reason);
-    lf.sendMessage (one.message());
+    one.sendTo (lf);
+}
+
+void RefusedFolders::sendTo (MasterLf& lf) const
+{
+    const auto whole = message();
+    const auto shown = message ([&lf] (const juce::String& text) { return lf.fitsStatusLine (text); });
+
+    if (shown == whole)
+        lf.sendMessage (shown);
+    else
+        lf.sendShortened (shown, whole);
 }
 
 juce::String RefusedFolders::message() const
@@ -33,38 +45,81 @@ juce::String RefusedFolders::message() const
     if (refused.size() == 1)
         return sentence (refused.front().first, refused.front().second);
 
-    juce::StringArray groups;
+    juce::StringArray parts;
+
+    for (const auto& group : groups())
+        parts.add (group.names.joinIntoString (", ") + ": " + groupReason (group.reason, group.names.size()));
+
+    return notLoaded + parts.joinIntoString ("; ");
+}
+
+juce::String RefusedFolders::message (const Fits& fits) const
+{
+    const auto whole = message();
+    const auto namesNoFolder = refused.size() == 1 && refused.front().second == Reason::alreadyLoaded;
+
+    if (namesNoFolder || fits (whole))
+        return whole;
+
+    const auto all = groups();
+    std::vector<int> named (all.size(), 0);
+
+    const auto compose = [&]
+    {
+        juce::StringArray parts;
+
+        for (size_t i = 0; i < all.size(); ++i)
+            parts.add (subject (all[i], named[i]) + " " + predicate (all[i].reason, all[i].names.size()));
+
+        return notLoaded + parts.joinIntoString ("; ");
+    };
+
+    // With no name at all the line is as short as it gets: it is shown even when it does not
+    // fit, since its start still shows and the tooltip holds the rest.
+    auto shortened = compose();
+
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        while (named[i] < all[i].names.size())
+        {
+            ++named[i];
+            const auto longer = compose();
+
+            if (! fits (longer))
+                return shortened;
+
+            shortened = longer;
+        }
+    }
+
+    return shortened;
+}
+
+std::vector<RefusedFolders::Group> RefusedFolders::groups() const
+{
+    std::vector<Group> result;
 
     for (const auto reason : { Reason::noAudio, Reason::audioInSubFolders, Reason::notAFolder, Reason::alreadyLoaded })
     {
-        juce::StringArray names;
+        Group group { reason, {} };
 
         for (const auto& [name, why] : refused)
             if (why == reason)
-                names.add (name);
+                group.names.add (name);
 
-        if (! names.isEmpty())
-            groups.add (names.joinIntoString (", ") + ": " + groupReason (reason, names.size()));
+        if (! group.names.isEmpty())
+            result.push_back (std::move (group));
     }
 
-    return "Not loaded: " + groups.joinIntoString ("; ");
+    return result;
 }
 
 juce::String RefusedFolders::sentence (const juce::String& name, Reason reason)
 {
-    switch (reason)
-    {
-        case Reason::alreadyLoaded:
-            return "This Directory is already loaded";
-        case Reason::notAFolder:
-            return "Not loaded: " + name + " is not a folder";
-        case Reason::noAudio:
-        case Reason::audioInSubFolders:
-            break;
-    }
+    if (reason == Reason::alreadyLoaded)
+        return "This Directory is already loaded";
 
-    return "Not loaded: " + name + " holds " + noDirectAudio
-         + (reason == Reason::audioInSubFolders ? " (its audio files are in sub folders: drop those instead)" : "");
+    return notLoaded + name + " " + predicate (reason, 1);
 }
 
 juce::String RefusedFolders::groupReason (Reason reason, int count)
@@ -83,4 +138,30 @@ juce::String RefusedFolders::groupReason (Reason reason, int count)
 
     return juce::String (noDirectAudio) + " (" + (count == 1 ? "its" : "their")
          + " audio files are in sub folders: drop those instead)";
+}
+
+juce::String RefusedFolders::predicate (Reason reason, int count)
+{
+    const auto holds = reason == Reason::noAudio || reason == Reason::audioInSubFolders;
+    const auto verb = holds ? (count == 1 ? "holds" : "hold") : (count == 1 ? "is" : "are");
+
+    return juce::String (verb) + " " + groupReason (reason, count);
+}
+
+juce::String RefusedFolders::subject (const Group& group, int named)
+{
+    const auto count = group.names.size();
+
+    if (named == 0)
+    {
+        const auto noun = group.reason == Reason::notAFolder ? "item" : "folder";
+        return juce::String (count) + " " + noun + (count == 1 ? "" : "s");
+    }
+
+    auto names = juce::StringArray (group.names.begin(), named).joinIntoString (", ");
+
+    if (named < count)
+        names << " and " << (count - named) << " more";
+
+    return names;
 }
