@@ -26,7 +26,10 @@ bool SampleCopies::makeFolder (const juce::File& folder)
     for (auto f = folder; kindOf (f) == Kind::missing && f.getParentDirectory() != f; f = f.getParentDirectory())
         missing.insert (0, f);
 
-    // Made one by one: a folder that another program makes meanwhile is not this kit's.
+    // Made one by one: a folder that another program makes meanwhile is not this kit's. Each
+    // one made is noted, whatever memory is left.
+    foldersMadeThisKit.ensureStorageAllocated (foldersMadeThisKit.size() + missing.size());
+
     for (const auto& f : missing)
         if (::mkdir (f.getFullPathName().toRawUTF8(), 0777) == 0)
             foldersMadeThisKit.add (f);
@@ -41,6 +44,28 @@ void SampleCopies::removeNewCopies()
 
 void SampleCopies::removeNewCopies (const juce::Array<WriterContract*>& contracts)
 {
+    for (auto* contract : contracts)
+    {
+        if (contract != nullptr)
+        {
+            for (const auto& copy : contract->samples.madeThisKit)
+                copy.deleteFile();
+
+            contract->samples.madeThisKit.clearQuick();
+        }
+    }
+
+    // An empty folder left behind is better than the failure that gave the kit up being lost
+    // to one here, a memory failure say.
+    try
+    {
+        removeNewFolders (contracts);
+    }
+    catch (const std::exception&) {}
+}
+
+void SampleCopies::removeNewFolders (const juce::Array<WriterContract*>& contracts)
+{
     juce::StringArray folders;
     RunHelpers* helpers = nullptr;
 
@@ -51,16 +76,10 @@ void SampleCopies::removeNewCopies (const juce::Array<WriterContract*>& contract
 
         helpers = contract->helpers != nullptr ? contract->helpers : helpers;
 
-        auto& copies = contract->samples;
-
-        for (const auto& copy : copies.madeThisKit)
-            copy.deleteFile();
-
-        for (const auto& folder : copies.foldersMadeThisKit)
+        for (const auto& folder : contract->samples.foldersMadeThisKit)
             folders.add (folder.getFullPathName());
 
-        copies.madeThisKit.clearQuick();
-        copies.foldersMadeThisKit.clearQuick();
+        contract->samples.foldersMadeThisKit.clearQuick();
     }
 
     // The kit's presets may still be being written on the sync thread, to temporary files in

@@ -83,6 +83,9 @@ private:
 
     static Kind kindOf (const juce::File& file);
 
+    // removeNewCopies' second half, once the copies are gone.
+    static void removeNewFolders (const juce::Array<WriterContract*>& contracts);
+
     // Equal sizes first: a checksum is only read when they agree.
     bool sameContent (const juce::File& a, const juce::File& b) const;
 
