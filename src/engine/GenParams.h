@@ -9,7 +9,8 @@
 
 
 // The values of the pad being processed, handed from the engine to the writers.
-// One record lives for the whole program; nothing resets it between pads, kits or runs.
+// One record lives for the whole program; nothing resets it between pads, kits or runs, but
+// for the last kit's name, which a create run begins without.
 struct GenParams
 {
     double pan = 0.0;

@@ -140,9 +140,7 @@ KitAssembly::KitResult KitAssembly::makeKit()
     catch (...)
     {
         if (writers != nullptr)
-            for (auto* contract : writers->contracts())
-                if (contract != nullptr)
-                    contract->samples.removeNewCopies();
+            SampleCopies::removeNewCopies (writers->contracts());
 
         throw;
     }

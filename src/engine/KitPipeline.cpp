@@ -39,9 +39,7 @@ void KitPipeline::finishOldest()
     {
         failure = std::current_exception();
 
-        for (auto* contract : kit.writers->contracts())
-            if (contract != nullptr)
-                contract->samples.removeNewCopies();
+        SampleCopies::removeNewCopies (kit.writers->contracts());
     }
 
     // The later kits' lines go on whatever became of this one.

@@ -346,6 +346,10 @@ ScanThread::KitResult ScanThread::makeKitUnlessInterrupted()
 
 void ScanThread::runCreateLoop()
 {
+    // The kit-level "Filename " line holds the name of the kit saved before: a run's first kit,
+    // in a collection of its own, is not to be named after an earlier run's last.
+    genParams->outputName = {};
+
     kitAssembly = std::make_unique<KitAssembly> (*setup,
                                                  KitAssembly::Formats { mpcParams, liveParams, speedrumParams,
                                                                         talDrumParams, sitalaParams },

@@ -1,9 +1,13 @@
 #include "model/TemporaryFiles.h"
 
 #include "model/FileSearch.h"
+#include "model/RegularFile.h"
+
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <optional>
 #include <random>
 
@@ -18,31 +22,65 @@ namespace
     // Far above any process number a system hands out.
     constexpr juce::int64 largestProcess = 1 << 30;
 
+    // What a temporary untouched for so long is taken for, whoever wrote it: abandoned.
+    constexpr juce::int64 abandonedAfterSeconds = 24 * 60 * 60;
+
     bool isLowerHex (const juce::String& text, int minLength, int maxLength)
     {
         return text.length() >= minLength && text.length() <= maxLength
             && text.containsOnly ("0123456789abcdef");
     }
 
-    // The process an own name names, 0 for a name of the earlier form; nothing for any other name.
-    std::optional<juce::int64> processOf (const juce::String& fileName)
+    // The machine and process an own name names: no machine for the earlier forms, and no
+    // process either for the earliest. Nothing for any other name.
+    struct Owner
+    {
+        juce::String machine;
+        juce::int64 process = 0;
+    };
+
+    std::optional<Owner> ownerOf (const juce::String& fileName)
     {
         if (! fileName.startsWith (prefix) || ! fileName.endsWith (suffix))
             return {};
 
-        const auto middle = fileName.substring (prefix.length(), fileName.length() - suffix.length());
-        const auto dash = middle.indexOfChar ('-');
+        const auto parts = juce::StringArray::fromTokens (fileName.substring (prefix.length(),
+                                                                              fileName.length() - suffix.length()),
+                                                          "-", {});
 
-        if (dash < 0)
-            return isLowerHex (middle, 1, 8) ? std::optional<juce::int64> (0) : std::nullopt;
+        if (parts.size() == 1)
+            return isLowerHex (parts[0], 1, 8) ? std::optional<Owner> (Owner()) : std::nullopt;
 
-        const auto digits = middle.substring (0, dash);
-
-        if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789") || digits.startsWithChar ('0')
-             || ! isLowerHex (middle.substring (dash + 1), 16, 16))
+        if (parts.size() < 2 || parts.size() > 3 || (parts.size() == 3 && ! isLowerHex (parts[0], 8, 8)))
             return {};
 
-        return digits.getLargeIntValue();
+        const auto& digits = parts[parts.size() - 2];
+
+        if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789") || digits.startsWithChar ('0')
+             || ! isLowerHex (parts[parts.size() - 1], 16, 16))
+            return {};
+
+        return Owner { parts.size() == 3 ? parts[0] : juce::String(), digits.getLargeIntValue() };
+    }
+
+    // This process can tell whether another has ended only when both run on one kernel and in
+    // one process-number namespace: the running kernel's boot id (new at each boot, different
+    // on each host) and the namespace's own number name that pair. Where either cannot be read,
+    // no other process is taken for one of this machine's.
+    const juce::String& thisMachine()
+    {
+        static const juce::String machine = []
+        {
+            const auto boot = RegularFile::readText (juce::File ("/proc/sys/kernel/random/boot_id"), 64).trim();
+            char space[64] {};
+            const auto length = ::readlink ("/proc/self/ns/pid", space, sizeof (space) - 1);
+
+            const auto identity = boot.isNotEmpty() && length > 0 ? boot + "\n" + juce::String (space, (size_t) length)
+                                                                  : juce::Uuid().toString();
+            return juce::MD5 (identity.toUTF8()).toHexString().substring (0, 8);
+        }();
+
+        return machine;
     }
 
     bool isRunning (juce::int64 process)
@@ -61,7 +99,7 @@ juce::File TemporaryFiles::beside (const juce::File& target)
 
     for (;;)
     {
-        const auto name = prefix + juce::String ((int) ::getpid()) + "-"
+        const auto name = prefix + thisMachine() + "-" + juce::String ((int) ::getpid()) + "-"
                         + juce::String::toHexString ((juce::int64) random()).paddedLeft ('0', 16) + suffix;
         const auto candidate = folder.getChildFile (name);
 
@@ -72,14 +110,14 @@ juce::File TemporaryFiles::beside (const juce::File& target)
 
 bool TemporaryFiles::isOwnName (const juce::String& fileName)
 {
-    return processOf (fileName).has_value();
+    return ownerOf (fileName).has_value();
 }
 
 bool TemporaryFiles::isLeftover (const juce::File& file)
 {
-    const auto process = processOf (file.getFileName());
+    const auto owner = ownerOf (file.getFileName());
 
-    if (! process.has_value())
+    if (! owner.has_value())
         return false;
 
     // A link or a folder of such a name is nobody's temporary.
@@ -88,7 +126,10 @@ bool TemporaryFiles::isLeftover (const juce::File& file)
     if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
 
-    return ! isRunning (*process);
+    if ((juce::int64) ::time (nullptr) - (juce::int64) info.st_mtime > abandonedAfterSeconds)
+        return true;
+
+    return owner->machine == thisMachine() && ! isRunning (owner->process);
 }
 
 bool TemporaryFiles::removeIfLeftover (const juce::File& file)

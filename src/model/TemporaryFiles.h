@@ -3,9 +3,11 @@
 #include <juce_core/juce_core.h>
 
 // The files a run writes before putting them in place (presets, archives, sample copies,
-// converted samples) are hidden and named ".beatloom-<process>-<random>.tmp", a form no other
-// program makes: a sampler or an edit run never takes one for a kit, and what a killed run
-// leaves is known for this program's own and removed by the next run that writes there.
+// converted samples) are hidden and named ".beatloom-<machine>-<process>-<random>.tmp", a form
+// no other program makes: a sampler or an edit run never takes one for a kit, and what a killed
+// run leaves is known for this program's own and removed by a later run that writes there.
+// A folder may be shared by several machines, and by processes of one machine that cannot see
+// each other's: a temporary is only taken for abandoned when it surely is.
 class TemporaryFiles
 {
 public:
@@ -14,12 +16,13 @@ public:
     // near the 255-byte limit has no room for.
     static juce::File beside (const juce::File& target);
 
-    // Whether the name has that form, or the form earlier versions gave sample copies
-    // (".beatloom-<random>.tmp").
+    // Whether the name has that form, or one of the forms earlier versions gave temporaries
+    // (".beatloom-<process>-<random>.tmp", ".beatloom-<random>.tmp").
     static bool isOwnName (const juce::String& fileName);
 
-    // A regular file of an own name that no running process is writing: one of a process that
-    // has ended, or of an earlier version, which names no process.
+    // A regular file of an own name that no running process is writing: one of a process of
+    // this machine that has ended, or any that has not changed for a day. A recent one that
+    // may be another machine's (the earlier forms name no machine) is not.
     static bool isLeftover (const juce::File& file);
 
     // Removes the folder's leftovers, and those of its sub-folders down to `depth` levels

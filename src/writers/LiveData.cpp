@@ -292,7 +292,7 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
     {
         contract.log ("Copy Sample enabled");
         contract.log ("Sample destination not found - Attempting to copy sample");
-        absolute.getParentDirectory().createDirectory();
+        contract.samples.makeFolder (absolute.getParentDirectory());
 
         if (contract.samples.copySampleTo (absolute))
         {
@@ -447,8 +447,7 @@ void LiveData::saveCreated()
     else
     {
         contract.log (kitFolder.getFullPathName() + " Collection folder doesn't exist - attempting to create");
-        kitFolder.createDirectory();
-        contract.log (kitFolder.isDirectory() ? "Success" : ">> Failed");
+        contract.log (contract.samples.makeFolder (kitFolder) ? "Success" : ">> Failed");
     }
 
     contract.reportExport (target, contract.writeTemplate (std::move (preset), target, WriterContract::Encoding::gzip));

@@ -9,19 +9,93 @@
 #include "writers/WavConversion.h"
 #include "writers/WriterContract.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 SampleCopies::SampleCopies (WriterContract& owner)
     : contract (owner)
 {
 }
 
+bool SampleCopies::makeFolder (const juce::File& folder)
+{
+    juce::Array<juce::File> missing;
+
+    for (auto f = folder; kindOf (f) == Kind::missing && f.getParentDirectory() != f; f = f.getParentDirectory())
+        missing.insert (0, f);
+
+    // Made one by one: a folder that another program makes meanwhile is not this kit's. Each
+    // one made is noted, whatever memory is left.
+    foldersMadeThisKit.ensureStorageAllocated (foldersMadeThisKit.size() + missing.size());
+
+    for (const auto& f : missing)
+        if (::mkdir (f.getFullPathName().toRawUTF8(), 0777) == 0)
+            foldersMadeThisKit.add (f);
+
+    return folder.isDirectory();
+}
+
 void SampleCopies::removeNewCopies()
 {
-    for (const auto& copy : madeThisKit)
-        copy.deleteFile();
+    removeNewCopies ({ &contract });
+}
 
-    madeThisKit.clearQuick();
+void SampleCopies::removeNewCopies (const juce::Array<WriterContract*>& contracts)
+{
+    for (auto* contract : contracts)
+    {
+        if (contract != nullptr)
+        {
+            for (const auto& copy : contract->samples.madeThisKit)
+                copy.deleteFile();
+
+            contract->samples.madeThisKit.clearQuick();
+        }
+    }
+
+    // An empty folder left behind is better than the failure that gave the kit up being lost
+    // to one here, a memory failure say.
+    try
+    {
+        removeNewFolders (contracts);
+    }
+    catch (const std::exception&) {}
+}
+
+void SampleCopies::removeNewFolders (const juce::Array<WriterContract*>& contracts)
+{
+    juce::StringArray folders;
+    RunHelpers* helpers = nullptr;
+
+    for (auto* contract : contracts)
+    {
+        if (contract == nullptr)
+            continue;
+
+        helpers = contract->helpers != nullptr ? contract->helpers : helpers;
+
+        for (const auto& folder : contract->samples.foldersMadeThisKit)
+            folders.add (folder.getFullPathName());
+
+        contract->samples.foldersMadeThisKit.clearQuick();
+    }
+
+    // The kit's presets may still be being written on the sync thread, to temporary files in
+    // those folders: once the syncs queued so far are through, the files are gone.
+    if (helpers != nullptr && ! folders.isEmpty())
+        helpers->kitSyncs.add ([] {}).wait();
+
+    // The deepest first, as a longer path may lie inside a shorter one. A folder that holds
+    // anything stays: what another kit or another program put there since.
+    std::sort (folders.begin(), folders.end(), [] (const juce::String& a, const juce::String& b)
+    {
+        return a.length() > b.length();
+    });
+
+    for (const auto& folder : folders)
+        ::rmdir (folder.toRawUTF8());
 }
 
 juce::String SampleCopies::checksumOf (const juce::File& file) const
@@ -149,7 +223,7 @@ juce::File SampleCopies::copySample (const juce::File& destinationFolder, const 
 juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const juce::String& copiedLine,
                                       const juce::String& fileName)
 {
-    destinationFolder.createDirectory();
+    makeFolder (destinationFolder);
     const auto destination = destinationNamed (destinationFolder, fileName);
     contract.log ("Sample Destination path: " + destination.getFullPathName());
 
@@ -244,7 +318,7 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
 
     if (placed.file == juce::File())
     {
-        destinationFolder.createDirectory();
+        makeFolder (destinationFolder);
         const auto wavTarget = destinationFolder.getChildFile (PathSafety::safeComponent (wavName));
         const juce::TemporaryFile converted (wavTarget, TemporaryFiles::beside (wavTarget));
         placed.frames = WavConversion::convert (sample, converted.getFile());

@@ -65,8 +65,16 @@ public:
     // Any file's MD5 under the same rule.
     juce::String checksumOf (const juce::File& file) const;
 
-    // Deletes the copies this writer made, for a kit that is given up.
+    // Makes the folder and those above it that are missing, noting the ones made: a kit that is
+    // given up leaves none of them behind. Whether the folder is there.
+    bool makeFolder (const juce::File& folder);
+
+    // Deletes the copies this writer made for a kit that is given up, then the folders it made
+    // that this leaves empty.
     void removeNewCopies();
+
+    // The same for all the writers of a kit: a folder one of them made may hold another's.
+    static void removeNewCopies (const juce::Array<WriterContract*>& contracts);
 
 private:
     friend class KitCommit;
@@ -74,6 +82,9 @@ private:
     enum class Kind { missing, folder, file }; // file: anything else that exists
 
     static Kind kindOf (const juce::File& file);
+
+    // removeNewCopies' second half, once the copies are gone.
+    static void removeNewFolders (const juce::Array<WriterContract*>& contracts);
 
     // Equal sizes first: a checksum is only read when they agree.
     bool sameContent (const juce::File& a, const juce::File& b) const;
@@ -100,6 +111,7 @@ private:
     std::map<juce::String, PlacedSample> copiedThisKit;
     juce::Array<juce::File> copiedInto; // folders, until the kit's sync takes them
     juce::Array<juce::File> madeThisKit;
+    juce::Array<juce::File> foldersMadeThisKit;
     FolderListings ownListings;
 
     JUCE_DECLARE_NON_COPYABLE (SampleCopies)

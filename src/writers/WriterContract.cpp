@@ -155,7 +155,7 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
     else
     {
         log (folder.getFullPathName() + " doesn't exist - attempting to create");
-        folder.createDirectory();
+        samples.makeFolder (folder);
     }
 
     return target;

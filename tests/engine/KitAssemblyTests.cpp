@@ -164,3 +164,113 @@ TEST_F (KitInHand, aKitWhoseLongCopyTheStopEndedIsAbandonedWhole)
     EXPECT_EQ (fixture->kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
     EXPECT_TRUE (fixture->temporariesLeft ({}).isEmpty()) << fixture->temporariesLeft ({}).joinIntoString ("\n");
 }
+
+// A run after one that saved kits, in a collection of its own, whose only kit the stop abandons
+// during a long copy or the long compression of an embedded sample: no folder made for that kit
+// remains in any format's export folder or Live's library, and its log lines do not name it
+// after the earlier run's last kit.
+TEST_F (KitInHand, aKitAbandonedDuringALongCopyLeavesNoFolderMadeForItNorAnEarlierKitsName)
+{
+    struct Case
+    {
+        const char* stage;
+        bool embedSitala; // else Sitala too copies its samples
+        bool shortFirstPad; // else the long sample is on every pad
+        bool stopAtCompression; // else as the kit begins: at its first long copy
+    };
+
+    const Case cases[] = { { "during a pad's long copy, after a pad's short copies", false, true, false },
+                           { "during the long sample's compression for Sitala's save", true, false, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stage);
+
+        if (worker != nullptr)
+            worker->stopAndWait();
+
+        worker.reset();
+        fixture.reset();
+        fixture = std::make_unique<RunFixture>();
+        fixture->enableAllFormatsWithCopies();
+        fixture->options().setProperty (iEmbedSitalaSamples, c.embedSitala ? "1" : "0", nullptr);
+        fixture->options().setProperty (iCopySitalaSamples, "1", nullptr);
+        fixture->options().setProperty (iNumeric, "1", nullptr);
+        fixture->options().setProperty (iRandomName, "1", nullptr);
+
+        auto stopping = std::make_unique<StoppingWorker>();
+        auto* raw = stopping.get();
+        worker = std::move (stopping);
+        bindWorker();
+        worker->startThread();
+
+        // The earlier run: two kits in a collection of their own.
+        fixture->setSlotForAllPads (0, fixture->makeSampleFolder ("hits", 8, "Hit"));
+        fixture->options().setProperty (iCollectionName, "Earlier", nullptr);
+        fixture->options().setProperty (iExportTotal, "2", nullptr);
+        runOnce();
+        ASSERT_EQ (worker->kitCount.load(), 2);
+        const auto earlierPrograms = fixture->mpcOut.getChildFile ("Earlier").findChildFiles (juce::File::findFiles, false, "*.xpm");
+        ASSERT_EQ (earlierPrograms.size(), 2);
+
+        // Everything below the export folders and Live's library before the run.
+        const juce::Array<juce::File> roots { fixture->mpcOut.getParentDirectory(),
+                                              worker->getLiveKitFolder().getParentDirectory(),
+                                              worker->getLiveSampleFolder().getParentDirectory() };
+        const auto everything = [&roots]
+        {
+            juce::StringArray paths;
+
+            for (const auto& root : roots)
+                for (const auto& entry : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                              juce::File::FollowSymlinks::no))
+                    paths.addIfNotAlreadyThere (entry.getFullPathName());
+
+            paths.sort (false);
+            return paths.joinIntoString ("\n");
+        };
+        const auto before = everything();
+
+        // The run: a long sample on every pad, or on all but the first.
+        const auto longFolder = fixture->samples.getChildFile ("long");
+        const auto frames = (int) (StopCheck::interruptibleFrom / 4) + 4 * 44100;
+        ASSERT_TRUE (AudioFixtures::write (longFolder.getChildFile ("Long Loop.wav"), AudioFixtures::Kind::wav, 44100.0, 2, frames));
+
+        for (int slot = 0; slot < 2; ++slot)
+            for (int pad = 0; pad < 16; ++pad)
+                fixture->folders().getChild (slot).getChild (pad).setProperty (iPadVal, "0", nullptr);
+
+        if (c.shortFirstPad)
+        {
+            fixture->setSlot (0, fixture->makeSampleFolder ("short", 1, "Short"), { 0 });
+            fixture->setSlot (1, longFolder, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 });
+        }
+        else
+        {
+            fixture->setSlotForAllPads (1, longFolder);
+        }
+        fixture->options().setProperty (iCollectionName, "Later", nullptr);
+        fixture->options().setProperty (iExportTotal, "3", nullptr);
+
+        if (c.stopAtCompression)
+            worker->beforeHelperWork = [raw] (RunHelpers::Work work)
+            {
+                if (work == RunHelpers::Work::compression)
+                    raw->stopRequested = true;
+            };
+        else
+            raw->stopAsKitBegins = 1;
+
+        runOnce();
+
+        const auto log = fixture->log();
+        EXPECT_EQ (worker->kitCount.load(), 0);
+        EXPECT_TRUE (log.endsWith (">> The kit in hand was abandoned by the stop: none of its files were kept\n"
+                                   "\nManually Stopped. 0 PRESETS CREATED!\n"))
+            << log.getLastCharacters (300);
+        EXPECT_EQ (everything(), before);
+
+        for (const auto& program : earlierPrograms)
+            EXPECT_FALSE (log.contains ("Filename " + program.getFileNameWithoutExtension() + "\n")) << log;
+    }
+}

@@ -103,9 +103,8 @@ TEST (LeftoverRun, killedRunsLeaveNothingBehindTheNextRunKeepsAndNoGapInTheNumbe
     // A temporary of a process that has ended, as one killed before these runs leaves it, and
     // one in a sample folder no kit of the next run may copy into.
     const auto ended = endedProcess();
-    const auto planted = fixture.kitFolder().getChildFile (".beatloom-" + juce::String (ended) + "-0123456789abcdef.tmp");
-    const auto plantedBelow = fixture.speedrumOut.getChildFile ("Beatloom/Samples/old/.beatloom-" + juce::String (ended)
-                                                                + "-fedcba9876543210.tmp");
+    const auto planted = fixture.kitFolder().getChildFile (temporaryNameOf (ended));
+    const auto plantedBelow = fixture.speedrumOut.getChildFile ("Beatloom/Samples/old/" + temporaryNameOf (ended, "fedcba9876543210"));
     ASSERT_TRUE (planted.create().wasOk());
     ASSERT_TRUE (plantedBelow.create().wasOk());
 

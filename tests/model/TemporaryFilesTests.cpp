@@ -10,7 +10,15 @@ namespace
 {
     juce::String ownName (int process, const juce::String& random = "0123456789abcdef")
     {
-        return ".beatloom-" + juce::String (process) + "-" + random + ".tmp";
+        return temporaryNameOf (process, random);
+    }
+
+    // The name as a process of that number on another machine gives it.
+    juce::String otherMachinesName (int process)
+    {
+        const auto own = ownName (process);
+        const auto first = own[10] == '0' ? juce::String ("1") : juce::String ("0");
+        return own.replaceSection (10, 1, first);
     }
 
     class TemporaryFilesTest : public ::testing::Test
@@ -51,7 +59,8 @@ TEST_F (TemporaryFilesTest, aTemporaryIsHiddenFreeAndOfTheOwnForm)
     for (const auto& temporary : { first, second })
     {
         EXPECT_EQ (temporary.getParentDirectory(), folder);
-        EXPECT_TRUE (temporary.getFileName().startsWith (".beatloom-" + juce::String ((int) ::getpid()) + "-"));
+        EXPECT_TRUE (temporary.getFileName().startsWith (ownName ((int) ::getpid()).upToLastOccurrenceOf ("-", true, false)))
+            << temporary.getFileName();
         EXPECT_TRUE (TemporaryFiles::isOwnName (temporary.getFileName())) << temporary.getFileName();
         EXPECT_LT (temporary.getFileName().length(), 48);
     }
@@ -63,9 +72,17 @@ TEST_F (TemporaryFilesTest, aTemporaryIsHiddenFreeAndOfTheOwnForm)
 TEST_F (TemporaryFilesTest, onlyTheOwnFormIsKnownAsOwn)
 {
     const std::pair<const char*, bool> cases[] = {
-        { ".beatloom-4242-0123456789abcdef.tmp", true },
-        { ".beatloom-3f2a.tmp", true },              // of earlier versions
+        { ".beatloom-0a1b2c3d-4242-0123456789abcdef.tmp", true },
+        { ".beatloom-4242-0123456789abcdef.tmp", true }, // of earlier versions
+        { ".beatloom-3f2a.tmp", true },
         { ".beatloom-ffffffff.tmp", true },
+        { ".beatloom-0A1B2C3D-4242-0123456789abcdef.tmp", false },
+        { ".beatloom-0a1b2c3-4242-0123456789abcdef.tmp", false },
+        { ".beatloom-0a1b2c3d9-4242-0123456789abcdef.tmp", false },
+        { ".beatloom-0a1b2c3d--0123456789abcdef.tmp", false },
+        { ".beatloom-0a1b2c3d-04242-0123456789abcdef.tmp", false },
+        { ".beatloom-0a1b2c3d-4242-0123456789abcdef-1.tmp", false },
+        { ".beatloom-0a1b2c3d-4242-.tmp", false },
         { ".beatloom-4242-0123456789abcde.tmp", false },
         { ".beatloom-4242-0123456789ABCDEF.tmp", false },
         { ".beatloom-04242-0123456789abcdef.tmp", false },
@@ -89,7 +106,7 @@ TEST_F (TemporaryFilesTest, leftoversOfEndedProcessesGoAndNothingElse)
     const auto running = (int) ::getpid();
 
     make (ownName (ended));
-    make (".beatloom-3f2a.tmp");
+    make (otherMachinesName (ended));            // of a process that may be running
     make ("Samples/Kicks/" + ownName (ended, "fedcba9876543210"));
     make ("Samples/Kicks/deeper/" + ownName (ended));
     make (ownName (running));                      // a temporary being written
@@ -100,9 +117,10 @@ TEST_F (TemporaryFilesTest, leftoversOfEndedProcessesGoAndNothingElse)
     ASSERT_TRUE (folder.getChildFile ("001 red fox.xpm")
                      .createSymbolicLink (folder.getChildFile (ownName (ended, "bbbbbbbbbbbbbbbb")), true));
 
-    EXPECT_EQ (TemporaryFiles::removeLeftovers (folder, 2), 3);
+    EXPECT_EQ (TemporaryFiles::removeLeftovers (folder, 2), 2);
 
     juce::StringArray expected { ".001 red fox_temp3f2a.xpm",
+                                 otherMachinesName (ended),
                                  ownName (ended, "bbbbbbbbbbbbbbbb"),
                                  ownName (running),
                                  ".beatloom-notes.tmp",
@@ -117,4 +135,42 @@ TEST_F (TemporaryFilesTest, leftoversOfEndedProcessesGoAndNothingElse)
 
     // Without depth only the folder itself is swept.
     EXPECT_EQ (TemporaryFiles::removeLeftovers (folder.getChildFile ("Samples/Kicks/deeper")), 1);
+}
+
+TEST_F (TemporaryFilesTest, onlyWhatIsSurelyAbandonedGoes)
+{
+    const auto ended = endedProcess();
+    const auto running = (int) ::getpid();
+
+    struct Case
+    {
+        juce::String name;
+        double hoursOld;
+        bool removed;
+    };
+
+    const Case cases[] = {
+        { ownName (ended), 0, true },                              // this machine's, its process ended
+        { ownName (running), 0, false },
+        { ownName (running, "aaaaaaaaaaaaaaaa"), 72, true },       // whoever's, untouched for days
+        { otherMachinesName (ended), 0, false },                   // that number may run there
+        { otherMachinesName (ended), 23, false },
+        { otherMachinesName (running), 72, true },
+        { ".beatloom-" + juce::String (ended) + "-0123456789abcdef.tmp", 0, false },
+        { ".beatloom-" + juce::String (ended) + "-fedcba9876543210.tmp", 72, true },
+        { ".beatloom-3f2a.tmp", 0, false },
+        { ".beatloom-3f2b.tmp", 72, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name + ", " + juce::String (c.hoursOld) + " hours old");
+        const auto file = make (c.name);
+        ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (c.hoursOld)));
+
+        EXPECT_EQ (TemporaryFiles::isLeftover (file), c.removed);
+        EXPECT_EQ (TemporaryFiles::removeLeftovers (folder), c.removed ? 1 : 0);
+        EXPECT_EQ (file.existsAsFile(), ! c.removed);
+        file.deleteFile();
+    }
 }

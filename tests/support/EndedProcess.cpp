@@ -1,5 +1,7 @@
 #include "support/EndedProcess.h"
 
+#include "model/TemporaryFiles.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,4 +15,13 @@ int endedProcess()
     int status = 0;
     ::waitpid (child, &status, 0);
     return (int) child;
+}
+
+juce::String temporaryNameOf (int process, const juce::String& random)
+{
+    // This process's own name, whose machine part is this machine's.
+    const auto own = TemporaryFiles::beside (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("x"))
+                         .getFileName();
+    const auto machine = own.fromFirstOccurrenceOf (".beatloom-", false, false).upToFirstOccurrenceOf ("-", false, false);
+    return ".beatloom-" + machine + "-" + juce::String (process) + "-" + random + ".tmp";
 }

@@ -143,6 +143,65 @@ TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
     EXPECT_TRUE (copy.hasIdenticalContentTo (sample));
 }
 
+// A kit given up removes the folders its writers made that are left empty once its copies are
+// gone, one writer's inside another's included; a folder that was there before, or that
+// holds anything else, stays.
+TEST_F (WriterContractTest, aKitGivenUpLeavesNoFolderMadeOnlyForIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* madeBefore;  // below the kit folder, "" for none
+        const char* putInto;     // by another program once the copies are made, "" for nothing
+        juce::StringArray left;  // below the export folder afterwards
+    };
+
+    const Case cases[] = {
+        { "all made for the kit", "", "", {} },
+        { "the kit folder there before", ".", "", { "Beatloom" } },
+        { "a sample folder there before", "Samples/kicks", "", { "Beatloom", "Beatloom/Samples", "Beatloom/Samples/kicks" } },
+        { "a file put into a made folder", "", "Samples/snares/notes.txt",
+          { "Beatloom", "Beatloom/Samples", "Beatloom/Samples/snares", "Beatloom/Samples/snares/notes.txt" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        exportFolder.deleteRecursively();
+        ASSERT_TRUE (exportFolder.createDirectory().wasOk());
+
+        if (juce::String (c.madeBefore).isNotEmpty())
+        {
+            ASSERT_TRUE (kitFolder().getChildFile (c.madeBefore).createDirectory().wasOk());
+        }
+
+        // Two writers of one kit into one export folder: the second's folder lies in the first's.
+        WriterContract first { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        WriterContract second { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (first, WriterContract::createMode, {});
+        prepare (second, WriterContract::createMode, {});
+        drawUnread (makeSample ("kicks/Kick.wav"));
+        ASSERT_TRUE (first.samples.copySample (kitFolder().getChildFile ("Samples/kicks"), {}).existsAsFile());
+        drawUnread (makeSample ("snares/Snare.wav"));
+        ASSERT_TRUE (second.samples.copySample (kitFolder().getChildFile ("Samples/snares"), {}).existsAsFile());
+
+        if (juce::String (c.putInto).isNotEmpty())
+        {
+            ASSERT_TRUE (kitFolder().getChildFile (c.putInto).replaceWithText ("kept"));
+        }
+
+        SampleCopies::removeNewCopies ({ &first, &second });
+
+        juce::StringArray left;
+
+        for (const auto& entry : exportFolder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+            left.add (entry.getRelativePathFrom (exportFolder));
+
+        left.sort (false);
+        EXPECT_EQ (left.joinIntoString ("\n"), c.left.joinIntoString ("\n"));
+    }
+}
+
 // A kit's saves are held until the kit is committed: then each preset is put in place and its
 // lines are logged in the writers' order, as if each save had been done in turn. What was
 // synced ahead, while a last save went on, is put in place the same way; a tree handed over is
