@@ -39,9 +39,12 @@ void KitPipeline::finishOldest()
     {
         failure = std::current_exception();
 
-        for (auto* contract : kit.writers->contracts())
-            if (contract != nullptr)
-                contract->samples.removeNewCopies();
+        // A kit whose presets went in place stands, and commitKit counted it as they did; any
+        // other leaves nothing: its commit took back what it had placed.
+        if (kit.commit->placedPresets().isEmpty())
+            for (auto* contract : kit.writers->contracts())
+                if (contract != nullptr)
+                    contract->samples.removeNewCopies();
     }
 
     // The later kits' lines go on whatever became of this one.
@@ -64,28 +67,24 @@ void KitPipeline::finishOldest()
 
 void KitPipeline::commitKit (const KitWriters& writers, KitCommit& commit)
 {
-    commit.finishCommit();
-    bool written = false;
+    commit.placePresets();
+    const auto written = ! commit.placedPresets().isEmpty();
+
+    if (written)
+        report.addMade();
+
+    commit.logSaves();
 
     for (const auto* contract : writers.contracts())
-    {
-        if (contract == nullptr)
-            continue;
-
-        if (contract->saved)
-            written = true;
-        else
+        if (contract != nullptr && ! contract->saved)
             report.addShortfall (contract->formatName + " kit", "not written", contract->failure);
-    }
 
     logger->write ("Kit Processed Succesfully", false);
     logger->divider (false);
     logger->divider (false);
     logger->write ({}, true);
 
-    if (written)
-        report.addMade();
-    else
+    if (! written)
         report.addShortfall ("kit", "not written", "no file of the kit could be saved");
 }
 

@@ -58,6 +58,10 @@ public:
                                  const std::shared_ptr<GenParams>& genParams,
                                  const juce::String& extension);
 
+    // The name a preset's name moves on to when it is taken: a counted name ("007", "007 red fox")
+    // to the next number, in the same shape; a words-only name to " (2)", " (3)" ...
+    static juce::String nextFileName (const juce::String& name, bool counted);
+
     // The value's digits, zero-padded on the left to at least the width.
     static juce::String digitsToText (int value, int width);
 
@@ -78,6 +82,12 @@ public:
     // Moves a written temporary file over its target. A folder in the target's place is never
     // replaced: the framework's move would delete it when it is empty.
     static bool putInPlace (const juce::TemporaryFile& temporary);
+
+    // Moves a written temporary file to its target without ever replacing what is there: when
+    // another program (another run into the same folder, say) has taken the name since it was
+    // chosen, the file goes under the next free one (nextFileName). Returns the file it went to;
+    // an empty file when it could not be put in place, a folder in the target's place included.
+    static juce::File putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted);
 
 private:
     // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.

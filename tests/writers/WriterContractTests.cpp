@@ -216,6 +216,36 @@ TEST_F (WriterContractTest, heldSavesReachTheirNamesAndTheLogOnlyWhenCommitted)
     }
 }
 
+// A kit's preset never replaces a file another run put under its name after the kit chose it:
+// it goes under the next free name, and the kit's lines name that file.
+TEST_F (WriterContractTest, aHeldPresetWhoseNameWasTakenSinceGoesUnderTheNextFreeOne)
+{
+    setOption (iNumeric, "1");
+    setOption (iRandomName, "0");
+
+    WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+    prepare (contract, WriterContract::createMode, {});
+    KitCommit kit (juce::Array<WriterContract*> { &contract });
+    kit.holdSaves();
+
+    const auto target = contract.prepareCreateTarget ("saving");
+    ASSERT_EQ (target.getFileName(), "001.speedkit");
+    contract.reportExport (target, contract.saveData (target, "ours", 4));
+
+    ASSERT_TRUE (target.replaceWithText ("theirs"));
+    ASSERT_TRUE (kitFolder().getChildFile ("002.speedkit").replaceWithText ("theirs too"));
+    kit.commitSaves();
+
+    EXPECT_TRUE (contract.saved);
+    EXPECT_EQ (target.loadFileAsString(), "theirs");
+    EXPECT_EQ (kitFolder().getChildFile ("002.speedkit").loadFileAsString(), "theirs too");
+    EXPECT_EQ (kitFolder().getChildFile ("003.speedkit").loadFileAsString(), "ours");
+    EXPECT_EQ (kit.placedPresets(), juce::Array<juce::File> { kitFolder().getChildFile ("003.speedkit") });
+    EXPECT_TRUE (logLines().contains ("Exported: 003.speedkit")) << logText();
+    EXPECT_FALSE (logText().contains ("001.speedkit")) << logText();
+    EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary file was left";
+}
+
 // Values reach presets in general notation with six significant digits, as printf's "%.6g"
 // writes them in the C locale.
 TEST (WriterContractNumbers, sixSignificantDigitsInGeneralNotation)
