@@ -53,50 +53,6 @@ namespace
             return name.startsWith (preset.getFileNameWithoutExtension() + "_temp");
         });
     }
-
-    enum class Move { moved, taken, failed };
-
-    // A rename that fails on a taken name instead of replacing what is there.
-    Move moveIfFree (const juce::File& from, const juce::File& to)
-    {
-        const auto source = from.getFullPathName().toRawUTF8();
-        const auto destination = to.getFullPathName().toRawUTF8();
-
-       #if defined (__GLIBC__) && __GLIBC_PREREQ (2, 28)
-        const auto renamed = ::renameat2 (AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE);
-       #else
-        const auto renamed = (int) ::syscall (SYS_renameat2, AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE);
-       #endif
-
-        if (renamed == 0)
-            return Move::moved;
-
-        if (errno == EEXIST)
-            return Move::taken;
-
-        // A file system that refuses the flag (NFS, many FUSE ones) still refuses a second hard
-        // link under a taken name.
-        if (errno != EINVAL && errno != ENOSYS)
-            return Move::failed;
-
-        if (::link (source, destination) == 0)
-        {
-            ::unlink (source);
-            return Move::moved;
-        }
-
-        if (errno == EEXIST)
-            return Move::taken;
-
-        // One that has no hard links either leaves only a look before the rename.
-        if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
-            return Move::failed;
-
-        if (to.exists())
-            return Move::taken;
-
-        return ::rename (source, destination) == 0 ? Move::moved : Move::failed;
-    }
 }
 
 juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxBytes)
@@ -367,6 +323,18 @@ juce::String utilities::digitsToText (int value, int width)
 juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination, Sync sync,
                                            const StopCheck& stop)
 {
+    return copyFile (source, destination, sync, stop, true);
+}
+
+juce::Result utilities::copyFileAsNew (const juce::File& source, const juce::File& destination, Sync sync,
+                                       const StopCheck& stop)
+{
+    return copyFile (source, destination, sync, stop, false);
+}
+
+juce::Result utilities::copyFile (const juce::File& source, const juce::File& destination, Sync sync,
+                                  const StopCheck& stop, bool replacing)
+{
     if (source == destination)
         return RegularFile::exists (source) ? juce::Result::ok() : juce::Result::fail ("not a readable file");
 
@@ -377,10 +345,18 @@ juce::Result utilities::copyFileReplacing (const juce::File& source, const juce:
         return copied;
 
     // A folder in the destination's place refuses the rename, and stays.
-    if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+    auto moved = Move::failed;
+
+    if (! replacing)
+        moved = moveAsNew (temporary, destination);
+    else if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0)
+        moved = Move::moved;
+
+    if (moved != Move::moved)
     {
         temporary.deleteFile();
-        return juce::Result::fail ("the copy could not be put in place");
+        return juce::Result::fail (moved == Move::taken ? "another file took its name meanwhile"
+                                                        : "the copy could not be put in place");
     }
 
     return juce::Result::ok();
@@ -425,6 +401,47 @@ bool utilities::putInPlace (const juce::TemporaryFile& temporary)
     return ! temporary.getTargetFile().isDirectory() && temporary.overwriteTargetFileWithTemporary();
 }
 
+utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& to)
+{
+    const auto source = from.getFullPathName().toRawUTF8();
+    const auto destination = to.getFullPathName().toRawUTF8();
+
+   #if defined (__GLIBC__) && __GLIBC_PREREQ (2, 28)
+    const auto renamed = ::renameat2 (AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE);
+   #else
+    const auto renamed = (int) ::syscall (SYS_renameat2, AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE);
+   #endif
+
+    if (renamed == 0)
+        return Move::moved;
+
+    if (errno == EEXIST)
+        return Move::taken;
+
+    // A file system that refuses the flag (NFS, many FUSE ones) still refuses a second hard
+    // link under a taken name.
+    if (errno != EINVAL && errno != ENOSYS)
+        return Move::failed;
+
+    if (::link (source, destination) == 0)
+    {
+        ::unlink (source);
+        return Move::moved;
+    }
+
+    if (errno == EEXIST)
+        return Move::taken;
+
+    // One that has no hard links either leaves only a look before the rename.
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
+        return Move::failed;
+
+    if (to.exists())
+        return Move::taken;
+
+    return ::rename (source, destination) == 0 ? Move::moved : Move::failed;
+}
+
 juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted)
 {
     auto target = temporary.getTargetFile();
@@ -437,7 +454,7 @@ juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, boo
     // Bounded: a file system that answers every name with "taken" must not hold the run.
     for (int tries = 0; tries < 10000; ++tries)
     {
-        switch (moveIfFree (temporary.getFile(), target))
+        switch (moveAsNew (temporary.getFile(), target))
         {
             case Move::moved:  return target;
             case Move::failed: return {};

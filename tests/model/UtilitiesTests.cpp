@@ -457,11 +457,17 @@ TEST_F (UtilitiesTest, aPresetPutInPlaceAsNewNeverReplacesWhatTookItsName)
         EXPECT_EQ (placed.getFileName(), c.expected);
 
         if (placed != juce::File())
+        {
             EXPECT_EQ (placed.loadFileAsString(), "new kit");
+        }
 
         for (const auto& path : c.takenSince)
+        {
             if (! path.endsWithChar ('/'))
+            {
                 EXPECT_EQ (kitFolder.getChildFile (path).loadFileAsString(), "theirs") << path;
+            }
+        }
 
         temporary.reset();
         EXPECT_EQ (kitFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),

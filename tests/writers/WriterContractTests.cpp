@@ -124,6 +124,39 @@ TEST_F (WriterContractTest, aFolderListedOncePerRunStillSeesWhatOthersChangeInIt
     EXPECT_TRUE (copy.hasIdenticalContentTo (otherKick));
 }
 
+// A copy goes under a name found free; another run copying into the same folder may put a file
+// there before the copy lands. The copy never replaces it: the same sample is taken as it is,
+// and is not this kit's to remove; another file stays, and the copy fails as any other does.
+TEST_F (WriterContractTest, aCopyNeverReplacesAFileThatTookItsNameMeanwhile)
+{
+    const auto sample = makeSample ("kicks/Kick.wav", 300);
+    const auto other = makeSample ("other kicks/Kick.wav", 400);
+
+    for (const auto sameSample : { true, false })
+    {
+        SCOPED_TRACE (sameSample ? "the same sample" : "another file");
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (kitFolder().createDirectory());
+        logger->clear();
+
+        WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (contract, WriterContract::createMode, {});
+        drawUnread (sample);
+
+        const auto destination = contract.samples.sampleDestination (kitFolder());
+        ASSERT_EQ (destination.getFileName(), "Kick.wav");
+        ASSERT_TRUE ((sameSample ? sample : other).copyFileTo (destination));
+
+        EXPECT_EQ (contract.samples.copySampleTo (destination), sameSample);
+        EXPECT_TRUE (destination.hasIdenticalContentTo (sameSample ? sample : other));
+        EXPECT_EQ (logText().contains ("another file took its name meanwhile"), ! sameSample) << logText();
+
+        contract.samples.removeNewCopies();
+        EXPECT_TRUE (destination.existsAsFile());
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "a temporary file was left";
+    }
+}
+
 TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
 {
     const auto sample = makeSample ("kicks/Long.wav", 100000);
