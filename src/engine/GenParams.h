@@ -41,5 +41,6 @@ struct GenParams
     // A test's: called with each drawn sample once it is measured, before anything is made of it.
     std::function<void (const juce::File&)> sampleMeasured;
     juce::String outputName;
+    bool outputNameCounted = false; // the name starts with a counter (see utilities::nextFileName)
     juce::Array<juce::File> presetsOnTheirWay; // earlier kits', not in place yet: named as if they were
 };

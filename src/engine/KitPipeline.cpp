@@ -26,7 +26,7 @@ void KitPipeline::makeRoom()
 
 void KitPipeline::finishOldest()
 {
-    const auto kit = std::move (pendingKits.front());
+    auto kit = std::move (pendingKits.front());
     pendingKits.pop_front();
     auto laterLines = takeHeldLines();
     std::exception_ptr failure;
@@ -39,7 +39,14 @@ void KitPipeline::finishOldest()
     {
         failure = std::current_exception();
 
-        SampleCopies::removeNewCopies (kit.writers->contracts());
+        // A kit whose presets went in place stands, and commitKit counted it as they did; any
+        // other leaves nothing: its commit took back what it had placed, and its held files go
+        // with it before the folders made for the kit are removed.
+        if (kit.commit->placedPresets().isEmpty())
+        {
+            kit.commit.reset();
+            SampleCopies::removeNewCopies (kit.writers->contracts());
+        }
     }
 
     // The later kits' lines go on whatever became of this one.
@@ -62,28 +69,24 @@ void KitPipeline::finishOldest()
 
 void KitPipeline::commitKit (const KitWriters& writers, KitCommit& commit)
 {
-    commit.finishCommit();
-    bool written = false;
+    commit.placePresets();
+    const auto written = ! commit.placedPresets().isEmpty();
+
+    if (written)
+        report.addMade();
+
+    commit.logSaves();
 
     for (const auto* contract : writers.contracts())
-    {
-        if (contract == nullptr)
-            continue;
-
-        if (contract->saved)
-            written = true;
-        else
+        if (contract != nullptr && ! contract->saved)
             report.addShortfall (contract->formatName + " kit", "not written", contract->failure);
-    }
 
     logger->write ("Kit Processed Succesfully", false);
     logger->divider (false);
     logger->divider (false);
     logger->write ({}, true);
 
-    if (written)
-        report.addMade();
-    else
+    if (! written)
         report.addShortfall ("kit", "not written", "no file of the kit could be saved");
 }
 

@@ -32,8 +32,9 @@ public:
     // written or held again: one kit's failure never loses another kit's lines or count.
     void finishAll();
 
-    // finishAll for a run that ends by an error: a kit that fails is dropped, leaving nothing
-    // behind, and the others are finished.
+    // finishAll for a run that ends by an error: a kit that fails before its presets are in
+    // place is dropped, leaving nothing behind, one that fails after them stands and is counted,
+    // and the others are finished.
     void finishRest();
 
     // Drops the kits on their way unfinished, and the lines held for them.

@@ -17,9 +17,10 @@
 class RunHelpers
 {
 public:
-    enum class Work { measuring, checksums, compression, kitSync };
+    enum class Work { measuring, checksums, compression, kitSync, presetPlacement };
 
-    // Runs at the start of every job of the helpers' threads: where a test makes one throw.
+    // Runs at the start of every job of the helpers' threads, and on the worker before each
+    // preset a kit puts in place: where a test makes one throw.
     using BeforeWork = std::function<void (Work)>;
 
     explicit RunHelpers (StopCheck stopCheck = {}, BeforeWork beforeWork = {});

@@ -13,9 +13,16 @@
 #include <map>
 #include <set>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+ #define RENAME_NOREPLACE (1 << 0)
+#endif
 
 namespace
 {
@@ -271,27 +278,41 @@ void utilities::processFileName (const juce::File& kitFolder,
     // A counted name can be taken once files were deleted from the folder: the counter moves on
     // to the next free number, so the name keeps its shape. A words-only name has no counter and
     // gets " (2)", " (3)" ... instead.
+    auto name = words;
+
     if (numeric)
     {
-        for (int number = count + 1;; ++number)
-        {
-            auto name = digitsToText (number, 3);
+        name = digitsToText (count + 1, 3);
 
-            if (random && words.isNotEmpty())
-                name << ' ' << words;
-
-            if (! isTaken (name))
-            {
-                genParams->outputName = name;
-                return;
-            }
-        }
+        if (random && words.isNotEmpty())
+            name << ' ' << words;
     }
 
-    genParams->outputName = words;
+    while (isTaken (name))
+        name = nextFileName (name, numeric);
 
-    for (int copy = 2; isTaken (genParams->outputName); ++copy)
-        genParams->outputName = words + " (" + juce::String (copy) + ")";
+    genParams->outputName = name;
+    genParams->outputNameCounted = numeric;
+}
+
+juce::String utilities::nextFileName (const juce::String& name, bool counted)
+{
+    if (counted)
+    {
+        const auto digits = name.initialSectionContainingOnly ("0123456789");
+        return digitsToText (digits.getIntValue() + 1, 3) + name.substring (digits.length());
+    }
+
+    // "red fox (2)" moves on to "red fox (3)"; "red fox", and "(2)" alone, to "... (2)".
+    if (const auto open = name.lastIndexOf (" ("); open > 0 && name.endsWithChar (')'))
+    {
+        const auto copy = name.substring (open + 2, name.length() - 1);
+
+        if (copy.containsOnly ("0123456789") && copy.getIntValue() >= 2)
+            return name.substring (0, open) + " (" + juce::String (copy.getIntValue() + 1) + ")";
+    }
+
+    return name + " (2)";
 }
 
 juce::String utilities::digitsToText (int value, int width)
@@ -301,6 +322,18 @@ juce::String utilities::digitsToText (int value, int width)
 
 juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination, Sync sync,
                                            const StopCheck& stop)
+{
+    return copyFile (source, destination, sync, stop, true);
+}
+
+juce::Result utilities::copyFileAsNew (const juce::File& source, const juce::File& destination, Sync sync,
+                                       const StopCheck& stop)
+{
+    return copyFile (source, destination, sync, stop, false);
+}
+
+juce::Result utilities::copyFile (const juce::File& source, const juce::File& destination, Sync sync,
+                                  const StopCheck& stop, bool replacing)
 {
     if (source == destination)
         return RegularFile::exists (source) ? juce::Result::ok() : juce::Result::fail ("not a readable file");
@@ -312,10 +345,18 @@ juce::Result utilities::copyFileReplacing (const juce::File& source, const juce:
         return copied;
 
     // A folder in the destination's place refuses the rename, and stays.
-    if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+    auto moved = Move::failed;
+
+    if (! replacing)
+        moved = moveAsNew (temporary, destination);
+    else if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0)
+        moved = Move::moved;
+
+    if (moved != Move::moved)
     {
         temporary.deleteFile();
-        return juce::Result::fail ("the copy could not be put in place");
+        return juce::Result::fail (moved == Move::taken ? "another file took its name meanwhile"
+                                                        : "the copy could not be put in place");
     }
 
     return juce::Result::ok();
@@ -358,4 +399,70 @@ juce::Array<juce::File> utilities::syncFileSystemsOf (const juce::Array<juce::Fi
 bool utilities::putInPlace (const juce::TemporaryFile& temporary)
 {
     return ! temporary.getTargetFile().isDirectory() && temporary.overwriteTargetFileWithTemporary();
+}
+
+utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& to)
+{
+    const auto source = from.getFullPathName().toRawUTF8();
+    const auto destination = to.getFullPathName().toRawUTF8();
+
+   #if defined (__GLIBC__) && __GLIBC_PREREQ (2, 28)
+    const auto renamed = ::renameat2 (AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE);
+   #else
+    const auto renamed = (int) ::syscall (SYS_renameat2, AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE);
+   #endif
+
+    if (renamed == 0)
+        return Move::moved;
+
+    if (errno == EEXIST)
+        return Move::taken;
+
+    // A file system that refuses the flag (NFS, many FUSE ones) still refuses a second hard
+    // link under a taken name.
+    if (errno != EINVAL && errno != ENOSYS)
+        return Move::failed;
+
+    if (::link (source, destination) == 0)
+    {
+        ::unlink (source);
+        return Move::moved;
+    }
+
+    if (errno == EEXIST)
+        return Move::taken;
+
+    // One that has no hard links either leaves only a look before the rename.
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
+        return Move::failed;
+
+    if (to.exists())
+        return Move::taken;
+
+    return ::rename (source, destination) == 0 ? Move::moved : Move::failed;
+}
+
+juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted)
+{
+    auto target = temporary.getTargetFile();
+
+    if (target.isDirectory())
+        return {};
+
+    const auto extension = target.getFileExtension();
+
+    // Bounded: a file system that answers every name with "taken" must not hold the run.
+    for (int tries = 0; tries < 10000; ++tries)
+    {
+        switch (moveAsNew (temporary.getFile(), target))
+        {
+            case Move::moved:  return target;
+            case Move::failed: return {};
+            case Move::taken:  break;
+        }
+
+        target = target.getSiblingFile (nextFileName (target.getFileNameWithoutExtension(), counted) + extension);
+    }
+
+    return {};
 }

@@ -58,6 +58,10 @@ public:
                                  const std::shared_ptr<GenParams>& genParams,
                                  const juce::String& extension);
 
+    // The name a preset's name moves on to when it is taken: a counted name ("007", "007 red fox")
+    // to the next number, in the same shape; a words-only name to " (2)", " (3)" ...
+    static juce::String nextFileName (const juce::String& name, bool counted);
+
     // The value's digits, zero-padded on the left to at least the width.
     static juce::String digitsToText (int value, int width);
 
@@ -71,6 +75,17 @@ public:
     static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination,
                                            Sync sync = Sync::now, const StopCheck& stop = {});
 
+    // The same for a destination chosen because nothing was there: the copy never replaces what
+    // another program (another run into the same folder, say) has put there since, and fails
+    // instead, leaving that file as it is.
+    static juce::Result copyFileAsNew (const juce::File& source, const juce::File& destination,
+                                       Sync sync = Sync::now, const StopCheck& stop = {});
+
+    // A rename that never replaces what is at the destination, on any file system: "taken" when
+    // something is there.
+    enum class Move { moved, taken, failed };
+    static Move moveAsNew (const juce::File& file, const juce::File& destination);
+
     // Makes everything written to the file systems that hold these files or folders reach the
     // disk, one sync per file system. Returns those of them whose file system was not synced.
     static juce::Array<juce::File> syncFileSystemsOf (const juce::Array<juce::File>& places);
@@ -79,7 +94,16 @@ public:
     // replaced: the framework's move would delete it when it is empty.
     static bool putInPlace (const juce::TemporaryFile& temporary);
 
+    // Moves a written temporary file to its target without ever replacing what is there: when
+    // another program (another run into the same folder, say) has taken the name since it was
+    // chosen, the file goes under the next free one (nextFileName). Returns the file it went to;
+    // an empty file when it could not be put in place, a folder in the target's place included.
+    static juce::File putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted);
+
 private:
+    static juce::Result copyFile (const juce::File& source, const juce::File& destination, Sync sync,
+                                  const StopCheck& stop, bool replacing);
+
     // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.
     static std::optional<juce::String> readCapped (juce::InputStream& source, juce::int64 maxBytes);
 };

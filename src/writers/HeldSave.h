@@ -29,6 +29,7 @@ struct HeldSave
         juce::File target;
         bool written = false;
         juce::String outputName; // the kit's, which the next kit's naming replaces
+        bool counted = false;    // the name starts with a counter
     };
 
     NuLogger::Lines lines;

@@ -54,28 +54,51 @@ bool KitCommit::commitSynced() const
 
 void KitCommit::finishCommit()
 {
-    const auto unsynced = syncKit();
-    syncedAhead = {};
-
-    for (int i = 0; i < contracts.size(); ++i)
-        if (auto* contract = contracts[i])
-            commitSave (*contract, saves[(size_t) i], unsynced);
+    placePresets();
+    logSaves();
 }
 
-void KitCommit::commitSave (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced)
+void KitCommit::placePresets()
+{
+    const auto unsynced = syncKit();
+    syncedAhead = {};
+    outcomes.clear();
+    outcomes.reserve ((size_t) contracts.size());
+    placed.clearQuick();
+
+    // Room for every preset beforehand: one put in place is always known to be taken back.
+    placed.ensureStorageAllocated (contracts.size());
+
+    try
+    {
+        for (int i = 0; i < contracts.size(); ++i)
+            outcomes.push_back (contracts[i] != nullptr ? placeSave (*contracts[i], saves[(size_t) i], unsynced)
+                                                        : Outcome());
+    }
+    catch (...)
+    {
+        takeBack();
+        throw;
+    }
+}
+
+void KitCommit::logSaves()
+{
+    for (int i = 0; i < contracts.size() && i < (int) outcomes.size(); ++i)
+        if (auto* contract = contracts[i])
+            logSave (*contract, saves[(size_t) i], outcomes[(size_t) i]);
+}
+
+KitCommit::Outcome KitCommit::placeSave (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced)
 {
     save.syncStarted = false;
 
-    for (const auto& [text, toDisplay] : save.lines)
-        contract.log (text, toDisplay);
-
-    save.lines.clear();
-
     if (! save.exported.has_value())
-        return;
+        return {};
 
-    const auto [target, written, outputName] = *save.exported;
+    const auto [target, written, outputName, counted] = *save.exported;
     save.exported.reset();
+    Outcome outcome { true, target, outputName, false };
     auto held = std::move (save.file);
     auto whole = written;
 
@@ -86,10 +109,53 @@ void KitCommit::commitSave (WriterContract& contract, HeldSave& save, const juce
         save.document.reset();
     }
 
-    const auto placed = whole && (held == nullptr || (! unsynced.contains (held->getFile())
-                                                      && contract.samples.placedSamplesExist()
-                                                      && utilities::putInPlace (*held)));
-    contract.logExport (target, placed, outputName);
+    if (! whole || (held != nullptr && (unsynced.contains (held->getFile()) || ! contract.samples.placedSamplesExist())))
+        return outcome;
+
+    if (held == nullptr)
+    {
+        outcome.placed = true;
+        return outcome;
+    }
+
+    if (contract.helpers != nullptr)
+        contract.helpers->aboutToWork (RunHelpers::Work::presetPlacement);
+
+    const auto file = utilities::putInPlaceAsNew (*held, counted);
+
+    if (file == juce::File())
+        return outcome;
+
+    placed.add (file);
+    outcome.placed = true;
+
+    if (file != target)
+    {
+        outcome.target = file;
+        outcome.name = file.getFileNameWithoutExtension();
+    }
+
+    return outcome;
+}
+
+void KitCommit::logSave (WriterContract& contract, HeldSave& save, const Outcome& outcome)
+{
+    for (const auto& [text, toDisplay] : save.lines)
+        contract.log (text, toDisplay);
+
+    save.lines.clear();
+
+    if (outcome.exported)
+        contract.logExport (outcome.target, outcome.placed, outcome.name);
+}
+
+void KitCommit::takeBack()
+{
+    // Each was put under a name nothing held, so it is this commit's own.
+    for (const auto& file : placed)
+        file.deleteFile();
+
+    placed.clearQuick();
 }
 
 void KitCommit::syncAhead()

@@ -8,10 +8,11 @@
 
 // A kit's presets and copies reach the disk together. While held, each create-mode save
 // writes its preset to a temporary file beside its target and keeps the lines it logs;
-// commitSaves then syncs the kit's copies and presets, one sync per file system, and in the
-// writers' order logs each save's lines and outcome and puts its preset in place. So no preset
-// lies under its name before it is whole on the disk, and the log reads as if each save had
-// been done in turn. A preset whose file system could not be synced is not written.
+// commitSaves then syncs the kit's copies and presets, one sync per file system, puts the
+// presets in place, never over a file, and in the writers' order logs each save's lines and
+// outcome. So no preset lies under its name before it is whole on the disk, and the log reads
+// as if each save had been done in turn. A preset whose file system could not be synced is not
+// written.
 //
 // One object commits one kit and keeps its held saves; the kit's writers outlive it.
 class KitCommit
@@ -34,6 +35,17 @@ public:
     void beginCommit();
     bool commitSynced() const;
     void finishCommit();
+
+    // finishCommit in two steps. placePresets waits for the sync and puts every preset in place
+    // before any line of the saves is logged: a kit is committed whole or not at all, so when it
+    // fails half way it takes back the presets it placed, and no line ever names one of them.
+    // logSaves then logs each save's lines and outcome, naming the file its preset went to.
+    void placePresets();
+    void logSaves();
+
+    // The presets this commit put in place; none when it failed before all of them were. Once
+    // they are, the kit stands, whatever fails after.
+    const juce::Array<juce::File>& placedPresets() const { return placed; }
 
     // Starts syncing what the kit's writers have copied and hold so far on a thread of its
     // own, for a save that mostly waits (Sitala's archive, for its samples' compression):
@@ -71,11 +83,25 @@ private:
     // returns all that could not be.
     juce::Array<juce::File> syncKit();
 
-    // The held save's lines and outcome, and its preset put in place unless it is unsynced.
-    static void commitSave (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced);
+    // What became of a held save's preset.
+    struct Outcome
+    {
+        bool exported = false; // the writer reported its save
+        juce::File target;     // where the preset went, or was to go
+        juce::String name;     // the target's, without its extension
+        bool placed = false;
+    };
+
+    // The held save's preset put in place unless it is unsynced or its samples are gone, under the
+    // next free name when another program has taken its own since it was chosen.
+    Outcome placeSave (WriterContract& contract, HeldSave& save, const juce::Array<juce::File>& unsynced);
+    static void logSave (WriterContract& contract, HeldSave& save, const Outcome& outcome);
+    void takeBack();
 
     const juce::Array<WriterContract*> contracts;
     std::vector<HeldSave> saves; // one for each of the contracts
+    std::vector<Outcome> outcomes; // likewise, once placed
+    juce::Array<juce::File> placed;
     std::shared_future<Synced> syncedAhead;
 
     JUCE_DECLARE_NON_COPYABLE (KitCommit)

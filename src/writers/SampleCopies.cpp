@@ -245,8 +245,13 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
 bool SampleCopies::copySampleTo (const juce::File& destination)
 {
     const auto sourceStamp = FileStamp::of (contract.params->sampleFile);
-    const auto copied = utilities::copyFileReplacing (contract.params->sampleFile, destination, utilities::Sync::later,
-                                                      contract.helpers != nullptr ? contract.helpers->stop : StopCheck());
+    const auto copied = utilities::copyFileAsNew (contract.params->sampleFile, destination, utilities::Sync::later,
+                                                  contract.helpers != nullptr ? contract.helpers->stop : StopCheck());
+
+    // Another run copying into the same folder may have put the same sample under its name
+    // meanwhile: the kit takes that file, which is not this kit's own to remove.
+    if (copied.failed() && isFile (destination) && sameContent (destination, contract.params->sampleFile))
+        return true;
 
     if (copied.wasOk() && ! MeasuredSample::isWholeCopy (*contract.params, destination))
     {
@@ -336,19 +341,26 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
 
         if (! isFile (placed.file))
         {
-            if (! converted.getFile().moveFileTo (placed.file))
+            const auto moved = utilities::moveAsNew (converted.getFile(), placed.file) == utilities::Move::moved;
+
+            // Another run converting into the same folder may have put the same WAV under its name
+            // meanwhile: the kit takes that file, as one already there.
+            if (! moved && ! (isFile (placed.file) && sameContent (placed.file, converted.getFile())))
             {
                 showCopyFailure (placed.file, "the converted WAV could not be put in place");
                 return {};
             }
 
-            copiedInto.addIfNotAlreadyThere (destinationFolder);
-            madeThisKit.add (placed.file);
+            if (moved)
+            {
+                copiedInto.addIfNotAlreadyThere (destinationFolder);
+                madeThisKit.add (placed.file);
 
-            if (copiedLine.isNotEmpty())
-                contract.log (copiedLine);
+                if (copiedLine.isNotEmpty())
+                    contract.log (copiedLine);
 
-            return placed;
+                return placed;
+            }
         }
     }
     else

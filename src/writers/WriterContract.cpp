@@ -164,7 +164,7 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
 void WriterContract::reportExport (const juce::File& target, bool written)
 {
     if (heldSave != nullptr)
-        heldSave->exported = HeldSave::Export { target, written, params->outputName };
+        heldSave->exported = HeldSave::Export { target, written, params->outputName, params->outputNameCounted };
     else
         logExport (target, written, params->outputName);
 }

@@ -5,6 +5,7 @@
 #include "support/RunInProcess.h"
 
 #include "engine/ScanThread.h"
+#include "model/SettingsFile.h"
 #include "model/staticIDs.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <regex>
 #include <set>
@@ -294,6 +296,95 @@ TEST (CreateRun, kitsFollowOneAnotherInTheirNumbersAndInTheLog)
 
         for (int pad = 0; pad < 16; ++pad)
             EXPECT_EQ (sampleNameOf (instruments[(size_t) pad]), kits[k].samples[pad]) << "pad " << pad;
+    }
+}
+
+// Two runs at once into the same export folders, from two application-data folders (two users,
+// or the window and the headless runner), both choosing the same names: neither replaces a kit
+// of the other, and each run's count is the number of files its "Exported: " lines name.
+TEST (CreateRun, twoRunsAtOnceIntoTheSameFoldersKeepEveryKit)
+{
+    struct Case
+    {
+        const char* naming;
+        const char* numeric;
+        const char* random;
+    };
+
+    const Case cases[] = { { "counter only", "1", "0" }, { "words only", "0", "1" } };
+    const juce::StringArray formats { "xpm", "adg", "speedkit", "taldrum", "sitala" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.naming);
+        RunFixture fixture;
+        fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("hits", 20, "Hit"));
+        fixture.enableAllFormatsWithCopies();
+        fixture.options().setProperty (iNumeric, c.numeric, nullptr);
+        fixture.options().setProperty (iRandomName, c.random, nullptr);
+        fixture.options().setProperty (iExportTotal, "10", nullptr);
+        SettingsFile::save (fixture.settings, fixture.readSettingsFile());
+
+        const juce::Array<juce::File> appData { fixture.appData, fixture.appData.getSiblingFile ("Second") };
+        ASSERT_TRUE (appData[0].copyDirectoryTo (appData[1]));
+
+        // Each run ends by itself or is ended at runProgram's deadline.
+        std::vector<std::future<RunFixture::Result>> running;
+
+        for (const auto& folder : appData)
+            running.push_back (std::async (std::launch::async, [folder]
+            {
+                return RunFixture::runProgram ({ BEATLOOM_RUNNER, "--app-data", folder.getFullPathName() });
+            }));
+
+        std::vector<RunFixture::Result> results;
+
+        for (auto& run : running)
+            results.push_back (run.get());
+
+        std::map<juce::String, juce::StringArray> onDisk; // file names by extension
+
+        for (const auto& root : { fixture.mpcOut.getParentDirectory(), fixture.home.getMusic() })
+            for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
+                if (formats.contains (file.getFileExtension().substring (1)) && ! file.getFileName().startsWith ("."))
+                    onDisk[file.getFileExtension().substring (1)].add (file.getFileName());
+
+        std::map<juce::String, juce::StringArray> claimed; // by either run, by extension
+
+        for (size_t r = 0; r < results.size(); ++r)
+        {
+            SCOPED_TRACE ("run " + juce::String ((int) r + 1));
+            const auto& result = results[r];
+            EXPECT_EQ (result.exitCode, 0) << result.output.getLastCharacters (300);
+
+            const auto log = appData[(int) r].getChildFile ("log.txt").loadFileAsString();
+            const auto count = log.upToLastOccurrenceOf (" PRESETS CREATED!", false, false)
+                                  .fromLastOccurrenceOf ("\n", false, false).getIntValue();
+            EXPECT_EQ (count, 10) << log.getLastCharacters (300);
+
+            std::map<juce::String, juce::StringArray> named;
+
+            for (const auto& line : juce::StringArray::fromLines (log))
+            {
+                if (! line.startsWith ("Exported: "))
+                    continue;
+
+                const auto name = line.fromFirstOccurrenceOf (": ", false, false);
+                const auto extension = name.fromLastOccurrenceOf (".", false, false);
+                EXPECT_TRUE (onDisk[extension].contains (name)) << name << " is not on the disk";
+                EXPECT_FALSE (claimed[extension].contains (name)) << name << " is named by both runs";
+                named[extension].addIfNotAlreadyThere (name);
+            }
+
+            for (const auto& format : formats)
+            {
+                EXPECT_EQ (named[format].size(), count) << format;
+                claimed[format].addArray (named[format]);
+            }
+        }
+
+        for (const auto& format : formats)
+            EXPECT_EQ (onDisk[format].size(), 20) << format;
     }
 }
 

@@ -416,6 +416,82 @@ TEST_F (UtilitiesTest, processFileNameInAFolderNotYetMade)
     EXPECT_EQ (params->outputName, "001 red fox");
 }
 
+// A preset goes in place under its name, or, when another program has taken that name since
+// it was chosen, under the next free one of the same shape: what took the name stays as it was.
+TEST_F (UtilitiesTest, aPresetPutInPlaceAsNewNeverReplacesWhatTookItsName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* target;
+        bool counted;
+        juce::StringArray takenSince;
+        const char* expected; // empty: not put in place
+    };
+
+    const Case cases[] = {
+        { "a free name", "001.xpm", true, {}, "001.xpm" },
+        { "a counted name taken", "001.xpm", true, { "001.xpm" }, "002.xpm" },
+        { "the next ones too", "001 red fox.xpm", true, { "001 red fox.xpm", "002 red fox.xpm" }, "003 red fox.xpm" },
+        { "a name with a dot in it", "009 Mr. Big.xpm", true, { "009 Mr. Big.xpm" }, "010 Mr. Big.xpm" },
+        { "a words-only name taken", "red fox.adg", false, { "red fox.adg", "red fox (2).adg" }, "red fox (3).adg" },
+        { "a folder in its place", "001.xpm", true, { "001.xpm/" }, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto kitFolder = folder.getChildFile (c.name);
+        ASSERT_TRUE (kitFolder.createDirectory());
+        const auto target = kitFolder.getChildFile (c.target);
+        auto temporary = utilities::writeBeside (target, "new kit", 7);
+        ASSERT_NE (temporary, nullptr);
+
+        for (const auto& path : c.takenSince)
+        {
+            const auto entry = kitFolder.getChildFile (path);
+            ASSERT_TRUE (path.endsWithChar ('/') ? entry.createDirectory().wasOk() : entry.replaceWithText ("theirs"));
+        }
+
+        const auto placed = utilities::putInPlaceAsNew (*temporary, c.counted);
+        EXPECT_EQ (placed.getFileName(), c.expected);
+
+        if (placed != juce::File())
+        {
+            EXPECT_EQ (placed.loadFileAsString(), "new kit");
+        }
+
+        for (const auto& path : c.takenSince)
+        {
+            if (! path.endsWithChar ('/'))
+            {
+                EXPECT_EQ (kitFolder.getChildFile (path).loadFileAsString(), "theirs") << path;
+            }
+        }
+
+        temporary.reset();
+        EXPECT_EQ (kitFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
+                   c.takenSince.size() + (placed != juce::File() ? 1 : 0)) << "no temporary file is left";
+    }
+}
+
+TEST (Utilities, aTakenNameMovesOnInItsOwnShape)
+{
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        { "001", true, "002" },
+        { "009 red fox", true, "010 red fox" },
+        { "999", true, "1000" },
+        { "001 808 boom", true, "002 808 boom" },
+        { "red fox", false, "red fox (2)" },
+        { "red fox (2)", false, "red fox (3)" },
+        { "808 boom", false, "808 boom (2)" },
+        { "take (1)", false, "take (1) (2)" },
+    };
+
+    for (const auto& [name, counted, expected] : cases)
+        EXPECT_EQ (utilities::nextFileName (name, counted), expected) << name;
+}
+
 TEST_F (UtilitiesTest, replacingAFileThatCannotBeWrittenWhollyKeepsTheOldOne)
 {
     const auto target = folder.getChildFile ("kit.xpm");

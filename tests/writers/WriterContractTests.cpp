@@ -124,6 +124,39 @@ TEST_F (WriterContractTest, aFolderListedOncePerRunStillSeesWhatOthersChangeInIt
     EXPECT_TRUE (copy.hasIdenticalContentTo (otherKick));
 }
 
+// A copy goes under a name found free; another run copying into the same folder may put a file
+// there before the copy lands. The copy never replaces it: the same sample is taken as it is,
+// and is not this kit's to remove; another file stays, and the copy fails as any other does.
+TEST_F (WriterContractTest, aCopyNeverReplacesAFileThatTookItsNameMeanwhile)
+{
+    const auto sample = makeSample ("kicks/Kick.wav", 300);
+    const auto other = makeSample ("other kicks/Kick.wav", 400);
+
+    for (const auto sameSample : { true, false })
+    {
+        SCOPED_TRACE (sameSample ? "the same sample" : "another file");
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (kitFolder().createDirectory());
+        logger->clear();
+
+        WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (contract, WriterContract::createMode, {});
+        drawUnread (sample);
+
+        const auto destination = contract.samples.sampleDestination (kitFolder());
+        ASSERT_EQ (destination.getFileName(), "Kick.wav");
+        ASSERT_TRUE ((sameSample ? sample : other).copyFileTo (destination));
+
+        EXPECT_EQ (contract.samples.copySampleTo (destination), sameSample);
+        EXPECT_TRUE (destination.hasIdenticalContentTo (sameSample ? sample : other));
+        EXPECT_EQ (logText().contains ("another file took its name meanwhile"), ! sameSample) << logText();
+
+        contract.samples.removeNewCopies();
+        EXPECT_TRUE (destination.existsAsFile());
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "a temporary file was left";
+    }
+}
+
 TEST_F (WriterContractTest, failedCopyLeavesNothingAndTheKitRefersToTheSample)
 {
     const auto sample = makeSample ("kicks/Long.wav", 100000);
@@ -273,6 +306,36 @@ TEST_F (WriterContractTest, heldSavesReachTheirNamesAndTheLogOnlyWhenCommitted)
             EXPECT_EQ (lines[exported + 5].startsWith (">> MPC: 001 kit.xpm could not be written: "), asTree) << logText();
         }
     }
+}
+
+// A kit's preset never replaces a file another run put under its name after the kit chose it:
+// it goes under the next free name, and the kit's lines name that file.
+TEST_F (WriterContractTest, aHeldPresetWhoseNameWasTakenSinceGoesUnderTheNextFreeOne)
+{
+    setOption (iNumeric, "1");
+    setOption (iRandomName, "0");
+
+    WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+    prepare (contract, WriterContract::createMode, {});
+    KitCommit kit (juce::Array<WriterContract*> { &contract });
+    kit.holdSaves();
+
+    const auto target = contract.prepareCreateTarget ("saving");
+    ASSERT_EQ (target.getFileName(), "001.speedkit");
+    contract.reportExport (target, contract.saveData (target, "ours", 4));
+
+    ASSERT_TRUE (target.replaceWithText ("theirs"));
+    ASSERT_TRUE (kitFolder().getChildFile ("002.speedkit").replaceWithText ("theirs too"));
+    kit.commitSaves();
+
+    EXPECT_TRUE (contract.saved);
+    EXPECT_EQ (target.loadFileAsString(), "theirs");
+    EXPECT_EQ (kitFolder().getChildFile ("002.speedkit").loadFileAsString(), "theirs too");
+    EXPECT_EQ (kitFolder().getChildFile ("003.speedkit").loadFileAsString(), "ours");
+    EXPECT_EQ (kit.placedPresets(), juce::Array<juce::File> { kitFolder().getChildFile ("003.speedkit") });
+    EXPECT_TRUE (logLines().contains ("Exported: 003.speedkit")) << logText();
+    EXPECT_FALSE (logText().contains ("001.speedkit")) << logText();
+    EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary file was left";
 }
 
 // Values reach presets in general notation with six significant digits, as printf's "%.6g"
