@@ -7,6 +7,8 @@
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
+#include <new>
+
 ScanThread::ScanThread()
     : juce::Thread ("Beatloom Process")
 {
@@ -142,6 +144,10 @@ void ScanThread::runGuarded()
         createAllPresets();
         endRunHelpers();
         return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        failure = "not enough memory";
     }
     catch (const std::exception& e)
     {

@@ -6,6 +6,7 @@
 #include "RegularFile.h"
 #include "SettingsValue.h"
 #include "TemporaryFiles.h"
+#include "ZlibDeflater.h"
 #include "staticIDs.h"
 #include "engine/GenParams.h"
 
@@ -130,29 +131,26 @@ bool utilities::gzipStreamToFile (juce::InputStream& source, const juce::File& d
 std::optional<juce::MemoryBlock> utilities::gzipped (juce::InputStream& source)
 {
     juce::MemoryOutputStream compressed;
+    ZlibDeflater gzip (compressed, 1, ZlibDeflater::Format::gzip);
+    juce::HeapBlock<char, true> block (8192);
 
+    for (;;)
     {
-        juce::GZIPCompressorOutputStream gzip (compressed, 1, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        juce::HeapBlock<char, true> block (8192);
+        const auto numRead = source.read (block, 8192);
 
-        for (;;)
-        {
-            const auto numRead = source.read (block, 8192);
+        if (numRead < 0)
+            return {};
 
-            if (numRead < 0)
-                return {};
+        if (numRead == 0)
+            break;
 
-            if (numRead == 0)
-                break;
-
-            if (! gzip.write (block, (size_t) numRead))
-                return {};
-        }
-
-        // A file stream reads nothing after an error: only a source read to its end counts.
-        if (! source.isExhausted())
+        if (! gzip.write (block, (size_t) numRead))
             return {};
     }
+
+    // A file stream reads nothing after an error: only a source read to its end counts.
+    if (! source.isExhausted() || ! gzip.finish())
+        return {};
 
     return compressed.getMemoryBlock();
 }
@@ -170,7 +168,9 @@ std::unique_ptr<juce::TemporaryFile> utilities::writeBeside (const juce::File& d
     auto temporary = std::make_unique<juce::TemporaryFile> (destination, TemporaryFiles::beside (destination));
 
     {
-        juce::FileOutputStream output (temporary->getFile(), 16384);
+        // Unbuffered: the stream does not check that it got its buffer, and would write
+        // through a null pointer when memory is short. The data goes in one write anyway.
+        juce::FileOutputStream output (temporary->getFile(), 0);
 
         if (output.failedToOpen() || ! output.write (data, size))
             return {};
