@@ -7,8 +7,6 @@
 #include "model/SettingsValue.h"
 #include "model/staticIDs.h"
 
-#include <new>
-
 ScanThread::ScanThread()
     : juce::Thread ("Beatloom Process")
 {
@@ -144,10 +142,6 @@ void ScanThread::runGuarded()
         createAllPresets();
         endRunHelpers();
         return;
-    }
-    catch (const std::bad_alloc&)
-    {
-        failure = "not enough memory";
     }
     catch (const std::exception& e)
     {

@@ -125,7 +125,7 @@ TEST_F (RunHelpersInRun, aStreamOrBufferShortOfMemoryEndsTheRunWithAnErrorAndNot
         const auto kits = worker->kitCount.load();
         EXPECT_LT (kits, 6);
         EXPECT_TRUE (worker->lastRunClosed.load());
-        EXPECT_TRUE (fixture->log().endsWith ("\n>> The run was ended by an error: not enough memory\n"
+        EXPECT_TRUE (fixture->log().endsWith ("\n>> The run was ended by an error: std::bad_alloc\n"
                                               "\nEnded by an error. " + juce::String (kits) + " PRESETS CREATED!\n"))
             << fixture->log().getLastCharacters (300);
 
