@@ -101,12 +101,14 @@ TEST_F (RunHelpersInRun, aStreamOrBufferShortOfMemoryEndsTheRunWithAnErrorAndNot
         const char* what;
         std::function<void (int)> failAfter;
         int successes;
+        bool sitala; // else the first compressor is Live's preset's
     };
 
-    const Case cases[] = { { "compressor set-up, first", ZlibDeflater::failSetUpAfter, 0 },
-                           { "compressor set-up, later", ZlibDeflater::failSetUpAfter, 20 },
-                           { "read buffer, first", BufferedSource::failBufferAfter, 0 },
-                           { "read buffer, later", BufferedSource::failBufferAfter, 150 } };
+    const Case cases[] = { { "compressor set-up, first", ZlibDeflater::failSetUpAfter, 0, true },
+                           { "compressor set-up, later", ZlibDeflater::failSetUpAfter, 20, true },
+                           { "compressor set-up, Live's preset", ZlibDeflater::failSetUpAfter, 0, false },
+                           { "read buffer, first", BufferedSource::failBufferAfter, 0, true },
+                           { "read buffer, later", BufferedSource::failBufferAfter, 150, true } };
 
     fixture->setSlotForAllPads (0, fixture->makeSampleFolder ("hits", 64, "Hit"));
     fixture->enableAllFormatsWithCopies();
@@ -116,6 +118,7 @@ TEST_F (RunHelpersInRun, aStreamOrBufferShortOfMemoryEndsTheRunWithAnErrorAndNot
     {
         SCOPED_TRACE (c.what);
         fixture->options().setProperty (iExportTotal, "6", nullptr);
+        fixture->options().setProperty (iSitalaEnable, c.sitala ? "1" : "0", nullptr);
 
         const auto kitsBefore = fixture->kitsByFormat (liveFolders());
         c.failAfter (c.successes);
@@ -132,7 +135,8 @@ TEST_F (RunHelpersInRun, aStreamOrBufferShortOfMemoryEndsTheRunWithAnErrorAndNot
         const auto onDisk = fixture->kitsByFormat (liveFolders());
 
         for (const auto* format : { "xpm", "adg", "speedkit", "taldrum", "sitala" })
-            EXPECT_EQ (kitsOf (onDisk, format) - kitsOf (kitsBefore, format), kits) << format;
+            EXPECT_EQ (kitsOf (onDisk, format) - kitsOf (kitsBefore, format),
+                       c.sitala || juce::String (format) != "sitala" ? kits : 0) << format;
 
         EXPECT_TRUE (fixture->temporariesLeft (liveFolders()).isEmpty())
             << fixture->temporariesLeft (liveFolders()).joinIntoString ("\n");
