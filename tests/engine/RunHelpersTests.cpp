@@ -5,6 +5,7 @@
 #include "model/BufferedSource.h"
 #include "model/SettingsFile.h"
 #include "model/ZlibDeflater.h"
+#include "model/ZlibInflater.h"
 #include "model/staticIDs.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,9 @@ TEST_F (RunHelpersInRun, aStreamOrBufferShortOfMemoryEndsTheRunWithAnErrorAndNot
         bool sitala; // else the first compressor is Live's preset's
     };
 
-    const Case cases[] = { { "compressor set-up, first", ZlibDeflater::failSetUpAfter, 0, true },
+    // The templates are read once, at the first run.
+    const Case cases[] = { { "decompressor set-up, templates", ZlibInflater::failSetUpAfter, 0, true },
+                           { "compressor set-up, first", ZlibDeflater::failSetUpAfter, 0, true },
                            { "compressor set-up, later", ZlibDeflater::failSetUpAfter, 20, true },
                            { "compressor set-up, Live's preset", ZlibDeflater::failSetUpAfter, 0, false },
                            { "read buffer, first", BufferedSource::failBufferAfter, 0, true },
