@@ -7,18 +7,20 @@ std::atomic<int> BufferedSource::buffersBeforeFailure { -1 };
 
 namespace
 {
-    int checkedSize (int bytes, std::atomic<int>& beforeFailure)
+    // No more than the source holds: most samples are smaller than the buffer asked for.
+    int checkedSize (int bytes, juce::InputStream& source, std::atomic<int>& beforeFailure)
     {
         if (beforeFailure.load() >= 0 && beforeFailure.fetch_sub (1) == 0)
             throw std::bad_alloc();
 
-        return juce::jmax (16, bytes);
+        const auto length = source.getTotalLength();
+        return juce::jmax (16, length >= 0 ? (int) juce::jmin ((juce::int64) bytes, length) : bytes);
     }
 }
 
 BufferedSource::BufferedSource (juce::InputStream& sourceStream, int bufferBytes)
     : source (sourceStream),
-      bufferSize (checkedSize (bufferBytes, buffersBeforeFailure)),
+      bufferSize (checkedSize (bufferBytes, sourceStream, buffersBeforeFailure)),
       buffer ((size_t) bufferSize),
       bufferStart (sourceStream.getPosition()),
       bufferEnd (bufferStart),
