@@ -8,7 +8,8 @@
 
 // Deflates into a stream through zlib itself. juce::GZIPCompressorOutputStream cannot tell
 // that zlib had no memory for its state: it then writes nothing, and loops for ever as it
-// ends. This one throws std::bad_alloc instead, and writes nothing as it ends.
+// ends. This one throws std::bad_alloc instead, and writes nothing as it ends. It never
+// flushes its target either: a file stream's flush also syncs the file to the disk.
 class ZlibDeflater
 {
 public:

@@ -12,22 +12,6 @@ namespace
     {
         return (int) name.getNumBytesAsUTF8();
     }
-
-    // The compressor flushes its target when it ends, twice, and a file stream's flush also
-    // syncs the file to the disk: the archive's owner syncs it once, when it is finished.
-    class UnsyncedStream  : public juce::OutputStream
-    {
-    public:
-        explicit UnsyncedStream (juce::OutputStream& targetStream) : target (targetStream) {}
-
-        void flush() override {}
-        bool setPosition (juce::int64 position) override      { return target.setPosition (position); }
-        juce::int64 getPosition() override                    { return target.getPosition(); }
-        bool write (const void* data, size_t bytes) override  { return target.write (data, bytes); }
-
-    private:
-        juce::OutputStream& target;
-    };
 }
 
 ZipStreamWriter::ZipStreamWriter (juce::FileOutputStream& target)
@@ -72,8 +56,7 @@ bool ZipStreamWriter::addEntry (juce::InputStream& source, const juce::String& n
         return false;
 
     const auto dataStart = out.getPosition();
-    UnsyncedStream target (out);
-    return deflateInto (target, source, entry, stop) && endEntry (entry, dataStart);
+    return deflateInto (out, source, entry, stop) && endEntry (entry, dataStart);
 }
 
 std::optional<ZipStreamWriter::Deflated> ZipStreamWriter::deflate (juce::InputStream& source, const StopCheck& stop)
