@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -224,12 +225,22 @@ TEST (RunHelpersUnderAMemoryCap, runsShortOfMemoryEndWithTheirClosingLineAndLeav
         ASSERT_TRUE (AudioFixtures::write (large.getChildFile ("Take " + juce::String (i + 1) + ".wav"),
                                            AudioFixtures::Kind::wav, 44100.0, 2, 10 * 1024 * 1024));
 
-    // From a run that cannot start its threads to one that makes its kits but the last.
-    const char* const caps[] = { "260000", "290000" };
-
-    for (const auto* capKilobytes : caps)
+    // glibc reserves 64 MB of address space for each thread's arena, up to eight per core: with
+    // two arenas a cap means the same on any machine, from a run that cannot start its threads
+    // to one that makes its kits but the last. With glibc's own number, the threads that do
+    // start meet the cap at once; they are met again and again.
+    struct Cap
     {
-        SCOPED_TRACE (juce::String ("ulimit -v ") + capKilobytes);
+        const char* kilobytes;
+        const char* arenas;
+    };
+
+    std::vector<Cap> caps { { "260000", "2" }, { "290000", "2" } };
+    caps.insert (caps.end(), 8, { "256000", "" });
+
+    for (const auto& [capKilobytes, arenas] : caps)
+    {
+        SCOPED_TRACE (juce::String ("ulimit -v ") + capKilobytes + ", arenas " + arenas);
         RunFixture fixture;
         fixture.setSlot (0, hits, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 });
         fixture.setSlot (1, large, { 13, 14, 15 });
@@ -238,10 +249,9 @@ TEST (RunHelpersUnderAMemoryCap, runsShortOfMemoryEndWithTheirClosingLineAndLeav
 
         SettingsFile::save (fixture.settings, fixture.readSettingsFile());
         const auto result = RunFixture::runProgram ({ "/bin/sh", "-c",
-                                                      // glibc reserves 64 MB of address space for each thread's arena,
-                                                      // up to eight per core: two keep a cap's meaning on any machine.
                                                       juce::String ("ulimit -v ") + capKilobytes
-                                                          + " && export MALLOC_ARENA_MAX=2 && exec \"$0\" --app-data \"$1\"",
+                                                          + (*arenas != 0 ? juce::String (" && export MALLOC_ARENA_MAX=") + arenas : "")
+                                                          + " && exec \"$0\" --app-data \"$1\"",
                                                       BEATLOOM_RUNNER, fixture.appData.getFullPathName() });
 
         EXPECT_LT (result.exitCode, 128) << result.output;
