@@ -1,5 +1,6 @@
 #include "engine/SampleChecksums.h"
 
+#include "model/BufferedSource.h"
 #include "model/RegularFile.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -182,7 +183,7 @@ SampleChecksums::Hashed SampleChecksums::hash (const juce::File& file, const std
     hashed.opened = true;
 
     // The hash asks for 512 bytes at a time: each would be a call to the system.
-    juce::BufferedInputStream buffered (in, blockBytes);
+    BufferedSource buffered (in, blockBytes);
     StoppableStream stoppable (buffered, stop, stopCheck);
     hashed.md5 = juce::MD5 (stoppable).toHexString();
 

@@ -2,6 +2,7 @@
 
 #include "engine/AudioChunkList.h"
 #include "engine/PlatformAudioFormat.h"
+#include "model/BufferedSource.h"
 #include "model/RegularFile.h"
 
 #include <algorithm>
@@ -309,7 +310,7 @@ public:
 private:
     juce::FileInputStream fileStream;
     // The readers take a header a few bytes at a time.
-    juce::BufferedInputStream source { fileStream, SampleFormats::readBufferBytes };
+    BufferedSource source { fileStream, SampleFormats::readBufferBytes };
     const View view;
     juce::int64 position = 0;
 };
@@ -369,7 +370,7 @@ std::unique_ptr<juce::AudioFormatReader> SampleFormats::createReaderFor (const j
         if (! fileStream.openedOk())
             return {};
 
-        juce::BufferedInputStream in (fileStream, readBufferBytes);
+        BufferedSource in (fileStream, readBufferBytes);
         view.addFile (0, in.getTotalLength());
         in.read (magic, 4);
         in.setPosition (0);

@@ -6,6 +6,8 @@
 #include "RegularFile.h"
 #include "SettingsValue.h"
 #include "TemporaryFiles.h"
+#include "ZlibDeflater.h"
+#include "ZlibInflater.h"
 #include "staticIDs.h"
 #include "engine/GenParams.h"
 
@@ -53,6 +55,85 @@ namespace
             return name.startsWith (preset.getFileNameWithoutExtension() + "_temp");
         });
     }
+
+    // Where an entry's data lies in a ZIP archive.
+    struct ZipEntryPlace
+    {
+        juce::int64 dataStart = 0, size = 0;
+        bool compressed = false;
+    };
+
+    juce::int64 littleEndian32 (const char* bytes)  { return (juce::int64) juce::ByteOrder::littleEndianInt (bytes); }
+    int littleEndian16 (const char* bytes)          { return (int) juce::ByteOrder::littleEndianShort (bytes); }
+
+    std::optional<juce::MemoryBlock> readAt (juce::InputStream& in, juce::int64 start, juce::int64 size)
+    {
+        if (start < 0 || size < 0 || start + size > in.getTotalLength() || ! in.setPosition (start))
+            return std::nullopt;
+
+        juce::MemoryBlock bytes ((size_t) size);
+
+        if (in.read (bytes.getData(), (int) size) != (int) size)
+            return std::nullopt;
+
+        return bytes;
+    }
+
+    // The entry of exactly that name, found through the archive's end record and directory.
+    // juce::ZipFile reads them through buffers whose allocation it does not check.
+    std::optional<ZipEntryPlace> findZipEntry (juce::InputStream& in, const juce::String& entryName)
+    {
+        // The end record is the last 22 bytes but for a comment of at most 65535.
+        const auto total = in.getTotalLength();
+        const auto tailStart = juce::jmax ((juce::int64) 0, total - 22 - 65535);
+        const auto tail = readAt (in, tailStart, total - tailStart);
+
+        if (! tail.has_value())
+            return std::nullopt;
+
+        const auto* end = static_cast<const char*> (tail->getData());
+        auto at = (juce::int64) tail->getSize() - 22;
+
+        while (at >= 0 && littleEndian32 (end + at) != 0x06054b50)
+            --at;
+
+        if (at < 0)
+            return std::nullopt;
+
+        const auto count = littleEndian16 (end + at + 10);
+        const auto directory = readAt (in, littleEndian32 (end + at + 16), littleEndian32 (end + at + 12));
+
+        if (! directory.has_value())
+            return std::nullopt;
+
+        const auto* record = static_cast<const char*> (directory->getData());
+        const auto* const recordsEnd = record + directory->getSize();
+
+        for (int i = 0; i < count && recordsEnd - record >= 46 && littleEndian32 (record) == 0x02014b50; ++i)
+        {
+            const auto nameBytes = littleEndian16 (record + 28);
+
+            if (recordsEnd - record - 46 < nameBytes)
+                break;
+
+            if (juce::String::fromUTF8 (record + 46, nameBytes) == entryName)
+            {
+                const auto localHeader = littleEndian32 (record + 42);
+                const auto local = readAt (in, localHeader, 30);
+
+                if (! local.has_value() || littleEndian32 (static_cast<const char*> (local->getData())) != 0x04034b50)
+                    return std::nullopt;
+
+                const auto* header = static_cast<const char*> (local->getData());
+                return ZipEntryPlace { localHeader + 30 + littleEndian16 (header + 26) + littleEndian16 (header + 28),
+                                       littleEndian32 (record + 20), littleEndian16 (record + 10) != 0 };
+            }
+
+            record += 46 + nameBytes + littleEndian16 (record + 30) + littleEndian16 (record + 32);
+        }
+
+        return std::nullopt;
+    }
 }
 
 juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxBytes)
@@ -65,7 +146,7 @@ juce::String utilities::ungzipToString (const juce::File& file, juce::int64 maxB
     if (input.failedToOpen())
         return {};
 
-    juce::GZIPDecompressorInputStream gzip (&input, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    ZlibInflater gzip (input, ZlibInflater::Format::gzip);
     return readCapped (gzip, maxBytes).value_or (juce::String());
 }
 
@@ -137,29 +218,26 @@ bool utilities::gzipStreamToFile (juce::InputStream& source, const juce::File& d
 std::optional<juce::MemoryBlock> utilities::gzipped (juce::InputStream& source)
 {
     juce::MemoryOutputStream compressed;
+    ZlibDeflater gzip (compressed, 1, ZlibDeflater::Format::gzip);
+    juce::HeapBlock<char, true> block (8192);
 
+    for (;;)
     {
-        juce::GZIPCompressorOutputStream gzip (compressed, 1, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        juce::HeapBlock<char, true> block (8192);
+        const auto numRead = source.read (block, 8192);
 
-        for (;;)
-        {
-            const auto numRead = source.read (block, 8192);
+        if (numRead < 0)
+            return {};
 
-            if (numRead < 0)
-                return {};
+        if (numRead == 0)
+            break;
 
-            if (numRead == 0)
-                break;
-
-            if (! gzip.write (block, (size_t) numRead))
-                return {};
-        }
-
-        // A file stream reads nothing after an error: only a source read to its end counts.
-        if (! source.isExhausted())
+        if (! gzip.write (block, (size_t) numRead))
             return {};
     }
+
+    // A file stream reads nothing after an error: only a source read to its end counts.
+    if (! source.isExhausted() || ! gzip.finish())
+        return {};
 
     return compressed.getMemoryBlock();
 }
@@ -177,7 +255,9 @@ std::unique_ptr<juce::TemporaryFile> utilities::writeBeside (const juce::File& d
     auto temporary = std::make_unique<juce::TemporaryFile> (destination, TemporaryFiles::beside (destination));
 
     {
-        juce::FileOutputStream output (temporary->getFile(), 16384);
+        // Unbuffered: the stream does not check that it got its buffer, and would write
+        // through a null pointer when memory is short. The data goes in one write anyway.
+        juce::FileOutputStream output (temporary->getFile(), 0);
 
         if (output.failedToOpen() || ! output.write (data, size))
             return {};
@@ -209,15 +289,30 @@ juce::String utilities::getXmlStringFromZip (const juce::File& archive, const ju
     if (! RegularFile::exists (archive))
         return "-1";
 
-    juce::ZipFile zip (archive);
-    const auto index = zip.getIndexOfFileName (entryName, false);
+    juce::FileInputStream input (archive);
 
-    if (index >= 0)
-        if (std::unique_ptr<juce::InputStream> entry { zip.createStreamForEntry (index) })
-            if (auto text = readCapped (*entry, maxBytes))
-                return *text;
+    if (input.failedToOpen())
+        return "-1";
 
-    return "-1";
+    const auto entry = findZipEntry (input, entryName);
+
+    if (! entry.has_value())
+        return "-1";
+
+    juce::SubregionStream data (&input, entry->dataStart, entry->size, false);
+    std::optional<juce::String> text;
+
+    if (entry->compressed)
+    {
+        ZlibInflater inflater (data, ZlibInflater::Format::raw);
+        text = readCapped (inflater, maxBytes);
+    }
+    else
+    {
+        text = readCapped (data, maxBytes);
+    }
+
+    return text.value_or ("-1");
 }
 
 void utilities::processFileName (const juce::File& kitFolder,

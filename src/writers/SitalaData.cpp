@@ -329,7 +329,8 @@ bool SitalaData::writeArchive (const juce::File& target)
     juce::int64 written = 0;
 
     {
-        juce::FileOutputStream out (temporary->getFile());
+        // Unbuffered, as utilities::writeBeside writes: the samples go in blocks.
+        juce::FileOutputStream out (temporary->getFile(), 0);
 
         if (out.failedToOpen())
             return false;

@@ -3,6 +3,7 @@
 #include "engine/AudioChunkList.h"
 #include "engine/PlatformAudioFormat.h"
 #include "engine/SampleFormats.h"
+#include "model/BufferedSource.h"
 #include "model/RegularFile.h"
 
 namespace
@@ -21,7 +22,8 @@ namespace
 
     bool writeWav (juce::AudioFormatReader& reader, const juce::File& target)
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (target);
+        // Unbuffered, as utilities::writeBeside writes: the writer writes in blocks.
+        auto stream = std::make_unique<juce::FileOutputStream> (target, 0);
 
         if (! stream->openedOk())
             return false;
@@ -48,7 +50,7 @@ bool WavConversion::isWav (const juce::File& file)
     if (! fileStream.openedOk())
         return false;
 
-    juce::BufferedInputStream in (fileStream, SampleFormats::readBufferBytes);
+    BufferedSource in (fileStream, SampleFormats::readBufferBytes);
     const auto list = AudioChunkList::read (in);
     return list.has_value() && ! list->isAiff();
 }

@@ -175,6 +175,10 @@ void WriterContract::logExport (const juce::File& target, bool written, const ju
 
     if (! saved)
     {
+        // No kit names the copies made for this one. A later kit that found one of them
+        // in place is refused as it is put in place, as for any copy that went missing.
+        samples.removeNewCopies();
+
         if (target != juce::File())
             failure = refusal.isNotEmpty() ? refusal : whyNotWritten (target);
 

@@ -1,6 +1,6 @@
 #include "writers/ZipStreamWriter.h"
 
-#include <zlib.h>
+#include "model/ZlibDeflater.h"
 
 namespace
 {
@@ -12,22 +12,6 @@ namespace
     {
         return (int) name.getNumBytesAsUTF8();
     }
-
-    // The compressor flushes its target when it ends, twice, and a file stream's flush also
-    // syncs the file to the disk: the archive's owner syncs it once, when it is finished.
-    class UnsyncedStream  : public juce::OutputStream
-    {
-    public:
-        explicit UnsyncedStream (juce::OutputStream& targetStream) : target (targetStream) {}
-
-        void flush() override {}
-        bool setPosition (juce::int64 position) override      { return target.setPosition (position); }
-        juce::int64 getPosition() override                    { return target.getPosition(); }
-        bool write (const void* data, size_t bytes) override  { return target.write (data, bytes); }
-
-    private:
-        juce::OutputStream& target;
-    };
 }
 
 ZipStreamWriter::ZipStreamWriter (juce::FileOutputStream& target)
@@ -72,8 +56,7 @@ bool ZipStreamWriter::addEntry (juce::InputStream& source, const juce::String& n
         return false;
 
     const auto dataStart = out.getPosition();
-    UnsyncedStream target (out);
-    return deflateInto (target, source, entry, stop) && endEntry (entry, dataStart);
+    return deflateInto (out, source, entry, stop) && endEntry (entry, dataStart);
 }
 
 std::optional<ZipStreamWriter::Deflated> ZipStreamWriter::deflate (juce::InputStream& source, const StopCheck& stop)
@@ -81,8 +64,7 @@ std::optional<ZipStreamWriter::Deflated> ZipStreamWriter::deflate (juce::InputSt
     juce::MemoryOutputStream compressed;
     Entry entry;
 
-    // The compressor writes its last block as it ends, also when it ends by an exception, where
-    // an allocation that fails ends the program: the most it can write is taken first.
+    // The most it can write is taken first: the data is never copied as the block grows.
     if (const auto length = source.getTotalLength(); length > 0)
         compressed.preallocate ((size_t) entryBound (length, {}));
 
@@ -107,34 +89,32 @@ bool ZipStreamWriter::deflateInto (juce::OutputStream& target, juce::InputStream
                                    const StopCheck& stop)
 {
     uLong crc = crc32 (0, nullptr, 0);
+    ZlibDeflater deflater (target, compressionLevel, ZlibDeflater::Format::raw);
+    juce::HeapBlock<char, true> block (blockBytes);
 
+    for (;;)
     {
-        juce::GZIPCompressorOutputStream deflater (target, compressionLevel, juce::GZIPCompressorOutputStream::windowBitsRaw);
-        juce::HeapBlock<char, true> block (blockBytes);
+        if (stop (entry.size))
+            throw StopCheck::Interrupted();
 
-        for (;;)
-        {
-            if (stop (entry.size))
-                throw StopCheck::Interrupted();
+        const auto count = source.read (block, blockBytes);
 
-            const auto count = source.read (block, blockBytes);
+        if (count < 0)
+            return false;
 
-            if (count < 0)
-                return false;
+        if (count == 0)
+            break;
 
-            if (count == 0)
-                break;
+        crc = crc32 (crc, reinterpret_cast<const Bytef*> (block.get()), (uInt) count);
+        entry.size += count;
 
-            crc = crc32 (crc, reinterpret_cast<const Bytef*> (block.get()), (uInt) count);
-            entry.size += count;
-
-            // Checked as it grows: a file that grew since it was measured must not wrap its sizes.
-            if (entry.size > maxArchiveBytes || ! deflater.write (block, (size_t) count))
-                return false;
-        }
-
-        deflater.flush();
+        // Checked as it grows: a file that grew since it was measured must not wrap its sizes.
+        if (entry.size > maxArchiveBytes || ! deflater.write (block, (size_t) count))
+            return false;
     }
+
+    if (! deflater.finish())
+        return false;
 
     entry.crc = (juce::uint32) crc;
     return true;

@@ -1322,6 +1322,33 @@ TEST (CreateRun, samplesWhoseNamesDifferOnlyInLetterCaseStayApart)
     EXPECT_EQ (archive.getNumEntries(), 5);
 }
 
+// Kits that cannot be written whole (a full disk alike) while their small samples could be
+// copied leave none of those copies: no kit would name them.
+TEST (CreateRun, kitsThatCannotBeWrittenLeaveNoSampleCopies)
+{
+    RunFixture fixture;
+    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("hits", 16, "Hit"));
+    fixture.enableAllFormatsWithCopies();
+    fixture.options().setProperty (iExportTotal, "2", nullptr);
+
+    SettingsFile::save (fixture.settings, fixture.readSettingsFile());
+    RunFixture::Result result;
+
+    {
+        const FileSizeLimit roomForSamplesOnly (4096);
+        result = RunFixture::runProgram ({ BEATLOOM_RUNNER, "--app-data", fixture.appData.getFullPathName() });
+    }
+
+    const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains (" could not be written: ")) << result.output;
+    EXPECT_TRUE (fixture.kitsByFormat (liveFolders).empty());
+    EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
+        << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n");
+    EXPECT_TRUE (fixture.temporariesLeft (liveFolders).isEmpty())
+        << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
+}
+
 // Past a file-size limit (a full disk alike) the runner is not killed: the copy fails, no
 // partial sample is left, no pad names one, and the failure is shown.
 TEST (CreateRun, samplesThatCannotBeCopiedWholeLeaveNoPartialFile)

@@ -45,25 +45,6 @@ namespace
         };
     }
 
-    juce::String unpacked (const juce::File& file)
-    {
-        if (file.hasFileExtension ("adg"))
-        {
-            juce::FileInputStream in (file);
-            juce::GZIPDecompressorInputStream gzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
-            return gzip.readEntireStreamAsString();
-        }
-
-        if (file.hasFileExtension ("sitala"))
-        {
-            juce::ZipFile zip (file);
-            std::unique_ptr<juce::InputStream> kit (zip.createStreamForEntry (0));
-            return kit == nullptr ? juce::String() : kit->readEntireStreamAsString();
-        }
-
-        return file.loadFileAsString();
-    }
-
     juce::File onlyKitIn (const juce::File& folder, const juce::String& pattern)
     {
         const auto found = folder.findChildFiles (juce::File::findFiles, true, pattern);
@@ -166,7 +147,7 @@ TEST (HostileValuesRun, everyWrittenLevelIsFiniteAndInItsFormatsRange)
     for (const auto& [kit, find] : kits)
     {
         SCOPED_TRACE (kit.getFileName());
-        const auto text = unpacked (kit);
+        const auto text = RunFixture::kitText (kit);
         EXPECT_FALSE (std::regex_search (text.toStdString(), nonFinite));
 
         const auto xml = juce::XmlDocument::parse (text);
@@ -219,6 +200,6 @@ TEST (HostileValuesRun, samplesNamedInNoXmlTextGiveKitsThatLoadAgain)
         EXPECT_TRUE (loads);
 
         // libexpat, a conforming parser, reads it too.
-        EXPECT_NE (SafeXml::parse (unpacked (kit)), nullptr);
+        EXPECT_NE (SafeXml::parse (RunFixture::kitText (kit)), nullptr);
     }
 }

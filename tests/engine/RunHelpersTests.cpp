@@ -1,12 +1,18 @@
 #include "support/AudioFixtures.h"
 #include "support/RunInProcess.h"
+#include "support/TempFolder.h"
 
+#include "model/BufferedSource.h"
 #include "model/SettingsFile.h"
+#include "model/ZlibDeflater.h"
+#include "model/ZlibInflater.h"
 #include "model/staticIDs.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -87,6 +93,67 @@ TEST_F (RunHelpersInRun, aHelperWhoseWorkThrowsEndsTheRunWithAnErrorAndNothingLe
     }
 }
 
+// A framework stream or buffer that cannot have its memory would hang or crash the run; ours
+// throw instead, at the first use or half way through the run, on the worker or on a helper:
+// the run ends as an error, the kits in hand leave nothing, and the next run works.
+TEST_F (RunHelpersInRun, aStreamOrBufferShortOfMemoryEndsTheRunWithAnErrorAndNothingLeftBehind)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (int)> failAfter;
+        int successes;
+        bool sitala; // else the first compressor is Live's preset's
+    };
+
+    // The templates are read once, at the first run.
+    const Case cases[] = { { "decompressor set-up, templates", ZlibInflater::failSetUpAfter, 0, true },
+                           { "compressor set-up, first", ZlibDeflater::failSetUpAfter, 0, true },
+                           { "compressor set-up, later", ZlibDeflater::failSetUpAfter, 20, true },
+                           { "compressor set-up, Live's preset", ZlibDeflater::failSetUpAfter, 0, false },
+                           { "read buffer, first", BufferedSource::failBufferAfter, 0, true },
+                           { "read buffer, later", BufferedSource::failBufferAfter, 150, true } };
+
+    fixture->setSlotForAllPads (0, fixture->makeSampleFolder ("hits", 64, "Hit"));
+    fixture->enableAllFormatsWithCopies();
+    startWorker();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fixture->options().setProperty (iExportTotal, "6", nullptr);
+        fixture->options().setProperty (iSitalaEnable, c.sitala ? "1" : "0", nullptr);
+
+        const auto kitsBefore = fixture->kitsByFormat (liveFolders());
+        c.failAfter (c.successes);
+        runOnce();
+        c.failAfter (-1);
+
+        const auto kits = worker->kitCount.load();
+        EXPECT_LT (kits, 6);
+        EXPECT_TRUE (worker->lastRunClosed.load());
+        EXPECT_TRUE (fixture->log().endsWith ("\n>> The run was ended by an error: std::bad_alloc\n"
+                                              "\nEnded by an error. " + juce::String (kits) + " PRESETS CREATED!\n"))
+            << fixture->log().getLastCharacters (300);
+
+        const auto onDisk = fixture->kitsByFormat (liveFolders());
+
+        for (const auto* format : { "xpm", "adg", "speedkit", "taldrum", "sitala" })
+            EXPECT_EQ (kitsOf (onDisk, format) - kitsOf (kitsBefore, format),
+                       c.sitala || juce::String (format) != "sitala" ? kits : 0) << format;
+
+        EXPECT_TRUE (fixture->temporariesLeft (liveFolders()).isEmpty())
+            << fixture->temporariesLeft (liveFolders()).joinIntoString ("\n");
+        EXPECT_TRUE (fixture->copiesNamedByNoKit (liveFolders()).isEmpty())
+            << fixture->copiesNamedByNoKit (liveFolders()).joinIntoString ("\n");
+
+        fixture->options().setProperty (iExportTotal, "1", nullptr);
+        runOnce();
+
+        EXPECT_TRUE (fixture->log().endsWith ("\n1 PRESETS CREATED!\n\n\n")) << fixture->log().getLastCharacters (300);
+    }
+}
+
 // The closing line is written once every thread of the run has ended: the worker waits for the
 // message thread while it shows the line, so the threads are counted at that very moment.
 TEST_F (RunHelpersInRun, theRunsThreadsHaveEndedWhenItsClosingLineIsShown)
@@ -137,36 +204,53 @@ TEST_F (RunHelpersInRun, theRunsThreadsHaveEndedWhenItsClosingLineIsShown)
     }
 }
 
-// A sample of tens of megabytes in a process whose address space runs out: no signal ends the
-// program, the run closes, and no temporary file stays.
-TEST (RunHelpersUnderAMemoryCap, aRunShortOfMemoryEndsWithItsClosingLine)
+// Real-sized samples (drum hits and three 40 MiB recordings) in five formats, copied and
+// embedded, in a process whose address space runs out wherever it may: no signal ends the
+// program, no run hangs, the run closes, and neither a temporary file nor a sample copy that
+// no kit names stays.
+TEST (RunHelpersUnderAMemoryCap, runsShortOfMemoryEndWithTheirClosingLineAndLeaveNoUnnamedCopy)
 {
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer needs the whole address space";
    #endif
 
-    for (const auto* capKilobytes : { "450000", "330000" })
+    const auto library = TempFolder::create ("memory-cap");
+    const auto hits = library.getChildFile ("hits"), large = library.getChildFile ("large");
+
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE (AudioFixtures::write (hits.getChildFile ("Hit " + juce::String (i + 1) + ".wav"),
+                                           AudioFixtures::Kind::wav, 44100.0, 2, 22050 * (i + 1)));
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (AudioFixtures::write (large.getChildFile ("Take " + juce::String (i + 1) + ".wav"),
+                                           AudioFixtures::Kind::wav, 44100.0, 2, 10 * 1024 * 1024));
+
+    // glibc reserves 64 MB of address space for each thread's arena, up to eight per core: with
+    // two arenas a cap means the same on any machine, from a run that cannot start its threads
+    // to one that makes its kits but the last. With glibc's own number, the threads that do
+    // start meet the cap at once; they are met again and again.
+    struct Cap
     {
-        SCOPED_TRACE (juce::String ("ulimit -v ") + capKilobytes);
+        const char* kilobytes;
+        const char* arenas;
+    };
+
+    std::vector<Cap> caps { { "260000", "2" }, { "290000", "2" } };
+    caps.insert (caps.end(), 8, { "256000", "" });
+
+    for (const auto& [capKilobytes, arenas] : caps)
+    {
+        SCOPED_TRACE (juce::String ("ulimit -v ") + capKilobytes + ", arenas " + arenas);
         RunFixture fixture;
-        const auto folder = fixture.samples.getChildFile ("large");
-        ASSERT_TRUE (AudioFixtures::write (folder.getChildFile ("Large.wav"), AudioFixtures::Kind::wav, 44100.0, 2,
-                                           10 * 1024 * 1024));
-
-        for (int slot = 0; slot < 16; ++slot)
-            fixture.setSlotForAllPads (slot, folder);
-
-        const auto sitala = fixture.mpcOut.getSiblingFile ("sitala");
-        sitala.createDirectory();
-        fixture.options().setProperty (iMpcEnable, "0", nullptr);
-        fixture.options().setProperty (iSitalaEnable, "1", nullptr);
-        fixture.options().setProperty (iSitalaOutputPath, sitala.getFullPathName(), nullptr);
-        fixture.options().setProperty (iEmbedSitalaSamples, "1", nullptr);
-        fixture.options().setProperty (iExportTotal, "2", nullptr);
+        fixture.setSlot (0, hits, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 });
+        fixture.setSlot (1, large, { 13, 14, 15 });
+        fixture.enableAllFormatsWithCopies();
+        fixture.options().setProperty (iExportTotal, "3", nullptr);
 
         SettingsFile::save (fixture.settings, fixture.readSettingsFile());
         const auto result = RunFixture::runProgram ({ "/bin/sh", "-c",
                                                       juce::String ("ulimit -v ") + capKilobytes
+                                                          + (*arenas != 0 ? juce::String (" && export MALLOC_ARENA_MAX=") + arenas : "")
                                                           + " && exec \"$0\" --app-data \"$1\"",
                                                       BEATLOOM_RUNNER, fixture.appData.getFullPathName() });
 
@@ -174,6 +258,13 @@ TEST (RunHelpersUnderAMemoryCap, aRunShortOfMemoryEndsWithItsClosingLine)
         const auto log = fixture.log();
         EXPECT_TRUE (log.endsWith (" PRESETS CREATED!\n") || log.endsWith (" PRESETS CREATED!\n\n\n"))
             << log.getLastCharacters (300);
-        EXPECT_TRUE (fixture.temporariesLeft ({}).isEmpty()) << fixture.temporariesLeft ({}).joinIntoString ("\n");
+
+        const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
+        EXPECT_TRUE (fixture.temporariesLeft (liveFolders).isEmpty())
+            << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
+        EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
+            << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n") << "\n" << log.getLastCharacters (600);
     }
+
+    library.deleteRecursively();
 }

@@ -127,6 +127,56 @@ juce::StringArray RunFixture::temporariesLeft (const juce::Array<juce::File>& li
     return left;
 }
 
+juce::StringArray RunFixture::copiesNamedByNoKit (const juce::Array<juce::File>& liveFolders) const
+{
+    auto roots = liveFolders;
+    roots.add (mpcOut.getParentDirectory());
+    juce::Array<juce::File> copies;
+    juce::String kitTexts;
+
+    for (const auto& root : roots)
+    {
+        for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
+        {
+            if (file.getFileName().startsWith ("."))
+                continue;
+
+            if (file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
+                copies.add (file);
+            else if (file.hasFileExtension ("xpm;adg;speedkit;taldrum;sitala"))
+                kitTexts << kitText (file);
+        }
+    }
+
+    juce::StringArray unnamed;
+
+    // MPC programs name their samples without the extension.
+    for (const auto& copy : copies)
+        if (! kitTexts.contains (copy.getFileNameWithoutExtension()))
+            unnamed.add (copy.getFullPathName());
+
+    return unnamed;
+}
+
+juce::String RunFixture::kitText (const juce::File& kit)
+{
+    if (kit.hasFileExtension ("adg"))
+    {
+        juce::FileInputStream in (kit);
+        juce::GZIPDecompressorInputStream gzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
+        return gzip.readEntireStreamAsString();
+    }
+
+    if (kit.hasFileExtension ("sitala"))
+    {
+        juce::ZipFile zip (kit);
+        std::unique_ptr<juce::InputStream> text (zip.createStreamForEntry (0));
+        return text == nullptr ? juce::String() : text->readEntireStreamAsString();
+    }
+
+    return kit.loadFileAsString();
+}
+
 juce::Array<juce::File> RunFixture::programs() const
 {
     auto found = kitFolder().findChildFiles (juce::File::findFiles, false, "*.xpm");

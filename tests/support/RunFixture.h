@@ -73,6 +73,12 @@ public:
     std::map<juce::String, int> kitsByFormat (const juce::Array<juce::File>& liveFolders) const;
     juce::StringArray temporariesLeft (const juce::Array<juce::File>& liveFolders) const;
 
+    // Sample copies in the same folders whose name no kit on disk holds.
+    juce::StringArray copiesNamedByNoKit (const juce::Array<juce::File>& liveFolders) const;
+
+    // A kit's XML text: Live's unzipped, Sitala's taken from its archive.
+    static juce::String kitText (const juce::File& kit);
+
     juce::File readSettingsFile() const { return appData.getChildFile ("Settings.xml"); }
     juce::ValueTree savedSettings() const;
 
