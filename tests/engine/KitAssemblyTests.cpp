@@ -84,13 +84,7 @@ TEST_F (KitInHand, everyKitOnDiskHasAllItsPadsWhereverTheStopLands)
     {
         SCOPED_TRACE (c.stage);
 
-        if (worker != nullptr)
-            worker->stopAndWait();
-
-        // One temporary home at a time: each gives HOME back to the one before it.
-        worker.reset();
-        fixture.reset();
-        fixture = std::make_unique<RunFixture>();
+        renewFixture();
 
         fixture->setSlotForAllPads (0, fixture->makeSampleFolder ("hits", 64, "Hit"));
         fixture->enableAllFormatsWithCopies();
@@ -186,12 +180,7 @@ TEST_F (KitInHand, aKitAbandonedDuringALongCopyLeavesNoFolderMadeForItNorAnEarli
     {
         SCOPED_TRACE (c.stage);
 
-        if (worker != nullptr)
-            worker->stopAndWait();
-
-        worker.reset();
-        fixture.reset();
-        fixture = std::make_unique<RunFixture>();
+        renewFixture();
         fixture->enableAllFormatsWithCopies();
         fixture->options().setProperty (iEmbedSitalaSamples, c.embedSitala ? "1" : "0", nullptr);
         fixture->options().setProperty (iCopySitalaSamples, "1", nullptr);

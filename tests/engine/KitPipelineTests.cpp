@@ -134,13 +134,7 @@ TEST_F (KitCommitInRun, aKitWhoseCommitFailsHalfWayLeavesNothingAndEveryOtherKit
     {
         SCOPED_TRACE (c.stage);
 
-        if (worker != nullptr)
-            worker->stopAndWait();
-
-        // One temporary home at a time: each gives HOME back to the one before it.
-        worker.reset();
-        fixture.reset();
-        fixture = std::make_unique<RunFixture>();
+        renewFixture();
 
         // Four kits of sixteen samples each share none: each copy is one kit's alone.
         fixture->setSlotForAllPads (0, fixture->makeSampleFolder ("hits", 64, "Hit"));

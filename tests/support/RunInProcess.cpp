@@ -16,6 +16,17 @@ void RunInProcess::TearDown()
     MessageThread::TearDown();
 }
 
+void RunInProcess::renewFixture()
+{
+    if (worker != nullptr)
+        worker->stopAndWait();
+
+    // One temporary home at a time: each gives HOME back to the one before it.
+    worker.reset();
+    fixture.reset();
+    fixture = std::make_unique<RunFixture>();
+}
+
 void RunInProcess::bindWorker()
 {
     worker->associateVT (fixture->settings, fixture->appData);

@@ -27,6 +27,9 @@ protected:
     // The worker's settings and shared records, before it starts.
     void bindWorker();
 
+    // Stops and drops the worker and gives the next case a fixture of its own.
+    void renewFixture();
+
     // Requests one run and pumps until it has returned.
     void runOnce (const std::function<void()>& whileRunning = {});
 
