@@ -30,7 +30,12 @@ TEST (ZlibDeflater, bothFormatsDecompressToTheirSource)
                                                                                              : juce::GZIPDecompressorInputStream::gzipFormat);
             juce::MemoryBlock back;
             inflater.readIntoMemoryBlock (back);
-            EXPECT_EQ (back, data);
+
+            // Two empty blocks are compared through a null pointer.
+            EXPECT_EQ (back.getSize(), data.getSize());
+
+            if (! data.isEmpty())
+                EXPECT_EQ (back, data);
         }
     }
 }
