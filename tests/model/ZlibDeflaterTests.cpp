@@ -35,7 +35,9 @@ TEST (ZlibDeflater, bothFormatsDecompressToTheirSource)
             EXPECT_EQ (back.getSize(), data.getSize());
 
             if (! data.isEmpty())
+            {
                 EXPECT_EQ (back, data);
+            }
         }
     }
 }
