@@ -22,7 +22,8 @@ namespace
     // Far above any process number a system hands out.
     constexpr juce::int64 largestProcess = 1 << 30;
 
-    // What a temporary untouched for so long is taken for, whoever wrote it: abandoned.
+    // What a temporary whose writer cannot be asked after is taken for once untouched for so
+    // long: abandoned.
     constexpr juce::int64 abandonedAfterSeconds = 24 * 60 * 60;
 
     bool isLowerHex (const juce::String& text, int minLength, int maxLength)
@@ -126,10 +127,12 @@ bool TemporaryFiles::isLeftover (const juce::File& file)
     if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
 
-    if ((juce::int64) ::time (nullptr) - (juce::int64) info.st_mtime > abandonedAfterSeconds)
-        return true;
+    // A process of this machine may be writing however old its file: a laptop suspended mid-run
+    // goes on once woken.
+    if (owner->machine == thisMachine())
+        return ! isRunning (owner->process);
 
-    return owner->machine == thisMachine() && ! isRunning (owner->process);
+    return (juce::int64) ::time (nullptr) - (juce::int64) info.st_mtime > abandonedAfterSeconds;
 }
 
 bool TemporaryFiles::removeIfLeftover (const juce::File& file)

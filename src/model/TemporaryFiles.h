@@ -21,8 +21,9 @@ public:
     static bool isOwnName (const juce::String& fileName);
 
     // A regular file of an own name that no running process is writing: one of a process of
-    // this machine that has ended, or any that has not changed for a day. A recent one that
-    // may be another machine's (the earlier forms name no machine) is not.
+    // this machine that has ended, or one whose process cannot be asked after (another
+    // machine's, or of the earlier forms, which name no machine) that has not changed for a
+    // day. One of a running process of this machine never is, however old.
     static bool isLeftover (const juce::File& file);
 
     // Removes the folder's leftovers, and those of its sub-folders down to `depth` levels

@@ -152,10 +152,12 @@ TEST_F (TemporaryFilesTest, onlyWhatIsSurelyAbandonedGoes)
     const Case cases[] = {
         { ownName (ended), 0, true },                              // this machine's, its process ended
         { ownName (running), 0, false },
-        { ownName (running, "aaaaaaaaaaaaaaaa"), 72, true },       // whoever's, untouched for days
+        { ownName (running, "aaaaaaaaaaaaaaaa"), 72, false },      // a run woken after days asleep
+        { ownName (ended, "aaaaaaaaaaaaaaaa"), 72, true },
         { otherMachinesName (ended), 0, false },                   // that number may run there
         { otherMachinesName (ended), 23, false },
-        { otherMachinesName (running), 72, true },
+        { otherMachinesName (running), 72, true },                 // untouched for days
+        { otherMachinesName (ended), 25, true },
         { ".beatloom-" + juce::String (ended) + "-0123456789abcdef.tmp", 0, false },
         { ".beatloom-" + juce::String (ended) + "-fedcba9876543210.tmp", 72, true },
         { ".beatloom-3f2a.tmp", 0, false },
