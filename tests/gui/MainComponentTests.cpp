@@ -652,6 +652,25 @@ TEST_F (ShellFixture, FoldersRefusedTogetherFitTheStatusLineAndTheTooltipNamesTh
     flushMessages();
     EXPECT_EQ (status(), expected);
     EXPECT_TRUE (statusLine.getTooltip().isEmpty());
+
+    // Three reasons at once: with no name the line is still too long, yet each reason shows whole.
+    const auto kicks = library.getChildFile ("Kicks");
+    ASSERT_TRUE (kicks.createDirectory());
+    auto slot = mc.presetTree.getChildWithName (iFolders).getChild (0);
+    slot.setProperty (iDirPath, kicks.getFullPathName(), nullptr);
+    slot.setProperty (iDirName, kicks.getFileName(), nullptr);
+    const auto file = library.getChildFile ("kick.wav");
+    ASSERT_TRUE (file.replaceWithText ("RIFF"));
+
+    dropped.addArray ({ kicks.getFullPathName(), file.getFullPathName() });
+    mc.foldersPanel->filesDropped (dropped, 10, 10);
+    flushMessages();
+    EXPECT_TRUE (status().startsWith ("Not loaded: 16 folders")) << status();
+    EXPECT_TRUE (status().contains ("; 1 item is not a folder; ") || status().contains ("; 1 item: not a folder; ")) << status();
+    EXPECT_TRUE (status().endsWith ("; 1 folder is already loaded") || status().endsWith ("; 1 folder: already loaded"))
+        << status();
+    EXPECT_TRUE (statusLine.fits (status())) << status();
+    EXPECT_TRUE (statusLine.getTooltip().contains ("kick.wav: not a folder")) << statusLine.getTooltip();
 }
 
 TEST_F (ShellFixture, WelcomeTextAtEveryStart)

@@ -2,6 +2,9 @@
 
 #include "app/MasterLf.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace
 {
     const char* const notLoaded = "Not loaded: ";
@@ -50,7 +53,7 @@ juce::String RefusedFolders::message() const
     for (const auto& group : groups())
         parts.add (group.names.joinIntoString (", ") + ": " + groupReason (group.reason, group.names.size()));
 
-    return notLoaded + parts.joinIntoString ("; ");
+    return line (parts);
 }
 
 juce::String RefusedFolders::message (const Fits& fits) const
@@ -62,37 +65,62 @@ juce::String RefusedFolders::message (const Fits& fits) const
         return whole;
 
     const auto all = groups();
-    std::vector<int> named (all.size(), 0);
+    juce::StringArray parts;
 
-    const auto compose = [&]
+    for (const auto& group : all)
+        parts.add (part (group, 0));
+
+    if (fits (line (parts)))
+        nameAsFarAsFits (all, parts, fits);
+    else
+        shortenReasons (all, parts, fits);
+
+    return line (parts);
+}
+
+void RefusedFolders::nameAsFarAsFits (const std::vector<Group>& all, juce::StringArray& parts, const Fits& fits)
+{
+    for (int i = 0; i < parts.size(); ++i)
     {
-        juce::StringArray parts;
+        const auto& group = all[(size_t) i];
 
-        for (size_t i = 0; i < all.size(); ++i)
-            parts.add (subject (all[i], named[i]) + " " + predicate (all[i].reason, all[i].names.size()));
-
-        return notLoaded + parts.joinIntoString ("; ");
-    };
-
-    // With no name at all the line is as short as it gets: it is shown even when it does not
-    // fit, since its start still shows and the tooltip holds the rest.
-    auto shortened = compose();
-
-    for (size_t i = 0; i < all.size(); ++i)
-    {
-        while (named[i] < all[i].names.size())
+        for (int named = 1; named <= group.names.size(); ++named)
         {
-            ++named[i];
-            const auto longer = compose();
+            const auto fewer = parts[i];
+            parts.set (i, part (group, named));
 
-            if (! fits (longer))
-                return shortened;
-
-            shortened = longer;
+            if (! fits (line (parts)))
+            {
+                parts.set (i, fewer);
+                return;
+            }
         }
     }
+}
 
-    return shortened;
+// The longest wording goes first, so that the short reasons keep their whole wording as long
+// as the line holds them. With every reason in its fewest words the line is as short as it
+// gets: it is shown even when it does not fit, since its start still shows and the tooltip
+// holds the rest.
+void RefusedFolders::shortenReasons (const std::vector<Group>& all, juce::StringArray& parts, const Fits& fits)
+{
+    std::vector<int> order (all.size());
+    std::iota (order.begin(), order.end(), 0);
+    std::stable_sort (order.begin(), order.end(),
+                      [&parts] (int a, int b) { return parts[a].length() > parts[b].length(); });
+
+    for (const auto i : order)
+    {
+        parts.set (i, briefPart (all[(size_t) i]));
+
+        if (fits (line (parts)))
+            return;
+    }
+}
+
+juce::String RefusedFolders::line (const juce::StringArray& parts)
+{
+    return notLoaded + parts.joinIntoString ("; ");
 }
 
 std::vector<RefusedFolders::Group> RefusedFolders::groups() const
@@ -140,6 +168,22 @@ juce::String RefusedFolders::groupReason (Reason reason, int count)
          + " audio files are in sub folders: drop those instead)";
 }
 
+juce::String RefusedFolders::briefReason (Reason reason, int count)
+{
+    switch (reason)
+    {
+        case Reason::noAudio:
+            return "no .wav or .aif directly inside";
+        case Reason::audioInSubFolders:
+            return "audio only in sub folders";
+        case Reason::alreadyLoaded:
+        case Reason::notAFolder:
+            break;
+    }
+
+    return groupReason (reason, count);
+}
+
 juce::String RefusedFolders::predicate (Reason reason, int count)
 {
     const auto holds = reason == Reason::noAudio || reason == Reason::audioInSubFolders;
@@ -164,4 +208,14 @@ juce::String RefusedFolders::subject (const Group& group, int named)
         names << " and " << (count - named) << " more";
 
     return names;
+}
+
+juce::String RefusedFolders::part (const Group& group, int named)
+{
+    return subject (group, named) + " " + predicate (group.reason, group.names.size());
+}
+
+juce::String RefusedFolders::briefPart (const Group& group)
+{
+    return subject (group, 0) + ": " + briefReason (group.reason, group.names.size());
 }

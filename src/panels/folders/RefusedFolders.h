@@ -10,7 +10,7 @@ class MasterLf;
 
 // What the status line says of folders the slots would not take: one folder gets a sentence
 // of its own; several, offered together, one line that names each, grouped by reason. A line
-// longer than the status line is shortened so that its start and every reason still show.
+// longer than the status line is shortened so that its start and every reason still show whole.
 class RefusedFolders
 {
 public:
@@ -25,7 +25,8 @@ public:
     juce::String message() const;
 
     // The whole message when it fits; else each reason with the number of its folders,
-    // naming them in order only as far as the line still fits.
+    // naming them in order only as far as the line still fits. When even the numbers do not
+    // fit, reasons are put in fewer words, the longest first, until the line fits.
     juce::String message (const Fits& fits) const;
 
     // Shows the message that fits the status line, the whole one in its tooltip when shortened.
@@ -43,10 +44,17 @@ private:
 
     std::vector<Group> groups() const;
 
+    static void nameAsFarAsFits (const std::vector<Group>& all, juce::StringArray& parts, const Fits& fits);
+    static void shortenReasons (const std::vector<Group>& all, juce::StringArray& parts, const Fits& fits);
+    static juce::String line (const juce::StringArray& parts);
+
     static juce::String sentence (const juce::String& name, Reason reason);
     static juce::String groupReason (Reason reason, int count);
+    static juce::String briefReason (Reason reason, int count);
     static juce::String predicate (Reason reason, int count);
     static juce::String subject (const Group& group, int named);
+    static juce::String part (const Group& group, int named);
+    static juce::String briefPart (const Group& group);
 
     std::vector<std::pair<juce::String, Reason>> refused;
 };

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -92,8 +93,9 @@ TEST (RefusedFolders, aLongLineKeepsItsStartAndReasonAndNamesFoldersAsFarAsTheyF
         { twoNamed.length() + 8, twoNamed },
         { whole.length() - 1, fourteenNamed },
         { whole.length(), whole },
-        // Even the counts alone are too long: the start still shows, the rest is the tooltip's.
-        { 20, counted },
+        // Even the counts alone are too long: the reason in fewer words, the start still shows.
+        { counted.length() - 1, "Not loaded: 16 folders: audio only in sub folders" },
+        { 20, "Not loaded: 16 folders: audio only in sub folders" },
     };
 
     for (const auto& c : cases)
@@ -125,6 +127,82 @@ TEST (RefusedFolders, eachReasonIsCountedWhenItsNamesDoNotFit)
 
     const auto twoItems = refusedOf ({ { "a.wav", Reason::notAFolder }, { "b.wav", Reason::notAFolder } });
     EXPECT_EQ (twoItems.message (upTo (35)), "Not loaded: 2 items are not folders");
+}
+
+TEST (RefusedFolders, everyReasonStaysWholeWhenTheCountsAloneAreTooLong)
+{
+    // A reason in its whole wording and in its fewest words, each after the folders' count.
+    struct Wording
+    {
+        juce::String whole, brief;
+    };
+
+    const Wording inSubFolders { " hold " + theirsBelow, ": audio only in sub folders" };
+    const Wording noneInside { " holds " + noAudio, ": no .wav or .aif directly inside" };
+    const Wording notAFolder { " is not a folder", ": not a folder" };
+    const Wording alreadyLoaded { " is already loaded", ": already loaded" };
+
+    struct Drop
+    {
+        RefusedFolders refused;
+        std::vector<Wording> reasons;
+    };
+
+    Drop three { sixteenInstruments(), { inSubFolders, notAFolder, alreadyLoaded } };
+    three.refused.add ("kick.wav", Reason::notAFolder);
+    three.refused.add ("Kicks", Reason::alreadyLoaded);
+
+    Drop two { sixteenInstruments(), { noneInside, inSubFolders } };
+    two.refused.add ("Alpha Kicks", Reason::noAudio);
+
+    const auto line = [] (const juce::StringArray& parts) { return "Not loaded: " + parts.joinIntoString ("; "); };
+
+    const auto threeOneNamed = line ({ "Pack 01 and 15 more" + inSubFolders.whole, "1 item" + notAFolder.whole,
+                                       "1 folder" + alreadyLoaded.whole });
+    const auto threeCounted = line ({ "16 folders" + inSubFolders.whole, "1 item" + notAFolder.whole,
+                                      "1 folder" + alreadyLoaded.whole });
+    const auto threeOneBrief = line ({ "16 folders" + inSubFolders.brief, "1 item" + notAFolder.whole,
+                                       "1 folder" + alreadyLoaded.whole });
+    const auto threeTwoBrief = line ({ "16 folders" + inSubFolders.brief, "1 item" + notAFolder.whole,
+                                       "1 folder" + alreadyLoaded.brief });
+    const auto threeBrief = line ({ "16 folders" + inSubFolders.brief, "1 item" + notAFolder.brief,
+                                    "1 folder" + alreadyLoaded.brief });
+
+    const auto twoOneNamed = line ({ "Alpha Kicks" + noneInside.whole, "16 folders" + inSubFolders.whole });
+    const auto twoCounted = line ({ "1 folder" + noneInside.whole, "16 folders" + inSubFolders.whole });
+    const auto twoOneBrief = line ({ "1 folder" + noneInside.whole, "16 folders" + inSubFolders.brief });
+    const auto twoBrief = line ({ "1 folder" + noneInside.brief, "16 folders" + inSubFolders.brief });
+
+    struct Case
+    {
+        const Drop& drop;
+        int characters;
+        juce::String expected;
+    };
+
+    // Names go first; then the longest wording is shortened first, wherever it stands in the line.
+    const Case cases[] = {
+        { three, threeOneNamed.length(), threeOneNamed },
+        { three, threeOneNamed.length() - 1, threeCounted },
+        { three, threeCounted.length() - 1, threeOneBrief },
+        { three, threeOneBrief.length() - 1, threeTwoBrief },
+        { three, threeTwoBrief.length() - 1, threeBrief },
+        { two, twoOneNamed.length(), twoOneNamed },
+        { two, twoOneNamed.length() - 1, twoCounted },
+        { two, twoCounted.length() - 1, twoOneBrief },
+        { two, twoOneBrief.length() - 1, twoBrief },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.characters);
+        const auto shown = c.drop.refused.message (upTo (c.characters));
+        EXPECT_EQ (shown, c.expected);
+        EXPECT_LE (shown.length(), c.characters);
+
+        for (const auto& reason : c.drop.reasons)
+            EXPECT_TRUE (shown.contains (reason.whole) || shown.contains (reason.brief)) << reason.whole;
+    }
 }
 
 TEST (RefusedFolders, theAlreadyLoadedSentenceNamesNoFolderAndStays)
