@@ -6,9 +6,12 @@
 #include <algorithm>
 
 SampleMeasurements::SampleMeasurements (std::function<void()> hook)
-    : beforeEachJob (std::move (hook))
+    : beforeEachJob (std::move (hook)),
+      formatsAhead (std::make_unique<const SampleFormats>())
 {
 }
+
+SampleMeasurements::~SampleMeasurements() = default;
 
 void SampleMeasurements::measureAhead (const juce::Array<juce::File>& files)
 {
@@ -41,7 +44,11 @@ SampleMeasurements::Measurement SampleMeasurements::measure (const juce::File& f
 
 SampleMeasurements::Measurement SampleMeasurements::measureNow (const juce::File& file)
 {
-    SampleFormats formats;
+    return measureWith (file, SampleFormats());
+}
+
+SampleMeasurements::Measurement SampleMeasurements::measureWith (const juce::File& file, const SampleFormats& formats)
+{
     const auto before = FileStamp::of (file);
 
     // A damaged file, a resource-fork companion or one deleted since the scan.

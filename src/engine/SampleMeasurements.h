@@ -7,6 +7,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+
+class SampleFormats;
 
 // What a sample's reader says of its length. Opening a reader costs more than the rest of a
 // pad's choice, and which samples a run draws next is known a kit ahead: they are measured on
@@ -16,6 +19,7 @@ class SampleMeasurements
 public:
     // beforeEachJob runs on the measuring thread as each job starts.
     explicit SampleMeasurements (std::function<void()> beforeEachJob = {});
+    ~SampleMeasurements();
 
     struct Measurement
     {
@@ -46,8 +50,14 @@ public:
 private:
     static constexpr size_t keptAhead = 64;
 
+    static Measurement measureWith (const juce::File& file, const SampleFormats& formats);
+
     std::deque<juce::File> asked;
     const std::function<void()> beforeEachJob;
+
+    // Made once for the measuring thread, not for each file: the framework's containers they
+    // hold do not report an allocation that failed, and each build is one more chance of one.
+    const std::unique_ptr<const SampleFormats> formatsAhead;
 
     // Stopped first, when the object goes.
     FileJobs<Measurement> ahead { 1, [this] (const juce::File& file, const std::atomic<bool>&)
@@ -55,6 +65,6 @@ private:
         if (beforeEachJob != nullptr)
             beforeEachJob();
 
-        return measureNow (file);
+        return measureWith (file, *formatsAhead);
     } };
 };
