@@ -42,7 +42,7 @@ void KitPipeline::finishOldest()
         // A kit whose presets went in place stands, and commitKit counted it as they did; any
         // other leaves nothing: its commit took back what it had placed, and its held files go
         // with it before the folders made for the kit are removed.
-        if (kit.commit->placedPresets().isEmpty())
+        if (kit.commit->placedPresets().empty())
         {
             kit.commit.reset();
             SampleCopies::removeNewCopies (kit.writers->contracts());
@@ -69,8 +69,23 @@ void KitPipeline::finishOldest()
 
 void KitPipeline::commitKit (const KitWriters& writers, KitCommit& commit)
 {
-    commit.placePresets();
-    const auto written = ! commit.placedPresets().isEmpty();
+    try
+    {
+        commit.placePresets();
+    }
+    catch (...)
+    {
+        // A preset that could not be taken back stands on the disk, so its kit is counted.
+        for (const auto& preset : commit.placedPresets())
+            logger->write (">> " + preset.getFullPathName() + " stays: its kit failed and it could not be removed", true);
+
+        if (! commit.placedPresets().empty())
+            report.addMade();
+
+        throw;
+    }
+
+    const auto written = ! commit.placedPresets().empty();
 
     if (written)
         report.addMade();

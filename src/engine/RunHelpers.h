@@ -6,8 +6,10 @@
 #include "model/SerialTasks.h"
 #include "model/StopCheck.h"
 #include "writers/BackgroundDeflater.h"
+#include "writers/PendingCopies.h"
 
 #include <functional>
+#include <memory>
 
 // What one run keeps going beside its worker, with every thread of it: samples measured and
 // checksummed ahead, Sitala samples compressed ahead, the kits' syncs one after the other, and
@@ -31,6 +33,9 @@ public:
     const StopCheck stop;
     const BeforeWork beforeWork;
     FolderListings folderListings;
+
+    // Held by the writers too, as a writer given up after its run deletes what waits for it.
+    const std::shared_ptr<PendingCopies> pendingCopies = std::make_shared<PendingCopies>();
 
     // Declared in the order their threads may end: compression first, the kits' syncs last.
     SerialTasks kitSyncs;

@@ -3,6 +3,7 @@
 #include "engine/RunHelpers.h"
 #include "model/utilities.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -64,10 +65,10 @@ void KitCommit::placePresets()
     syncedAhead = {};
     outcomes.clear();
     outcomes.reserve ((size_t) contracts.size());
-    placed.clearQuick();
+    placed.clear();
 
     // Room for every preset beforehand: one put in place is always known to be taken back.
-    placed.ensureStorageAllocated (contracts.size());
+    placed.reserve ((size_t) contracts.size());
 
     try
     {
@@ -109,7 +110,7 @@ KitCommit::Outcome KitCommit::placeSave (WriterContract& contract, HeldSave& sav
         save.document.reset();
     }
 
-    if (! whole || (held != nullptr && (unsynced.contains (held->getFile()) || ! contract.samples.placedSamplesExist())))
+    if (! whole)
         return outcome;
 
     if (held == nullptr)
@@ -118,15 +119,22 @@ KitCommit::Outcome KitCommit::placeSave (WriterContract& contract, HeldSave& sav
         return outcome;
     }
 
+    // The copies go in place only for a preset that is sure to follow them.
+    if (unsynced.contains (held->getFile()) || held->getTargetFile().isDirectory())
+        return outcome;
+
     if (contract.helpers != nullptr)
         contract.helpers->aboutToWork (RunHelpers::Work::presetPlacement);
+
+    if (! contract.samples.putCopiesInPlace())
+        return outcome;
 
     const auto file = utilities::putInPlaceAsNew (*held, counted);
 
     if (file == juce::File())
         return outcome;
 
-    placed.add (file);
+    placed.push_back (file);
     outcome.placed = true;
 
     if (file != target)
@@ -151,11 +159,13 @@ void KitCommit::logSave (WriterContract& contract, HeldSave& save, const Outcome
 
 void KitCommit::takeBack()
 {
-    // Each was put under a name nothing held, so it is this commit's own.
-    for (const auto& file : placed)
-        file.deleteFile();
-
-    placed.clearQuick();
+    // Each was put under a name nothing held, so it is this commit's own. One that cannot be
+    // removed stays with its kit, which then stands.
+    placed.erase (std::remove_if (placed.begin(), placed.end(), [] (const juce::File& file)
+                                  {
+                                      return file.deleteFile();
+                                  }),
+                  placed.end());
 }
 
 void KitCommit::syncAhead()

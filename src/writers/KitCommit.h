@@ -43,9 +43,9 @@ public:
     void placePresets();
     void logSaves();
 
-    // The presets this commit put in place; none when it failed before all of them were. Once
-    // they are, the kit stands, whatever fails after.
-    const juce::Array<juce::File>& placedPresets() const { return placed; }
+    // The presets this commit put in place; none when it failed before all of them were, but
+    // for one that could not be taken back. Once any is, the kit stands, whatever fails after.
+    const std::vector<juce::File>& placedPresets() const { return placed; }
 
     // Starts syncing what the kit's writers have copied and hold so far on a thread of its
     // own, for a save that mostly waits (Sitala's archive, for its samples' compression):
@@ -101,7 +101,7 @@ private:
     const juce::Array<WriterContract*> contracts;
     std::vector<HeldSave> saves; // one for each of the contracts
     std::vector<Outcome> outcomes; // likewise, once placed
-    juce::Array<juce::File> placed;
+    std::vector<juce::File> placed;
     std::shared_future<Synced> syncedAhead;
 
     JUCE_DECLARE_NON_COPYABLE (KitCommit)

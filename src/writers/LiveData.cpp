@@ -288,7 +288,7 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
     contract.log ("Absolute Sample path: " + absolute.getFullPathName());
     contract.log ("Relative Sample path: /" + relative);
 
-    if (copy && ! SampleCopies::isFile (absolute))
+    if (copy && ! contract.samples.copyExists (absolute))
     {
         contract.log ("Copy Sample enabled");
         contract.log ("Sample destination not found - Attempting to copy sample");
@@ -342,7 +342,8 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
 
     // What Live remembers of the file: left from the template it would describe another
     // sample, and Live reads the duration before the file itself.
-    const auto& described = SampleCopies::isFile (absolute) ? absolute : params.sampleFile;
+    const auto copied = contract.samples.contentOf (absolute);
+    const auto& described = SampleCopies::isFile (copied) ? copied : params.sampleFile;
 
     if (SampleCopies::isFile (described))
     {

@@ -3,6 +3,7 @@
 #include "engine/MeasuredSample.h"
 #include "engine/RunHelpers.h"
 #include "model/PathSafety.h"
+#include "model/RegularFile.h"
 #include "model/TemporaryFiles.h"
 #include "model/XmlText.h"
 #include "model/utilities.h"
@@ -19,6 +20,20 @@ SampleCopies::SampleCopies (WriterContract& owner)
 {
 }
 
+SampleCopies::~SampleCopies()
+{
+    if (pending != nullptr)
+        pending->release (this);
+}
+
+PendingCopies& SampleCopies::pendingCopies()
+{
+    if (pending == nullptr)
+        pending = contract.helpers != nullptr ? contract.helpers->pendingCopies : std::make_shared<PendingCopies>();
+
+    return *pending;
+}
+
 bool SampleCopies::makeFolder (const juce::File& folder)
 {
     juce::Array<juce::File> missing;
@@ -28,11 +43,11 @@ bool SampleCopies::makeFolder (const juce::File& folder)
 
     // Made one by one: a folder that another program makes meanwhile is not this kit's. Each
     // one made is noted, whatever memory is left.
-    foldersMadeThisKit.ensureStorageAllocated (foldersMadeThisKit.size() + missing.size());
+    foldersMadeThisKit.reserve (foldersMadeThisKit.size() + (size_t) missing.size());
 
     for (const auto& f : missing)
         if (::mkdir (f.getFullPathName().toRawUTF8(), 0777) == 0)
-            foldersMadeThisKit.add (f);
+            foldersMadeThisKit.push_back (f);
 
     return folder.isDirectory();
 }
@@ -45,15 +60,8 @@ void SampleCopies::removeNewCopies()
 void SampleCopies::removeNewCopies (const juce::Array<WriterContract*>& contracts)
 {
     for (auto* contract : contracts)
-    {
-        if (contract != nullptr)
-        {
-            for (const auto& copy : contract->samples.madeThisKit)
-                copy.deleteFile();
-
-            contract->samples.madeThisKit.clearQuick();
-        }
-    }
+        if (contract != nullptr && contract->samples.pending != nullptr)
+            contract->samples.pending->release (&contract->samples);
 
     // An empty folder left behind is better than the failure that gave the kit up being lost
     // to one here, a memory failure say.
@@ -79,7 +87,7 @@ void SampleCopies::removeNewFolders (const juce::Array<WriterContract*>& contrac
         for (const auto& folder : contract->samples.foldersMadeThisKit)
             folders.add (folder.getFullPathName());
 
-        contract->samples.foldersMadeThisKit.clearQuick();
+        contract->samples.foldersMadeThisKit.clear();
     }
 
     // The kit's presets may still be being written on the sync thread, to temporary files in
@@ -154,6 +162,17 @@ juce::File SampleCopies::freeDestination (const juce::File& folder, const juce::
         const auto candidate = folder.getChildFile (candidateName);
         auto found = taken.find (key);
 
+        // A copy waiting for its kit holds its name: this sample's is taken as it is.
+        if (const auto waiting = pendingCopies().find (candidate))
+        {
+            const auto converted = content != contract.params->sampleFile;
+
+            if (waiting->source == contract.params->sampleFile && waiting->converted == converted)
+                return candidate;
+
+            continue;
+        }
+
         // The listing may be older than the folder: a file put there since by another program
         // takes its name too, and a name whose file was removed is free again.
         if (found == taken.end() && candidate.exists())
@@ -227,7 +246,7 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
     const auto destination = destinationNamed (destinationFolder, fileName);
     contract.log ("Sample Destination path: " + destination.getFullPathName());
 
-    if (isFile (destination))
+    if (copyExists (destination))
     {
         contract.log ("Sample already exists no need for copy");
         return destination;
@@ -242,49 +261,99 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
     return destination;
 }
 
+bool SampleCopies::copyExists (const juce::File& destination)
+{
+    return isFile (destination) || pendingCopies().claim (destination, this);
+}
+
+juce::File SampleCopies::contentOf (const juce::File& destination)
+{
+    const auto waiting = pendingCopies().find (destination);
+    return waiting.has_value() && ! waiting->failed ? waiting->temporary : destination;
+}
+
 bool SampleCopies::copySampleTo (const juce::File& destination)
 {
-    const auto sourceStamp = FileStamp::of (contract.params->sampleFile);
-    const auto copied = utilities::copyFileAsNew (contract.params->sampleFile, destination, utilities::Sync::later,
-                                                  contract.helpers != nullptr ? contract.helpers->stop : StopCheck());
+    const auto& sample = contract.params->sampleFile;
+    const auto sourceStamp = FileStamp::of (sample);
+    const auto temporary = TemporaryFiles::beside (destination);
+    const auto copied = RegularFile::copy (sample, temporary, false,
+                                           contract.helpers != nullptr ? contract.helpers->stop : StopCheck());
 
-    // Another run copying into the same folder may have put the same sample under its name
-    // meanwhile: the kit takes that file, which is not this kit's own to remove.
-    if (copied.failed() && isFile (destination) && sameContent (destination, contract.params->sampleFile))
-        return true;
-
-    if (copied.wasOk() && ! MeasuredSample::isWholeCopy (*contract.params, destination))
+    if (copied.failed())
     {
-        destination.deleteFile();
+        showCopyFailure (destination, copied.getErrorMessage());
+        return false;
+    }
+
+    if (! MeasuredSample::isWholeCopy (*contract.params, temporary))
+    {
+        temporary.deleteFile();
         showCopyFailure (destination, "the sample changed while it was copied");
         return false;
     }
 
-    if (copied.wasOk())
-    {
-        copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
-        madeThisKit.add (destination);
-
-        // Later kits that find this name taken then compare without reading the copy.
-        if (contract.helpers != nullptr)
-            contract.helpers->checksums.copied (contract.params->sampleFile, sourceStamp, destination);
-
-        return true;
-    }
-
-    showCopyFailure (destination, copied.getErrorMessage());
-    return false;
+    wait (destination, temporary, false, sourceStamp);
+    return true;
 }
 
-bool SampleCopies::placedSamplesExist()
+void SampleCopies::wait (const juce::File& destination, const juce::File& temporary, bool converted,
+                         const FileStamp& sourceStamp)
 {
+    try
+    {
+        copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
+        pendingCopies().add (destination, { contract.params->sampleFile, temporary, converted, sourceStamp }, this);
+    }
+    catch (...)
+    {
+        temporary.deleteFile();
+        throw;
+    }
+}
+
+bool SampleCopies::putCopiesInPlace()
+{
+    if (lacking.isNotEmpty())
+    {
+        contract.refusal = "its sample " + lacking + " could not be copied beside it";
+        return false;
+    }
+
+    const auto same = [this] (const juce::File& there, const juce::File& waiting)
+    {
+        return isFile (there) && sameContent (there, waiting);
+    };
+
     for (const auto& [key, placed] : copiedThisKit)
     {
-        if (placed.file != juce::File() && ! isFile (placed.file))
+        if (placed.file == juce::File())
+            continue;
+
+        const auto waiting = pendingCopies().find (placed.file);
+
+        // The folder it waits in may have been removed during the run.
+        if (waiting.has_value() && ! waiting->failed && ! isFile (waiting->temporary))
         {
             contract.refusal = "its sample " + placed.file.getFullPathName() + " is gone";
             return false;
         }
+
+        if (waiting.has_value() && pendingCopies().putInPlace (placed.file, same) == PendingCopies::Placement::failed)
+        {
+            contract.refusal = "its sample " + placed.file.getFullPathName() + " could not be put in place";
+            return false;
+        }
+
+        if (! isFile (placed.file))
+        {
+            contract.refusal = "its sample " + placed.file.getFullPathName() + " is gone";
+            return false;
+        }
+
+        // Later kits that find this name taken then compare without reading the copy.
+        if (waiting.has_value() && ! waiting->converted && contract.helpers != nullptr)
+            contract.helpers->checksums.copied (waiting->source, waiting->sourceStamp, placed.file);
     }
 
     return true;
@@ -315,59 +384,69 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
     const auto wavName = (stem.trim().isEmpty() ? juce::String ("_") : stem) + ".wav";
 
     if (contract.params->measuredSample == sample ? contract.params->measuredWav : WavConversion::isWav (sample))
-        return { placeSample (destinationFolder, copiedLine, wavName) };
+        return { placeWav (destinationFolder, copiedLine, wavName) };
 
     const auto key = placedKey (destinationFolder);
     const auto found = copiedThisKit.find (key);
-    auto placed = found != copiedThisKit.end() ? found->second : PlacedSample();
 
-    if (placed.file == juce::File())
+    if (found != copiedThisKit.end() && found->second.file != juce::File())
     {
-        makeFolder (destinationFolder);
-        const auto wavTarget = destinationFolder.getChildFile (PathSafety::safeComponent (wavName));
-        const juce::TemporaryFile converted (wavTarget, TemporaryFiles::beside (wavTarget));
-        placed.frames = WavConversion::convert (sample, converted.getFile());
+        contract.log ("Sample Destination path: " + found->second.file.getFullPathName());
+        contract.log ("Sample already exists no need for copy");
+        return found->second;
+    }
+
+    makeFolder (destinationFolder);
+    const auto sourceStamp = FileStamp::of (sample);
+    const auto converted = TemporaryFiles::beside (destinationFolder.getChildFile (PathSafety::safeComponent (wavName)));
+    PlacedSample placed;
+
+    try
+    {
+        placed.frames = WavConversion::convert (sample, converted);
 
         if (placed.frames < 0)
         {
+            converted.deleteFile();
             contract.log (">> Sample could not be converted to WAV, copied as it is: " + sample.getFullPathName());
-            return { placeSample (destinationFolder, copiedLine, contract.params->sampleFileName) };
+            return { placeWav (destinationFolder, copiedLine, contract.params->sampleFileName) };
         }
 
-        placed.file = freeDestination (destinationFolder, wavName, converted.getFile());
-        copiedThisKit[key] = placed;
-        contract.log ("Sample converted to WAV: " + sample.getFullPathName());
-        contract.log ("Sample Destination path: " + placed.file.getFullPathName());
-
-        if (! isFile (placed.file))
-        {
-            const auto moved = utilities::moveAsNew (converted.getFile(), placed.file) == utilities::Move::moved;
-
-            // Another run converting into the same folder may have put the same WAV under its name
-            // meanwhile: the kit takes that file, as one already there.
-            if (! moved && ! (isFile (placed.file) && sameContent (placed.file, converted.getFile())))
-            {
-                showCopyFailure (placed.file, "the converted WAV could not be put in place");
-                return {};
-            }
-
-            if (moved)
-            {
-                copiedInto.addIfNotAlreadyThere (destinationFolder);
-                madeThisKit.add (placed.file);
-
-                if (copiedLine.isNotEmpty())
-                    contract.log (copiedLine);
-
-                return placed;
-            }
-        }
+        placed.file = freeDestination (destinationFolder, wavName, converted);
     }
-    else
+    catch (...)
     {
-        contract.log ("Sample Destination path: " + placed.file.getFullPathName());
+        converted.deleteFile();
+        throw;
     }
 
-    contract.log ("Sample already exists no need for copy");
+    copiedThisKit[key] = placed;
+    contract.log ("Sample converted to WAV: " + sample.getFullPathName());
+    contract.log ("Sample Destination path: " + placed.file.getFullPathName());
+
+    if (copyExists (placed.file))
+    {
+        converted.deleteFile();
+        contract.log ("Sample already exists no need for copy");
+        return placed;
+    }
+
+    wait (placed.file, converted, true, sourceStamp);
+
+    if (copiedLine.isNotEmpty())
+        contract.log (copiedLine);
+
+    return placed;
+}
+
+juce::File SampleCopies::placeWav (const juce::File& destinationFolder, const juce::String& copiedLine,
+                                   const juce::String& fileName)
+{
+    const auto placed = placeSample (destinationFolder, copiedLine, fileName);
+
+    // The reader finds the sample only beside the preset: without the copy the pad is empty.
+    if (placed == juce::File() && lacking.isEmpty())
+        lacking = contract.params->sampleFile.getFullPathName();
+
     return placed;
 }

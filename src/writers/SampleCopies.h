@@ -1,20 +1,25 @@
 #pragma once
 
 #include "engine/FolderListings.h"
+#include "writers/PendingCopies.h"
 
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 class WriterContract;
 
 // Where a writer's samples go and their copies: names that never join two different samples
-// in one file, copies made whole through a temporary file, and the checksums that compare them.
-// Each writer's contract holds one, for the sample of the pad in hand.
+// in one file, copies made whole that wait hidden until the preset naming them is put in place
+// (PendingCopies), and the checksums that compare them. Each writer's contract holds one, for
+// the sample of the pad in hand.
 class SampleCopies
 {
 public:
     explicit SampleCopies (WriterContract& contract);
+    ~SampleCopies();
 
     // Where the current pad's sample goes in destinationFolder: the file of its name when
     // that is free or already holds the same sample, else a free "Name (2).ext".
@@ -27,15 +32,23 @@ public:
     // The folder below base for copies of the current sample, named after the sample's own.
     juce::File sampleFolderIn (const juce::File& base) const;
 
-    // Copies the current sample to its destination (logging each step) and returns the
+    // Copies the current sample for its destination (logging each step) and returns the
     // destination the preset must refer to. copiedLine is the format's success line, if any.
     // When the copy fails the failure is shown and the sample itself is returned: a kit
     // never refers to a missing or partial copy.
     juce::File copySample (const juce::File& destinationFolder, const juce::String& copiedLine);
 
-    // Writes the current sample to the destination through a temporary file checked for its
-    // full size; a failed copy leaves nothing behind and is shown. So is a copy of a sample that
-    // changed since it was measured. Returns whether it worked.
+    // Whether a copy of the current sample is at the destination or waits to go there; a
+    // waiting one is claimed for this writer's preset.
+    bool copyExists (const juce::File& destination);
+
+    // The file that holds what is to be at the destination: the copy waiting to go there, or
+    // the destination itself.
+    juce::File contentOf (const juce::File& destination);
+
+    // Writes the current sample to a temporary file beside the destination, checked for its
+    // full size, to wait there for the preset; a failed copy leaves nothing behind and is shown.
+    // So is a copy of a sample that changed since it was measured. Returns whether it worked.
     bool copySampleTo (const juce::File& destination);
 
     struct PlacedSample
@@ -47,13 +60,15 @@ public:
     // Like copySample for a reader that only opens WAV files and finds them by the sample's
     // name: any other sample goes to destinationFolder as a WAV of the same audio, "Kick.aif" as
     // "Kick.wav", a WAV as "<name>.wav", under the same rule for taken names. A sample no reader
-    // decodes is copied as it is. file is empty when the sample could not be placed.
+    // decodes is copied as it is. file is empty when the sample could not be placed: the pad
+    // then holds no sample, and the preset is not put in place.
     PlacedSample copySampleAsWav (const juce::File& destinationFolder, const juce::String& copiedLine);
 
-    // Whether every copy the preset refers to is still there, right before it is put in place:
-    // the folder they went to may have been removed during the run. Gives the contract its
+    // Right before the preset is put in place: puts the copies it names that still wait under
+    // their names, and tells whether every copy it names is there (the folder they went to may
+    // have been removed during the run) and none it needed is lacking. Gives the contract its
     // refusal if not.
-    bool placedSamplesExist();
+    bool putCopiesInPlace();
 
     // As juce::File::existsAsFile says, in one look at the file instead of two: a kit asks it of
     // every sample in every format.
@@ -69,8 +84,8 @@ public:
     // given up leaves none of them behind. Whether the folder is there.
     bool makeFolder (const juce::File& folder);
 
-    // Deletes the copies this writer made for a kit that is given up, then the folders it made
-    // that this leaves empty.
+    // For a kit that is given up, or a preset that was not written: deletes the copies that
+    // waited for this writer's preset alone, then the folders it made that this leaves empty.
     void removeNewCopies();
 
     // The same for all the writers of a kit: a folder one of them made may hold another's.
@@ -105,13 +120,24 @@ private:
                             const juce::String& fileName);
     void showCopyFailure (const juce::File& destination, const juce::String& reason);
 
+    // placeSample for copySampleAsWav, noting a copy it could not make as lacking.
+    juce::File placeWav (const juce::File& destinationFolder, const juce::String& copiedLine,
+                         const juce::String& fileName);
+
     juce::String placedKey (const juce::File& destinationFolder) const;
 
+    // The run's copies that wait for their kits, or this writer's own outside a run.
+    PendingCopies& pendingCopies();
+
+    // A new copy, written to the temporary, waits for the destination.
+    void wait (const juce::File& destination, const juce::File& temporary, bool converted, const FileStamp& sourceStamp);
+
     WriterContract& contract;
+    std::shared_ptr<PendingCopies> pending;
     std::map<juce::String, PlacedSample> copiedThisKit;
     juce::Array<juce::File> copiedInto; // folders, until the kit's sync takes them
-    juce::Array<juce::File> madeThisKit;
-    juce::Array<juce::File> foldersMadeThisKit;
+    std::vector<juce::File> foldersMadeThisKit;
+    juce::String lacking; // a sample the preset needed a copy of that could not be made
     FolderListings ownListings;
 
     JUCE_DECLARE_NON_COPYABLE (SampleCopies)

@@ -12,7 +12,12 @@
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce::String format)
     : extension (std::move (ext)), outputsChild (std::move (outputs)), formatName (std::move (format))
@@ -175,8 +180,8 @@ void WriterContract::logExport (const juce::File& target, bool written, const ju
 
     if (! saved)
     {
-        // No kit names the copies made for this one. A later kit that found one of them
-        // in place is refused as it is put in place, as for any copy that went missing.
+        // What waits for this preset alone goes; copies already in place stay, as another
+        // format, kit or run may name them.
         samples.removeNewCopies();
 
         if (target != juce::File())
@@ -240,14 +245,22 @@ juce::String WriterContract::whyNotWritten (const juce::File& target)
     if (target.isDirectory())
         return target.getFullPathName() + " is a folder";
 
-    // Trying the name alone gives the system's own word for a name it refuses.
+    // Trying the name alone gives the system's own word for a name it refuses. Only a file
+    // the try made itself is removed: another run may put its kit under the name meanwhile.
     if (! target.exists())
     {
-        const auto opened = juce::FileOutputStream (target).getStatus();
-        target.deleteFile();
+        const auto path = target.getFullPathName().toRawUTF8();
+        const auto fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
-        if (opened.failed())
-            return opened.getErrorMessage();
+        if (fd >= 0)
+        {
+            ::close (fd);
+            ::unlink (path);
+        }
+        else if (errno != EEXIST)
+        {
+            return std::strerror (errno);
+        }
     }
 
     if (folder.getBytesFreeOnVolume() < (1 << 20))
@@ -272,7 +285,8 @@ bool WriterContract::saveWritten (std::unique_ptr<juce::TemporaryFile> written)
         return true;
     }
 
-    return utilities::syncFile (written->getFile()) && samples.placedSamplesExist() && utilities::putInPlace (*written);
+    return utilities::syncFile (written->getFile()) && ! written->getTargetFile().isDirectory()
+        && samples.putCopiesInPlace() && utilities::putInPlace (*written);
 }
 
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target)

@@ -1350,7 +1350,8 @@ TEST (CreateRun, kitsThatCannotBeWrittenLeaveNoSampleCopies)
 }
 
 // Past a file-size limit (a full disk alike) the runner is not killed: the copy fails, no
-// partial sample is left, no pad names one, and the failure is shown.
+// partial sample is left, and the failure is shown. A program whose pads that leaves empty is
+// not written.
 TEST (CreateRun, samplesThatCannotBeCopiedWholeLeaveNoPartialFile)
 {
     RunFixture fixture;
@@ -1376,13 +1377,10 @@ TEST (CreateRun, samplesThatCannotBeCopiedWholeLeaveNoPartialFile)
         << result.output;
     EXPECT_EQ (fixture.kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 0);
     EXPECT_EQ (fixture.kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
-    ASSERT_EQ (fixture.programs().size(), 1);
-
-    auto program = readXml (fixture.programs().getFirst());
-    ASSERT_NE (program, nullptr);
-
-    for (auto* instrument : instrumentsOf (*program))
-        EXPECT_EQ (sampleNameOf (instrument), "");
+    EXPECT_TRUE (fixture.programs().isEmpty());
+    EXPECT_TRUE (result.output.contains (" could not be written: its sample " + folder.getChildFile ("Long.aif").getFullPathName()
+                                         + " could not be copied beside it\n")) << result.output;
+    EXPECT_TRUE (fixture.log().contains ("\n0 PRESETS CREATED!")) << fixture.log().getLastCharacters (300);
 
     // Below what the log alone grows to, every later write fails; the run still ends by itself.
     {

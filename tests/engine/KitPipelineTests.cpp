@@ -110,8 +110,9 @@ TEST_F (KitPipelineTest, aKitWhoseCommitFailsLosesNoLaterKitsLinesOrCount)
     EXPECT_GT (lines.indexOf ("pads of 003 kit"), lines.indexOf ("Kit Processed Succesfully")) << logText();
 }
 
-// A kit whose commit fails after some of its presets are in place takes them back with its
-// copies: nothing of it stays, no line names its presets, and every kit on the disk is counted.
+// A kit whose commit fails after some of its presets are in place takes them back: none of
+// them stays, no line names one, and every kit on the disk is counted. The copies that went in
+// place with them stay whole: from then on another run's kit may name them.
 TEST_F (KitCommitInRun, aKitWhoseCommitFailsHalfWayLeavesNothingAndEveryOtherKitIsCounted)
 {
     struct Case
@@ -174,7 +175,8 @@ TEST_F (KitCommitInRun, aKitWhoseCommitFailsHalfWayLeavesNothingAndEveryOtherKit
             copiesPerKit = copiesOnDisk() / juce::jmax (1, kits);
 
         EXPECT_GT (copiesPerKit, 0);
-        EXPECT_EQ (copiesOnDisk(), kits * copiesPerKit);
+        EXPECT_GE (copiesOnDisk(), kits * copiesPerKit);
+        EXPECT_LE (copiesOnDisk(), (c.failingPlacement > 0 ? kits + 1 : kits) * copiesPerKit);
         EXPECT_TRUE (exportedButMissing().isEmpty()) << exportedButMissing().joinIntoString ("\n");
         EXPECT_TRUE (fixture->temporariesLeft ({ worker->getLiveKitFolder(), worker->getLiveSampleFolder() }).isEmpty());
     }

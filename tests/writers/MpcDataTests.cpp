@@ -99,6 +99,9 @@ namespace
             auto writer = makeWriter (writeProgram (program), mode);
             EXPECT_TRUE (writer->isValid());
             writer->setParameters (options);
+
+            // As the program is about to go in place: its copies are there from then on.
+            writer->contract.samples.putCopiesInPlace();
             return writer;
         }
 
@@ -670,7 +673,8 @@ TEST_F (MpcDataTest, failedCreateSaveIsShown)
     const auto blocker = root.getChildFile ("export");
     ASSERT_TRUE (blocker.replaceWithText ("a file where the export folder should be"));
 
-    auto writer = writeFirstPad (*makeProgram (16));
+    auto writer = makeWriter (writeProgram (*makeProgram (16)));
+    writer->setParameters (options);
     writer->save();
 
     EXPECT_TRUE (shown->shown.endsWith (">> MPC: 001 amber brook.xpm could not be written: " + blocker.getFullPathName()
@@ -709,5 +713,46 @@ TEST_F (MpcDataTest, sampleCopyCutShortLeavesNoFileAndAnEmptyPad)
         EXPECT_TRUE (shown->shown.contains (">> Sample could not be copied to " + kitFolder().getFullPathName() + " ("))
             << shown->shown;
         EXPECT_FALSE (logText().contains ("Copied Succesfully")) << logText();
+    }
+}
+
+// A pad whose copy could not be written holds no sample: such a program is not put in place nor
+// counted, and says why; its other copies go with it. Without such a pad it is written whole.
+TEST_F (MpcDataTest, aProgramWithAPadEmptiedByAFailedCopyIsNotWritten)
+{
+    for (const auto failing : { 0, 1, 16 })
+    {
+        SCOPED_TRACE (juce::String (failing) + " pads failing");
+        shown->shown.clear();
+        logger->clear();
+        exportFolder.deleteRecursively();
+
+        auto writer = makeWriter (writeProgram (*makeProgram (16)));
+        ASSERT_TRUE (writer->isValid());
+
+        for (int pad = 0; pad < 16; ++pad)
+        {
+            const auto frames = pad < failing ? 100000 : 441;
+            drawPad (makeSample ("pads/Pad " + juce::String (pad) + ".wav", frames), 0.25, 0.5, 0.125);
+            params->lengthInSamples = frames;
+
+            const FileSizeLimit fullDisk (65536);
+            writer->setParameters (options);
+            writer->nextPad();
+        }
+
+        writer->save();
+        const auto program = kitFolder().getChildFile ("001 amber brook.xpm");
+        const auto copies = kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*.wav");
+
+        EXPECT_EQ (writer->contract.saved, failing == 0);
+        EXPECT_EQ (program.existsAsFile(), failing == 0);
+        EXPECT_EQ (copies, failing == 0 ? 16 : 0);
+        EXPECT_EQ (shown->shown.contains ("Exported: "), failing == 0) << shown->shown;
+        EXPECT_EQ (shown->shown.contains (">> MPC: 001 amber brook.xpm could not be written: its sample "
+                                          + samples.getChildFile ("pads/Pad 0.wav").getFullPathName()
+                                          + " could not be copied beside it\n"),
+                   failing > 0) << shown->shown;
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary was left";
     }
 }

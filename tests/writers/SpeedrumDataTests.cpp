@@ -237,6 +237,8 @@ TEST_F (SpeedrumDataTests, SampleIsCopiedIntoTheKitOrReferredToWhereItIs)
 
         auto writer = makeWriter (writeText ("kit.speedkit", kitWithPads (1)));
         writer->setParameters (options, 0);
+        EXPECT_FALSE (copy.existsAsFile()) << "a copy is there before its kit";
+        writer->contract.samples.putCopiesInPlace();
 
         const auto layer = layerOf (writer->root, 0);
         EXPECT_EQ (text (layer, "SampleFile"), c.relative);
@@ -265,6 +267,7 @@ TEST_F (SpeedrumDataTests, ExistingCopyIsReusedOnlyWhenItIsTheSameSample)
 
         auto writer = makeWriter (writeText ("kit.speedkit", kitWithPads (1)));
         writer->setParameters (options, 0);
+        writer->contract.samples.putCopiesInPlace();
 
         EXPECT_EQ (text (layerOf (writer->root, 0), "SampleFile"), c.expected);
         EXPECT_TRUE (kitFolder().getChildFile (c.expected).existsAsFile());
@@ -298,6 +301,7 @@ TEST_F (SpeedrumDataTests, APadTheKitLacksIsSkippedButItsSampleStillCopied)
     const auto before = writer->root.createCopy();
 
     writer->setParameters (options, 12);
+    writer->contract.samples.putCopiesInPlace();
 
     EXPECT_TRUE (writer->root.isEquivalentTo (before));
     EXPECT_TRUE (kitFolder().getChildFile ("Samples/Kicks/Kick.wav").existsAsFile());

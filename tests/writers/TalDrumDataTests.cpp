@@ -347,6 +347,7 @@ TEST_F (TalDrumDataTest, withCopyPointsAtTheCopyInTheKitsSamplesFolder)
 
     usePad ("A/Kicks/Kick.wav", 0.5, 0.5, 0.5);
     writer->setParameters (options);
+    writer->contract.samples.putCopiesInPlace();
 
     const auto pads = padsOf (*writer->kit);
     const auto copies = kitFolder().getChildFile ("Samples/Kicks");

@@ -28,7 +28,11 @@ namespace
             WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
             prepare (contract, WriterContract::createMode, {});
             drawUnread (sample);
-            return contract.samples.copySample (kitFolder(), {});
+            const auto copy = contract.samples.copySample (kitFolder(), {});
+
+            // As the kit's preset goes in place.
+            contract.samples.putCopiesInPlace();
+            return copy;
         }
     };
 }
@@ -125,8 +129,8 @@ TEST_F (WriterContractTest, aFolderListedOncePerRunStillSeesWhatOthersChangeInIt
 }
 
 // A copy goes under a name found free; another run copying into the same folder may put a file
-// there before the copy lands. The copy never replaces it: the same sample is taken as it is,
-// and is not this kit's to remove; another file stays, and the copy fails as any other does.
+// there before the copy lands. The copy never replaces it: the same sample is taken as it is;
+// another file stays, and the preset that names the copy is refused.
 TEST_F (WriterContractTest, aCopyNeverReplacesAFileThatTookItsNameMeanwhile)
 {
     const auto sample = makeSample ("kicks/Kick.wav", 300);
@@ -147,9 +151,11 @@ TEST_F (WriterContractTest, aCopyNeverReplacesAFileThatTookItsNameMeanwhile)
         ASSERT_EQ (destination.getFileName(), "Kick.wav");
         ASSERT_TRUE ((sameSample ? sample : other).copyFileTo (destination));
 
-        EXPECT_EQ (contract.samples.copySampleTo (destination), sameSample);
+        EXPECT_TRUE (contract.samples.copySampleTo (destination));
+        EXPECT_EQ (contract.samples.putCopiesInPlace(), sameSample);
         EXPECT_TRUE (destination.hasIdenticalContentTo (sameSample ? sample : other));
-        EXPECT_EQ (logText().contains ("another file took its name meanwhile"), ! sameSample) << logText();
+        EXPECT_EQ (contract.refusal, sameSample ? juce::String()
+                                                : "its sample " + destination.getFullPathName() + " could not be put in place");
 
         contract.samples.removeNewCopies();
         EXPECT_TRUE (destination.existsAsFile());
@@ -214,9 +220,11 @@ TEST_F (WriterContractTest, aKitGivenUpLeavesNoFolderMadeOnlyForIt)
         prepare (first, WriterContract::createMode, {});
         prepare (second, WriterContract::createMode, {});
         drawUnread (makeSample ("kicks/Kick.wav"));
-        ASSERT_TRUE (first.samples.copySample (kitFolder().getChildFile ("Samples/kicks"), {}).existsAsFile());
+        const auto kick = first.samples.copySample (kitFolder().getChildFile ("Samples/kicks"), {});
+        ASSERT_TRUE (first.samples.contentOf (kick).existsAsFile());
         drawUnread (makeSample ("snares/Snare.wav"));
-        ASSERT_TRUE (second.samples.copySample (kitFolder().getChildFile ("Samples/snares"), {}).existsAsFile());
+        const auto snare = second.samples.copySample (kitFolder().getChildFile ("Samples/snares"), {});
+        ASSERT_TRUE (second.samples.contentOf (snare).existsAsFile());
 
         if (juce::String (c.putInto).isNotEmpty())
         {
@@ -332,7 +340,7 @@ TEST_F (WriterContractTest, aHeldPresetWhoseNameWasTakenSinceGoesUnderTheNextFre
     EXPECT_EQ (target.loadFileAsString(), "theirs");
     EXPECT_EQ (kitFolder().getChildFile ("002.speedkit").loadFileAsString(), "theirs too");
     EXPECT_EQ (kitFolder().getChildFile ("003.speedkit").loadFileAsString(), "ours");
-    EXPECT_EQ (kit.placedPresets(), juce::Array<juce::File> { kitFolder().getChildFile ("003.speedkit") });
+    EXPECT_EQ (kit.placedPresets(), std::vector<juce::File> { kitFolder().getChildFile ("003.speedkit") });
     EXPECT_TRUE (logLines().contains ("Exported: 003.speedkit")) << logText();
     EXPECT_FALSE (logText().contains ("001.speedkit")) << logText();
     EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary file was left";
