@@ -6,6 +6,12 @@
 #include "writers/KitCommit.h"
 #include "writers/SpeedrumData.h"
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
     class WriterContractTest : public WriterFixture
@@ -359,4 +365,80 @@ TEST (WriterContractNumbers, sixSignificantDigitsInGeneralNotation)
 
     for (const auto& [value, expected] : cases)
         EXPECT_EQ (WriterContract::numberText (value), expected) << value;
+}
+
+// Why a preset was not written is found by trying its name, with a file of our own made only
+// where none is: a kit another run put under the name meanwhile stays, and the try leaves
+// nothing behind.
+TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMade)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String fileName;
+        const char* existing; // the content of another run's file under the name; none if null
+        const char* reason;
+    };
+
+    const Case cases[] = { { "a name the system refuses", juce::String::repeatedString ("x", 300) + ".speedkit", nullptr,
+                             "File name too long" },
+                           { "a free name", "001 kit.speedkit", nullptr, "the file could not be written whole" },
+                           { "another run's kit", "001 kit.speedkit", "theirs", "the file could not be written whole" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (kitFolder().createDirectory());
+        const auto target = kitFolder().getChildFile (c.fileName);
+
+        if (c.existing != nullptr)
+        {
+            ASSERT_TRUE (target.replaceWithText (c.existing));
+        }
+
+        EXPECT_EQ (WriterContract::whyNotWritten (target), c.reason);
+        EXPECT_EQ (target.existsAsFile(), c.existing != nullptr);
+
+        if (c.existing != nullptr)
+        {
+            EXPECT_EQ (target.loadFileAsString(), c.existing);
+        }
+
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), c.existing != nullptr ? 1 : 0);
+    }
+}
+
+// The same while another run keeps putting its kit under the name and taking it away again:
+// the try never removes a file it did not make.
+TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenNeverRemovesAnotherRunsKit)
+{
+    ASSERT_TRUE (kitFolder().createDirectory());
+    const auto target = kitFolder().getChildFile ("001 kit.speedkit");
+    const auto path = target.getFullPathName().toStdString();
+    std::atomic<bool> done { false };
+    int lost = 0;
+
+    std::thread otherRun ([&]
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+            if (fd < 0)
+                continue;
+
+            ::close (fd);
+            lost += ::access (path.c_str(), F_OK) == 0 ? 0 : 1;
+            ::unlink (path.c_str());
+        }
+
+        done = true;
+    });
+
+    while (! done)
+        WriterContract::whyNotWritten (target);
+
+    otherRun.join();
+    EXPECT_EQ (lost, 0);
 }
