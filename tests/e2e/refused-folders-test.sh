@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sixteen folders laid out instrument by pack (their audio files one level below), dropped
-# together on the FOLDERS page of the real window: none loads, and the status line says why
-# in a line it shows whole, from "Not loaded" to the reason, with no ellipsis at its end.
+# together with a folder already loaded and a file on the FOLDERS page of the real window:
+# none loads, and the status line says why in a line it shows whole, from "Not loaded" to the
+# last of the three reasons, with no ellipsis at its end.
 # Pointing at the status line then shows the tooltip with every folder's name. The text is
 # read from "Settings.xml" as the program leaves it at exit; a FOLDERS drop that loads
 # nothing asks for no save, so no "Settings Saved" replaces it meanwhile.
@@ -23,7 +24,8 @@ xdnd_drop="${XDND_DROP:-$(dirname "$app")/../tools/xdnd-drop}"
 [ -x "$xdnd_drop" ] || die "no drag source at $xdnd_drop (built with the project when libx11-dev is installed)"
 
 readonly c_buttonOn="FFFBFB"
-readonly reason="hold no .wav or .aif file directly inside (their audio files are in sub folders: drop those instead)"
+# Even with no folder named, the three reasons in their whole wording are too long for the line.
+readonly refusal="Not loaded: 16 folders: audio only in sub folders; 1 item is not a folder; 1 folder is already loaded"
 
 # Client coordinates (pages at (10, 94)): the FOLDERS page's heading, where a drop fills the
 # empty slots in order; the status line within its border, where its text may reach from end
@@ -44,14 +46,28 @@ for i in "${!instruments[@]}"; do
     dropped+=("$folder")
 done
 
-# The FOLDERS page shown at start, with no folders.
+loaded="$work/Kicks"
+mkdir -p "$loaded"
+make_wav "$loaded/kick 1.wav" 64
+make_wav "$library/kick 2.wav" 64
+dropped+=("$loaded" "$library/kick 2.wav")
+
+# The FOLDERS page shown at start, with the first slot holding Kicks.
 mkdir -p "$data"
-cat >"$settings" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<APPDATA currentPanel="0" message="">
-  <PRESET/>
-</APPDATA>
-XML
+{
+    printf '<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n'
+    printf '<APPDATA currentPanel="0" message="">\r\n  <PRESET>\r\n    <FOLDERS>\r\n'
+    for slot in $(seq 0 15); do
+        name="" path=""
+        [ "$slot" -eq 0 ] && name="Kicks" path="$loaded"
+        printf '      <FOLDER name="%s" path="%s" total="" totalBytes="" bytesDisplay="">\r\n' "$name" "$path"
+        for _ in $(seq 0 15); do
+            printf '        <pad val="0"/>\r\n'
+        done
+        printf '      </FOLDER>\r\n'
+    done
+    printf '    </FOLDERS>\r\n  </PRESET>\r\n</APPDATA>\r\n'
+} >"$settings"
 
 # ink_box <x> <y> <w> <h>: "width height left top" of the text in that client area of the
 # current shot, the left and top counted from the area's corner.
@@ -61,8 +77,8 @@ ink_box ()
         -fuzz 20% -trim -format '%w %h %X %Y' info: 2>>"$work/import.log" | tr -d '+'
 }
 
-# ends_whole: the status line's text in the current shot ends in a glyph as tall as a
-# bracket, not in the three low dots of an ellipsis.
+# ends_whole: the status line's text in the current shot ends in a tall glyph (the d of
+# "loaded"), not in the three low dots of an ellipsis.
 ends_whole ()
 {
     local x y w h ink_w left end_h
@@ -89,7 +105,7 @@ wait_until 60 grep -q 'message="Welcome to Beatloom!"' "$settings" || die "the s
 take_shot before
 # shellcheck disable=SC2086
 before_status="$(region_digest $status_line)"
-"$xdnd_drop" "$window" "${folders_heading[@]}" "${dropped[@]}" || fail "the drop of sixteen folders was not finished"
+"$xdnd_drop" "$window" "${folders_heading[@]}" "${dropped[@]}" || fail "the drop of eighteen items was not finished"
 wait_until "$paint_timeout" refused || die "the status line did not change after the drop ($(basename "$shot"))"
 ends_whole || fail "the status line's text is cut at its end ($(basename "$shot"))"
 
@@ -112,10 +128,7 @@ attribute ()
 message="$(attribute APPDATA message)"
 log "status line: $message"
 
-case "$message" in
-    "Not loaded: "*" $reason") ;;
-    *) fail "the status line reads '$message', not 'Not loaded: ... $reason'" ;;
-esac
+[ "$message" = "$refusal" ] || fail "the status line reads '$message', not '$refusal'"
 
 grep -q "path=\"$library" "$settings" && fail "a refused folder was loaded into a slot"
 
