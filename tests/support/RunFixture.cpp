@@ -251,7 +251,8 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
     {
         const auto now = juce::Time::getMillisecondCounter();
 
-        if (signalPending && ! signalAt.has_value() && output.toString().contains (signal.afterOutput))
+        if (signalPending && ! signalAt.has_value() && output.toString().contains (signal.afterOutput)
+            && (signal.condition == nullptr || signal.condition()))
             signalAt = now + (juce::uint32) signal.delayMilliseconds;
 
         if (signalPending && signalAt.has_value() && (int) (*signalAt - now) <= 0)
@@ -262,10 +263,12 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
 
         pollfd readable { pipeEnds[0], POLLIN, 0 };
         const auto remaining = (int) (deadline - now);
-        const auto untilSignal = signalPending && signalAt.has_value() ? juce::jmax (0, (int) (*signalAt - now)) : remaining;
+        const auto asking = signalPending && ! signalAt.has_value() && signal.condition != nullptr;
+        const auto untilSignal = signalPending && signalAt.has_value() ? juce::jmax (0, (int) (*signalAt - now))
+                                                                       : asking ? 2 : remaining;
         const auto polled = remaining <= 0 ? 0 : ::poll (&readable, 1, juce::jmin (remaining, untilSignal));
 
-        if (polled == 0 && signalPending && signalAt.has_value())
+        if (polled == 0 && ((signalPending && signalAt.has_value()) || (asking && remaining > 0)))
             continue;
 
         if (polled == 0)

@@ -4,6 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <map>
 
 // An application-data folder laid out as the program keeps it (default templates,
@@ -20,12 +21,14 @@ public:
         juce::String output; // what the log view would have shown
     };
 
-    // A signal sent to the program once its output holds the text and the delay has passed.
+    // A signal sent to the program once its output holds the text, the condition holds (when
+    // there is one: it is asked every few milliseconds) and the delay has passed.
     struct Signal
     {
         int number = 0;
         juce::String afterOutput;
         int delayMilliseconds = 0;
+        std::function<bool()> condition {};
     };
 
     // Writes the settings, runs beatloom-run with the given extra arguments.
