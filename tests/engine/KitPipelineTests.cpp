@@ -1,3 +1,4 @@
+#include "support/KitReferences.h"
 #include "support/RunInProcess.h"
 #include "support/WriterFixture.h"
 
@@ -178,6 +179,8 @@ TEST_F (KitCommitInRun, aKitWhoseCommitFailsHalfWayLeavesNothingAndEveryOtherKit
         EXPECT_GE (copiesOnDisk(), kits * copiesPerKit);
         EXPECT_LE (copiesOnDisk(), (c.failingPlacement > 0 ? kits + 1 : kits) * copiesPerKit);
         EXPECT_TRUE (exportedButMissing().isEmpty()) << exportedButMissing().joinIntoString ("\n");
+        EXPECT_TRUE (KitReferences::missingSamples (roots()).isEmpty())
+            << KitReferences::missingSamples (roots()).joinIntoString ("\n");
         EXPECT_TRUE (fixture->temporariesLeft ({ worker->getLiveKitFolder(), worker->getLiveSampleFolder() }).isEmpty());
     }
 }

@@ -1,4 +1,5 @@
 #include "support/AudioFixtures.h"
+#include "support/KitReferences.h"
 #include "support/RunInProcess.h"
 #include "support/TempFolder.h"
 
@@ -146,6 +147,10 @@ TEST_F (RunHelpersInRun, aStreamOrBufferShortOfMemoryEndsTheRunWithAnErrorAndNot
             << fixture->temporariesLeft (liveFolders()).joinIntoString ("\n");
         EXPECT_TRUE (fixture->copiesNamedByNoKit (liveFolders()).isEmpty())
             << fixture->copiesNamedByNoKit (liveFolders()).joinIntoString ("\n");
+
+        auto roots = liveFolders();
+        roots.add (fixture->mpcOut.getParentDirectory());
+        EXPECT_TRUE (KitReferences::missingSamples (roots).isEmpty()) << KitReferences::missingSamples (roots).joinIntoString ("\n");
 
         fixture->options().setProperty (iExportTotal, "1", nullptr);
         runOnce();
