@@ -97,9 +97,9 @@ void RunFixture::enableAllFormatsWithCopies()
     options().setProperty (iCopyLiveSamples, "1", nullptr);
 }
 
-std::map<juce::String, int> RunFixture::kitsByFormat (const juce::Array<juce::File>& liveFolders) const
+juce::Array<juce::File> RunFixture::kits (const juce::Array<juce::File>& liveFolders) const
 {
-    std::map<juce::String, int> kits;
+    juce::Array<juce::File> found;
     auto roots = liveFolders;
     roots.add (mpcOut.getParentDirectory());
 
@@ -108,9 +108,19 @@ std::map<juce::String, int> RunFixture::kitsByFormat (const juce::Array<juce::Fi
             if (const auto extension = file.getFileExtension(); extension == ".xpm" || extension == ".adg"
                  || extension == ".speedkit" || extension == ".taldrum" || extension == ".sitala")
                 if (! file.getFileName().startsWith ("."))
-                    ++kits[extension.substring (1)];
+                    found.add (file);
 
-    return kits;
+    return found;
+}
+
+std::map<juce::String, int> RunFixture::kitsByFormat (const juce::Array<juce::File>& liveFolders) const
+{
+    std::map<juce::String, int> byFormat;
+
+    for (const auto& kit : kits (liveFolders))
+        ++byFormat[kit.getFileExtension().substring (1)];
+
+    return byFormat;
 }
 
 juce::StringArray RunFixture::temporariesLeft (const juce::Array<juce::File>& liveFolders) const
@@ -293,6 +303,7 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
 
     // A crash must never pass for success: a signal gives 128 + its number, as shells say.
     result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    result.signal = WIFSIGNALED (status) ? WTERMSIG (status) : 0;
     result.output = output.toString();
     return result;
 }

@@ -18,6 +18,7 @@ public:
     struct Result
     {
         int exitCode = -1;
+        int signal = 0;      // the one that ended the program, if one did
         juce::String output; // what the log view would have shown
     };
 
@@ -71,8 +72,9 @@ public:
     // folders beside the MPC one.
     void enableAllFormatsWithCopies();
 
-    // What the runs left in the export folders and the worker's Live folders: the kits by
-    // extension, and temporary files (hidden names, or "_temp" ones).
+    // What the runs left in the export folders and the worker's Live folders: the kits, the
+    // kits by extension, and temporary files (hidden names, or "_temp" ones).
+    juce::Array<juce::File> kits (const juce::Array<juce::File>& liveFolders) const;
     std::map<juce::String, int> kitsByFormat (const juce::Array<juce::File>& liveFolders) const;
     juce::StringArray temporariesLeft (const juce::Array<juce::File>& liveFolders) const;
 
