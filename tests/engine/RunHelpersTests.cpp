@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -41,10 +42,28 @@ namespace
 
     // The run's log ends with its closing line, and neither a temporary file nor a sample copy
     // that no kit names is left.
+    // A run that closed: its closing line counts the kits on the disk, each of whose presets
+    // names only samples that are there, and nothing of the run is left beside them.
     void expectClosedAndClean (const RunFixture& fixture, const juce::Array<juce::File>& liveFolders)
     {
         const auto log = fixture.log();
-        EXPECT_TRUE (log.trimEnd().endsWith (" PRESETS CREATED!")) << log.getLastCharacters (300);
+        const auto closing = log.trimEnd();
+        EXPECT_TRUE (closing.endsWith (" PRESETS CREATED!")) << log.getLastCharacters (300);
+
+        // One run into fresh folders gives each kit one name in every format.
+        std::set<juce::String> kitNames;
+
+        for (const auto& kit : fixture.kits (liveFolders))
+            kitNames.insert (kit.getFileNameWithoutExtension());
+
+        const auto counted = closing.fromLastOccurrenceOf ("\n", false, false)
+                                    .upToFirstOccurrenceOf (" PRESETS CREATED!", false, false)
+                                    .fromLastOccurrenceOf (" ", false, false).getIntValue();
+        EXPECT_EQ (counted, (int) kitNames.size()) << log.getLastCharacters (300);
+
+        auto roots = liveFolders;
+        roots.add (fixture.mpcOut.getParentDirectory());
+        EXPECT_TRUE (KitReferences::missingSamples (roots).isEmpty()) << KitReferences::missingSamples (roots).joinIntoString ("\n");
         EXPECT_TRUE (fixture.temporariesLeft (liveFolders).isEmpty())
             << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
         EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
