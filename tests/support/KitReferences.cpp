@@ -53,10 +53,10 @@ std::optional<juce::Array<juce::File>> KitReferences::samplesNamedBy (const juce
         return liveSamples (preset, *root);
 
     if (preset.hasFileExtension ("speedkit"))
-        return speedrumSamples (preset, *root);
+        return pathPairs (preset, *root, "Layer", "SampleFileAbsolute", "SampleFile");
 
     if (preset.hasFileExtension ("taldrum"))
-        return talDrumSamples (preset, *root);
+        return pathPairs (preset, *root, "mapping", "path", "pathrelative"); // the root's own "path" is the kit's file
 
     return sitalaSamples (preset, *root);
 }
@@ -120,28 +120,15 @@ juce::Array<juce::File> KitReferences::liveSamples (const juce::File& rack, cons
     return files;
 }
 
-juce::Array<juce::File> KitReferences::speedrumSamples (const juce::File& kit, const juce::XmlElement& root)
+juce::Array<juce::File> KitReferences::pathPairs (const juce::File& kit, const juce::XmlElement& root, const char* tag,
+                                                  const char* absolute, const char* relative)
 {
     juce::Array<juce::File> files;
 
-    for (const auto* layer : elementsNamed (root, "Layer"))
+    for (const auto* element : elementsNamed (root, tag))
     {
-        addPath (files, {}, layer->getStringAttribute ("SampleFileAbsolute"));
-        addPath (files, kit.getParentDirectory(), layer->getStringAttribute ("SampleFile"));
-    }
-
-    return files;
-}
-
-juce::Array<juce::File> KitReferences::talDrumSamples (const juce::File& kit, const juce::XmlElement& root)
-{
-    juce::Array<juce::File> files;
-
-    // The root's own "path" is the kit's file; the mappings' are samples.
-    for (const auto* mapping : elementsNamed (root, "mapping"))
-    {
-        addPath (files, {}, mapping->getStringAttribute ("path"));
-        addPath (files, kit.getParentDirectory(), mapping->getStringAttribute ("pathrelative"));
+        addPath (files, {}, element->getStringAttribute (absolute));
+        addPath (files, kit.getParentDirectory(), element->getStringAttribute (relative));
     }
 
     return files;

@@ -24,8 +24,10 @@ public:
 private:
     static juce::Array<juce::File> mpcSamples (const juce::File& program, const juce::XmlElement& root);
     static juce::Array<juce::File> liveSamples (const juce::File& rack, const juce::XmlElement& root);
-    static juce::Array<juce::File> speedrumSamples (const juce::File& kit, const juce::XmlElement& root);
-    static juce::Array<juce::File> talDrumSamples (const juce::File& kit, const juce::XmlElement& root);
+    // Speedrum's layers and TAL-Drum's mappings: each names its sample by an absolute path and
+    // by one relative to the kit's folder.
+    static juce::Array<juce::File> pathPairs (const juce::File& kit, const juce::XmlElement& root, const char* tag,
+                                              const char* absolute, const char* relative);
     static juce::Array<juce::File> sitalaSamples (const juce::File& kit, const juce::XmlElement& root);
 
     // The Live user library a rack lies in, from which its samples' relative paths start.
