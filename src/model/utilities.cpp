@@ -418,18 +418,6 @@ juce::String utilities::digitsToText (int value, int width)
 juce::Result utilities::copyFileReplacing (const juce::File& source, const juce::File& destination, Sync sync,
                                            const StopCheck& stop)
 {
-    return copyFile (source, destination, sync, stop, true);
-}
-
-juce::Result utilities::copyFileAsNew (const juce::File& source, const juce::File& destination, Sync sync,
-                                       const StopCheck& stop)
-{
-    return copyFile (source, destination, sync, stop, false);
-}
-
-juce::Result utilities::copyFile (const juce::File& source, const juce::File& destination, Sync sync,
-                                  const StopCheck& stop, bool replacing)
-{
     if (source == destination)
         return RegularFile::exists (source) ? juce::Result::ok() : juce::Result::fail ("not a readable file");
 
@@ -440,18 +428,10 @@ juce::Result utilities::copyFile (const juce::File& source, const juce::File& de
         return copied;
 
     // A folder in the destination's place refuses the rename, and stays.
-    auto moved = Move::failed;
-
-    if (! replacing)
-        moved = moveAsNew (temporary, destination);
-    else if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0)
-        moved = Move::moved;
-
-    if (moved != Move::moved)
+    if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
     {
         temporary.deleteFile();
-        return juce::Result::fail (moved == Move::taken ? "another file took its name meanwhile"
-                                                        : "the copy could not be put in place");
+        return juce::Result::fail ("the copy could not be put in place");
     }
 
     return juce::Result::ok();

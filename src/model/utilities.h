@@ -75,12 +75,6 @@ public:
     static juce::Result copyFileReplacing (const juce::File& source, const juce::File& destination,
                                            Sync sync = Sync::now, const StopCheck& stop = {});
 
-    // The same for a destination chosen because nothing was there: the copy never replaces what
-    // another program (another run into the same folder, say) has put there since, and fails
-    // instead, leaving that file as it is.
-    static juce::Result copyFileAsNew (const juce::File& source, const juce::File& destination,
-                                       Sync sync = Sync::now, const StopCheck& stop = {});
-
     // A rename that never replaces what is at the destination, on any file system: "taken" when
     // something is there.
     enum class Move { moved, taken, failed };
@@ -101,9 +95,6 @@ public:
     static juce::File putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted);
 
 private:
-    static juce::Result copyFile (const juce::File& source, const juce::File& destination, Sync sync,
-                                  const StopCheck& stop, bool replacing);
-
     // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.
     static std::optional<juce::String> readCapped (juce::InputStream& source, juce::int64 maxBytes);
 };
