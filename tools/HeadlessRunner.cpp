@@ -15,6 +15,7 @@
 #include "model/QuitSignals.h"
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
+#include "model/utilities.h"
 
 #include <csignal>
 #include <iostream>
@@ -170,8 +171,11 @@ int main (int argc, char* argv[])
     worker->stopAndWait();
 
     if (statsFile != juce::File())
-        statsFile.replaceWithText (stats + "writes " + juce::String (worker->logger->writeCount.load()) + "\n"
-                                   + "roundTrips " + juce::String (MessageThreadCall::roundTrips()) + "\n");
+    {
+        const auto text = stats + "writes " + juce::String (worker->logger->writeCount.load()) + "\n"
+                        + "roundTrips " + juce::String (MessageThreadCall::roundTrips()) + "\n";
+        utilities::replaceWithData (statsFile, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
     display.removeListener (&printer);
 
     const auto closed = worker->lastRunClosed.load();

@@ -7,6 +7,7 @@
 #include "model/SettingsValue.h"
 #include "model/TreeValidate.h"
 #include "model/staticIDs.h"
+#include "model/utilities.h"
 
 #include <BeatloomData.h>
 
@@ -49,11 +50,9 @@ namespace
         if (! target.getParentDirectory().createDirectory())
             return false;
 
-        // replaceWithData deletes the file for empty data.
-        if (data.isEmpty())
-            return target.replaceWithText ({});
-
-        return target.replaceWithData (data.getData(), data.getSize());
+        // Never through the framework's replace, which deletes the old file when its rename is
+        // refused.
+        return utilities::replaceWithData (target, data.isEmpty() ? "" : data.getData(), data.getSize());
     }
 }
 
@@ -238,7 +237,11 @@ void MainComponent::prepareAppData (const juce::String& applicationName)
         // "Version.txt" is written only after a complete install, so an interrupted one
         // is repeated at the next start.
         if (installDefaultData())
-            appDataFolder.getChildFile ("Version.txt").replaceWithText (juce::String (versionNumber));
+        {
+            const juce::String version (versionNumber);
+            utilities::replaceWithData (appDataFolder.getChildFile ("Version.txt"), version.toRawUTF8(),
+                                        version.getNumBytesAsUTF8());
+        }
 
         exportManual();
     }
@@ -330,7 +333,8 @@ void MainComponent::exportManual()
 
     // Written whole and then moved into place, so an interrupted export never leaves a
     // truncated manual that the next start would take as present.
-    manualFile.replaceWithData (BeatloomData::Beatloom_Manual_pdf, (size_t) BeatloomData::Beatloom_Manual_pdfSize);
+    utilities::replaceWithData (manualFile, BeatloomData::Beatloom_Manual_pdf,
+                                (size_t) BeatloomData::Beatloom_Manual_pdfSize);
 }
 
 bool MainComponent::saveToFile (juce::File file)

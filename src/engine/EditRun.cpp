@@ -137,6 +137,9 @@ bool EditRun::editPreset (const juce::File& file)
 {
     ++presetsBegun;
 
+    // The edited preset, or its copy, is written beside it.
+    helpers.leftoverNotes->note (file.getParentDirectory());
+
     juce::ValueTree settings;
     TreeAccess::run ([&] { settings = WriterContract::copySettings (appDataTree); });
 

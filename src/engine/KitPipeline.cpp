@@ -75,12 +75,13 @@ void KitPipeline::commitKit (const KitWriters& writers, KitCommit& commit)
     }
     catch (...)
     {
-        // A preset that could not be taken back stands on the disk, so its kit is counted.
-        for (const auto& preset : commit.placedPresets())
-            logger->write (">> " + preset.getFullPathName() + " stays: its kit failed and it could not be removed", true);
-
+        // A preset that could not be taken back stands on the disk, so its kit is counted, before
+        // a line that may fail in turn.
         if (! commit.placedPresets().empty())
             report.addMade();
+
+        for (const auto& preset : commit.placedPresets())
+            logger->write (">> " + preset.getFullPathName() + " stays: its kit failed and it could not be removed", true);
 
         throw;
     }

@@ -11,9 +11,10 @@ namespace
     }
 }
 
-RunHelpers::RunHelpers (StopCheck stopCheck, BeforeWork hook)
+RunHelpers::RunHelpers (StopCheck stopCheck, BeforeWork hook, std::shared_ptr<LeftoverNotes> notes)
     : stop (std::move (stopCheck)),
       beforeWork (std::move (hook)),
+      leftoverNotes (std::move (notes)),
       measurements (hookFor (beforeWork, Work::measuring)),
       checksums (stop, hookFor (beforeWork, Work::checksums)),
       deflater (BackgroundDeflater::defaultThreads(), stop, hookFor (beforeWork, Work::compression))

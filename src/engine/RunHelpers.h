@@ -3,9 +3,11 @@
 #include "engine/FolderListings.h"
 #include "engine/SampleChecksums.h"
 #include "engine/SampleMeasurements.h"
+#include "model/LeftoverNotes.h"
 #include "model/SerialTasks.h"
 #include "model/StopCheck.h"
 #include "writers/BackgroundDeflater.h"
+#include "writers/MadeFolders.h"
 #include "writers/PendingCopies.h"
 
 #include <functional>
@@ -25,14 +27,26 @@ public:
     // preset a kit puts in place: where a test makes one throw.
     using BeforeWork = std::function<void (Work)>;
 
-    explicit RunHelpers (StopCheck stopCheck = {}, BeforeWork beforeWork = {});
+    // leftoverNotes: the process's; by default one that notes nothing.
+    explicit RunHelpers (StopCheck stopCheck = {}, BeforeWork beforeWork = {},
+                         std::shared_ptr<LeftoverNotes> leftoverNotes = std::make_shared<LeftoverNotes>());
 
     // Called by each job as it starts.
     void aboutToWork (Work work) const;
 
     const StopCheck stop;
     const BeforeWork beforeWork;
+
+    // Asked before each rename that puts a sample copy or a preset in place: where a test makes
+    // one fail.
+    PendingCopies::Refusal refusesRename;
     FolderListings folderListings;
+
+    // Told of each folder before the run's first temporary file there.
+    const std::shared_ptr<LeftoverNotes> leftoverNotes;
+
+    // Gone after the copies waiting in them and the kits' syncs writing to them.
+    MadeFolders madeFolders;
 
     // Held by the writers too, as a writer given up after its run deletes what waits for it.
     const std::shared_ptr<PendingCopies> pendingCopies = std::make_shared<PendingCopies>();

@@ -54,6 +54,7 @@ void ScanThread::associateVT (juce::ValueTree& tree, const juce::File& appDataFo
                         : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
                               .getChildFile ("Fernhollow").getChildFile ("Beatloom");
 
+    leftoverNotes = std::make_shared<LeftoverNotes> (appDataFolder);
     templatesFolder = appDataFolder.getChildFile ("Templates");
 
     if (! templatesFolder.exists())
@@ -138,7 +139,10 @@ void ScanThread::runGuarded()
     try
     {
         helpers = std::make_unique<RunHelpers> (StopCheck ([this] { return stopRequested.load() || threadShouldExit(); }),
-                                                beforeHelperWork);
+                                                beforeHelperWork, leftoverNotes);
+
+        // Whatever this run's settings: a killed run's temporaries lie where its own settings put them.
+        leftoverNotes->sweepEnded();
         createAllPresets();
         endRunHelpers();
         return;

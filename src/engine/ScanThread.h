@@ -9,6 +9,7 @@
 #include "engine/SettingsChanges.h"
 #include "engine/TemplateParams.h"
 #include "engine/WordList.h"
+#include "model/LeftoverNotes.h"
 #include "model/NuLogger.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<KitPipeline> pipeline;    // from associateVT
     std::unique_ptr<KitAssembly> kitAssembly; // of a create run
     std::unique_ptr<RunHelpers> helpers;      // of the run going
+    std::shared_ptr<LeftoverNotes> leftoverNotes = std::make_shared<LeftoverNotes>(); // from associateVT
 
     std::atomic<bool> runGoing { false };
 

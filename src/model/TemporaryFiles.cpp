@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <random>
@@ -84,6 +85,18 @@ namespace
         return machine;
     }
 
+    // What a link holds when it names a file in its own folder; empty for anything else.
+    juce::String linkTargetOf (const juce::File& file)
+    {
+        char target[256] {};
+        const auto length = ::readlink (file.getFullPathName().toRawUTF8(), target, sizeof (target) - 1);
+
+        if (length <= 0 || std::memchr (target, '/', (size_t) length) != nullptr)
+            return {};
+
+        return juce::String::fromUTF8 (target, (int) length);
+    }
+
     bool isRunning (juce::int64 process)
     {
         return process > 0 && process < largestProcess
@@ -116,15 +129,17 @@ bool TemporaryFiles::isOwnName (const juce::String& fileName)
 
 bool TemporaryFiles::isLeftover (const juce::File& file)
 {
-    const auto owner = ownerOf (file.getFileName());
-
-    if (! owner.has_value())
-        return false;
-
-    // A link or a folder of such a name is nobody's temporary.
     struct stat info {};
 
-    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    // A link or a folder of an own name is nobody's temporary; a link to one is a reservation,
+    // its owner's.
+    const auto owner = S_ISLNK (info.st_mode) ? ownerOf (linkTargetOf (file))
+                                              : S_ISREG (info.st_mode) ? ownerOf (file.getFileName()) : std::nullopt;
+
+    if (! owner.has_value())
         return false;
 
     // A process of this machine may be writing however old its file: a laptop suspended mid-run
@@ -146,11 +161,46 @@ int TemporaryFiles::removeLeftovers (const juce::File& folder, int depth)
 
     for (const auto& entry : FileSearch::entries (folder))
     {
-        if (isOwnName (entry.getFileName()))
+        if (isOwnName (entry.getFileName()) || entry.isSymbolicLink())
             removed += removeIfLeftover (entry) ? 1 : 0;
-        else if (depth > 0 && ! entry.isSymbolicLink() && entry.isDirectory())
+        else if (depth > 0 && entry.isDirectory())
             removed += removeLeftovers (entry, depth - 1);
     }
 
     return removed;
+}
+
+TemporaryFiles::Reservation TemporaryFiles::reserve (const juce::File& name, const juce::File& temporary)
+{
+    // Relative, so that the link stays right when the folder is seen through another path.
+    if (::symlink (temporary.getFileName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0)
+        return Reservation::reserved;
+
+    return errno == EEXIST ? Reservation::taken : Reservation::unsupported;
+}
+
+bool TemporaryFiles::isReservation (const juce::File& file)
+{
+    return isOwnName (linkTargetOf (file));
+}
+
+bool TemporaryFiles::isReservationOf (const juce::File& name, const juce::File& temporary)
+{
+    return linkTargetOf (name) == temporary.getFileName();
+}
+
+void TemporaryFiles::release (const juce::File& name, const juce::File& temporary)
+{
+    if (isReservationOf (name, temporary))
+        ::unlink (name.getFullPathName().toRawUTF8());
+}
+
+juce::String TemporaryFiles::machineId()
+{
+    return thisMachine();
+}
+
+bool TemporaryFiles::hasEnded (const juce::String& machine, juce::int64 process)
+{
+    return machine == thisMachine() && ! isRunning (process);
 }

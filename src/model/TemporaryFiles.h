@@ -20,10 +20,10 @@ public:
     // (".beatloom-<process>-<random>.tmp", ".beatloom-<random>.tmp").
     static bool isOwnName (const juce::String& fileName);
 
-    // A regular file of an own name that no running process is writing: one of a process of
-    // this machine that has ended, or one whose process cannot be asked after (another
-    // machine's, or of the earlier forms, which name no machine) that has not changed for a
-    // day. One of a running process of this machine never is, however old.
+    // A regular file of an own name, or a reservation, that no running process is writing: one
+    // of a process of this machine that has ended, or one whose process cannot be asked after
+    // (another machine's, or of the earlier forms, which name no machine) that has not changed
+    // for a day. One of a running process of this machine never is, however old.
     static bool isLeftover (const juce::File& file);
 
     // Removes the folder's leftovers, and those of its sub-folders down to `depth` levels
@@ -32,6 +32,29 @@ public:
 
     // Removes the file when it is a leftover; whether it did.
     static bool removeIfLeftover (const juce::File& file);
+
+    // The machine part of this process's temporaries' names.
+    static juce::String machineId();
+
+    // Whether the process that machine and number name surely has ended: one of this machine
+    // that no longer runs. Of another machine's nothing is known.
+    static bool hasEnded (const juce::String& machine, juce::int64 process);
+
+    // A sample copy waiting hidden under a temporary name holds its final name for it with a
+    // symbolic link there to the temporary: another run choosing names sees the name taken,
+    // and a killed run's link is a leftover as its temporary is. A file system without links
+    // gives no reservation.
+    enum class Reservation { reserved, taken, unsupported };
+    static Reservation reserve (const juce::File& name, const juce::File& temporary);
+
+    // Whether the file is a link to a temporary of the own form: some run's reservation.
+    static bool isReservation (const juce::File& file);
+
+    // Whether the name is still the reservation for that temporary.
+    static bool isReservationOf (const juce::File& name, const juce::File& temporary);
+
+    // Removes the reservation, if the name is still the one for that temporary.
+    static void release (const juce::File& name, const juce::File& temporary);
 
     TemporaryFiles() = delete;
 };

@@ -4,6 +4,8 @@
 #include "SettingsValue.h"
 #include "staticIDs.h"
 
+#include <cstdio>
+
 namespace
 {
     constexpr int numPads = 16;
@@ -36,8 +38,11 @@ namespace
 
     void backUpSettingsFile (const juce::File& settingsFile)
     {
+        // A rename alone: the framework's move deletes an older backup first, and copies where
+        // the rename is refused.
         if (settingsFile.existsAsFile())
-            settingsFile.moveFileTo (settingsFile.getSiblingFile (settingsFile.getFileName() + ".bak"));
+            ::rename (settingsFile.getFullPathName().toRawUTF8(),
+                      settingsFile.getSiblingFile (settingsFile.getFileName() + ".bak").getFullPathName().toRawUTF8());
     }
 
     void checkRoot (juce::ValueTree& root)

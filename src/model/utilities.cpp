@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -250,9 +251,11 @@ bool utilities::replaceWithData (const juce::File& destination, const void* data
     return written != nullptr && syncFile (written->getFile()) && putInPlace (*written);
 }
 
-std::unique_ptr<juce::TemporaryFile> utilities::writeBeside (const juce::File& destination, const void* data, size_t size)
+std::unique_ptr<juce::TemporaryFile> utilities::writeBeside (const juce::File& destination, const void* data, size_t size,
+                                                             juce::String* whyNot)
 {
     auto temporary = std::make_unique<juce::TemporaryFile> (destination, TemporaryFiles::beside (destination));
+    auto status = juce::Result::ok();
 
     {
         // Unbuffered: the stream does not check that it got its buffer, and would write
@@ -260,15 +263,27 @@ std::unique_ptr<juce::TemporaryFile> utilities::writeBeside (const juce::File& d
         juce::FileOutputStream output (temporary->getFile(), 0);
 
         if (output.failedToOpen() || ! output.write (data, size))
-            return {};
+            status = output.getStatus().failed() ? output.getStatus() : juce::Result::fail ({});
     }
 
     // Closing the stream writes its last block; a short write (a full disk, a file-size
     // limit) reports no error of its own.
-    if (temporary->getFile().getSize() != (juce::int64) size)
-        return {};
+    if (status.wasOk() && temporary->getFile().getSize() == (juce::int64) size)
+        return temporary;
 
-    return temporary;
+    // Told while the partial file still takes its room.
+    if (whyNot != nullptr)
+        *whyNot = whyNotWrittenWhole (destination.getParentDirectory(), status.getErrorMessage());
+
+    return {};
+}
+
+juce::String utilities::whyNotWrittenWhole (const juce::File& folder, const juce::String& error)
+{
+    if (folder.getBytesFreeOnVolume() < (1 << 20))
+        return "the disk is full";
+
+    return error.isNotEmpty() ? error : juce::String ("the file could not be written whole");
 }
 
 bool utilities::syncFile (const juce::File& file)
@@ -471,9 +486,28 @@ juce::Array<juce::File> utilities::syncFileSystemsOf (const juce::Array<juce::Fi
     return failed;
 }
 
+juce::String utilities::errorText (int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return "the disk is full";
+
+    return std::strerror (error);
+}
+
 bool utilities::putInPlace (const juce::TemporaryFile& temporary)
 {
-    return ! temporary.getTargetFile().isDirectory() && temporary.overwriteTargetFileWithTemporary();
+    // A rename alone: where it is refused, the framework would delete the target and write it
+    // afresh, which a refused write then leaves missing. A folder in the target's place refuses
+    // it too.
+    if (::rename (temporary.getFile().getFullPathName().toRawUTF8(),
+                  temporary.getTargetFile().getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    // The caller tells why from errno.
+    const auto error = errno;
+    temporary.deleteTemporaryFile();
+    errno = error;
+    return false;
 }
 
 utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& to)

@@ -39,9 +39,14 @@ public:
     static bool replaceWithData (const juce::File& destination, const void* data, size_t size);
 
     // Writes the bytes to a new hidden temporary file beside the destination, checked for their
-    // full size, and returns it unsynced and not yet in place; null when it could not be written.
+    // full size, and returns it unsynced and not yet in place; null when it could not be
+    // written, with the reason in whyNot when given.
     static std::unique_ptr<juce::TemporaryFile> writeBeside (const juce::File& destination, const void* data,
-                                                             size_t size);
+                                                             size_t size, juce::String* whyNot = nullptr);
+
+    // Why a file in the folder was not written whole: "the disk is full" when it has less than
+    // a mebibyte left, else the write's own error when it gave one.
+    static juce::String whyNotWrittenWhole (const juce::File& folder, const juce::String& error = {});
 
     // Makes what was written to the file reach the disk.
     static bool syncFile (const juce::File& file);
@@ -84,8 +89,13 @@ public:
     // disk, one sync per file system. Returns those of them whose file system was not synced.
     static juce::Array<juce::File> syncFileSystemsOf (const juce::Array<juce::File>& places);
 
-    // Moves a written temporary file over its target. A folder in the target's place is never
-    // replaced: the framework's move would delete it when it is empty.
+    // What a failed file operation's error number says, as a run shows it: a full disk, or a
+    // full quota, as "the disk is full".
+    static juce::String errorText (int error);
+
+    // Moves a written temporary file over its target in one rename; when that fails the old
+    // target stays as it was and the temporary file is deleted. A folder in the target's place
+    // is never replaced.
     static bool putInPlace (const juce::TemporaryFile& temporary);
 
     // Moves a written temporary file to its target without ever replacing what is there: when

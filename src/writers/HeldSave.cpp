@@ -13,14 +13,14 @@ void HeldSave::Document::write()
     {
         if (encoding == WriterContract::Encoding::text)
         {
-            written = utilities::writeBeside (target, text->data(), text->size());
+            written = utilities::writeBeside (target, text->data(), text->size(), &failure);
         }
         else
         {
             juce::MemoryInputStream input (text->data(), text->size(), false);
 
             if (const auto compressed = utilities::gzipped (input))
-                written = utilities::writeBeside (target, compressed->getData(), compressed->getSize());
+                written = utilities::writeBeside (target, compressed->getData(), compressed->getSize(), &failure);
         }
     }
 

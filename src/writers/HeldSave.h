@@ -20,6 +20,7 @@ struct HeldSave
         juce::File templateFile; // where the tree goes back to once written, if anywhere
         WriterContract::Encoding encoding = WriterContract::Encoding::text;
         std::unique_ptr<juce::TemporaryFile> written; // empty when it could not be written
+        juce::String failure;                          // then why, if known
 
         void write();
     };

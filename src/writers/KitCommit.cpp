@@ -107,6 +107,10 @@ KitCommit::Outcome KitCommit::placeSave (WriterContract& contract, HeldSave& sav
     {
         held = std::move (save.document->written);
         whole = whole && held != nullptr;
+
+        if (held == nullptr)
+            contract.refusal = save.document->failure;
+
         save.document.reset();
     }
 
@@ -119,17 +123,13 @@ KitCommit::Outcome KitCommit::placeSave (WriterContract& contract, HeldSave& sav
         return outcome;
     }
 
-    // The copies go in place only for a preset that is sure to follow them.
-    if (unsynced.contains (held->getFile()) || held->getTargetFile().isDirectory())
+    if (unsynced.contains (held->getFile()))
+    {
+        contract.refusal = "it could not be synced to the disk";
         return outcome;
+    }
 
-    if (contract.helpers != nullptr)
-        contract.helpers->aboutToWork (RunHelpers::Work::presetPlacement);
-
-    if (! contract.samples.putCopiesInPlace())
-        return outcome;
-
-    const auto file = utilities::putInPlaceAsNew (*held, counted);
+    const auto file = contract.placePreset (*held, WriterContract::Placement::asNew, counted);
 
     if (file == juce::File())
         return outcome;

@@ -294,8 +294,10 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
         contract.log ("Sample destination not found - Attempting to copy sample");
         contract.samples.makeFolder (absolute.getParentDirectory());
 
-        if (contract.samples.copySampleTo (absolute))
+        if (const auto copied = contract.samples.copySampleTo (absolute); copied != juce::File())
         {
+            absolute = copied;
+            relative = libraryRelativePath (absolute);
             contract.log ("Success");
         }
         else

@@ -114,6 +114,7 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
     {
         setName (params.sampleName);
         contract.log ("No file to copy");
+        contract.samples.lacksSample();
         return;
     }
 

@@ -1,18 +1,49 @@
 #include "writers/PendingCopies.h"
 
 #include "model/PathSafety.h"
+#include "model/TemporaryFiles.h"
 #include "model/utilities.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+namespace
+{
+    enum class Kind { missing, link, file, other };
+
+    Kind kindOf (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return Kind::missing;
+
+        if (S_ISLNK (info.st_mode))
+            return Kind::link;
+
+        return S_ISREG (info.st_mode) ? Kind::file : Kind::other;
+    }
+}
 
 PendingCopies::~PendingCopies()
 {
     for (const auto& [key, entry] : waiting)
-        entry.copy.temporary.deleteFile();
+        remove (entry);
 }
 
 juce::String PendingCopies::keyOf (const juce::File& destination)
 {
-    // Names are handed out ignoring case, as a disk that ignores it would take them.
-    return PathSafety::caseFolded (destination.getFullPathName());
+    return destination.getParentDirectory().getFullPathName() + "/" + PathSafety::caseFolded (destination.getFileName());
+}
+
+void PendingCopies::remove (const Waiting& entry)
+{
+    if (entry.copy.reserved)
+        TemporaryFiles::release (entry.destination, entry.copy.temporary);
+
+    entry.copy.temporary.deleteFile();
 }
 
 std::optional<PendingCopies::Copy> PendingCopies::find (const juce::File& destination) const
@@ -30,61 +61,153 @@ void PendingCopies::add (const juce::File& destination, const Copy& copy, Claima
 {
     const auto key = keyOf (destination);
     const std::lock_guard<std::mutex> guard (lock);
+
+    // A name is handed out to one copy at a time: those who claimed another one here learn
+    // that it is gone.
+    if (const auto found = waiting.find (key); found != waiting.end() && found->second.copy.temporary != copy.temporary)
+        giveUp (found);
+
     auto& entry = waiting[key];
-
-    // A name is handed out to one copy at a time: one still here was a failed one's.
-    if (entry.copy.temporary != juce::File() && entry.copy.temporary != copy.temporary)
-        entry.copy.temporary.deleteFile();
-
     entry.destination = destination;
     entry.copy = copy;
     entry.claimants.insert (claimant);
 }
 
-bool PendingCopies::claim (const juce::File& destination, Claimant claimant)
+std::optional<juce::File> PendingCopies::claim (const juce::File& destination, Claimant claimant)
 {
     const auto key = keyOf (destination);
     const std::lock_guard<std::mutex> guard (lock);
     const auto found = waiting.find (key);
 
     if (found == waiting.end())
-        return false;
+        return {};
 
     found->second.claimants.insert (claimant);
-    return true;
+    return found->second.copy.temporary;
 }
 
-PendingCopies::Placement PendingCopies::putInPlace (const juce::File& destination, const SameContent& sameContent)
+const PendingCopies::Waiting* PendingCopies::waitingWith (const juce::File& destination, const juce::File& temporary) const
+{
+    const auto found = waiting.find (keyOf (destination));
+
+    if (found == waiting.end() || temporary == juce::File() || found->second.copy.temporary != temporary)
+        return nullptr;
+
+    return &found->second;
+}
+
+PendingCopies::State PendingCopies::stateOf (const Waiting& entry, const SameContent& sameContent) const
+{
+    const auto& [destination, copy, claimants] = entry;
+
+    if (kindOf (copy.temporary) != Kind::file)
+        return State::gone;
+
+    switch (kindOf (entry.destination))
+    {
+        case Kind::missing: return State::ready;
+        case Kind::file:    return sameContent (destination, copy.temporary) ? State::ready : State::taken;
+        case Kind::link:    return copy.reserved && TemporaryFiles::isReservationOf (destination, copy.temporary)
+                                       ? State::ready : State::taken;
+        case Kind::other:   break;
+    }
+
+    return State::taken;
+}
+
+PendingCopies::State PendingCopies::check (const juce::File& destination, const juce::File& temporary,
+                                           const SameContent& sameContent) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (const auto* entry = waitingWith (destination, temporary))
+        return stateOf (*entry, sameContent);
+
+    return stateAfterWaiting (destination, temporary);
+}
+
+PendingCopies::State PendingCopies::stateAfterWaiting (const juce::File& destination, const juce::File& temporary) const
+{
+    if (failed.count (temporary.getFullPathName()) > 0)
+        return State::failed;
+
+    // Put in place by another who claimed it, or there before any copy was needed.
+    return kindOf (destination) == Kind::file ? State::placed : State::gone;
+}
+
+void PendingCopies::giveUp (std::map<juce::String, Waiting>::iterator entry)
+{
+    failed.insert (entry->second.copy.temporary.getFullPathName());
+    remove (entry->second);
+    waiting.erase (entry);
+}
+
+PendingCopies::State PendingCopies::putInPlace (const juce::File& destination, const juce::File& temporary,
+                                                const SameContent& sameContent, const Refusal& refuses)
 {
     const std::lock_guard<std::mutex> guard (lock);
     const auto found = waiting.find (keyOf (destination));
 
-    if (found == waiting.end())
-        return Placement::notWaiting;
+    if (found == waiting.end() || temporary == juce::File() || found->second.copy.temporary != temporary)
+        return stateAfterWaiting (destination, temporary);
 
-    auto& copy = found->second.copy;
+    const auto& copy = found->second.copy;
+    const auto state = stateOf (found->second, sameContent);
 
-    if (copy.failed)
-        return Placement::failed;
-
-    const auto moved = utilities::moveAsNew (copy.temporary, destination);
-
-    // Another run may have put the same sample under the name meanwhile: the kit takes that.
-    const auto takenAsItIs = moved == utilities::Move::taken && sameContent (destination, copy.temporary);
-
-    if (moved == utilities::Move::moved || takenAsItIs)
+    if (state != State::ready)
     {
-        if (takenAsItIs)
-            copy.temporary.deleteFile();
-
-        waiting.erase (found);
-        return Placement::placed;
+        giveUp (found);
+        return state;
     }
 
-    // Those who claimed it learn so as they come to place it.
-    copy.temporary.deleteFile();
-    copy.failed = true;
-    return Placement::failed;
+    // Another run may have put the same sample under the name meanwhile: the kit takes that.
+    if (kindOf (destination) == Kind::file)
+    {
+        remove (found->second);
+        waiting.erase (found);
+        return State::placed;
+    }
+
+    if (moveInPlace (copy, destination, refuses))
+    {
+        waiting.erase (found);
+        return State::placed;
+    }
+
+    const auto error = errno;
+    const auto now = stateOf (found->second, sameContent);
+
+    // The same sample put there meanwhile, as above.
+    if (now == State::ready && kindOf (destination) == Kind::file)
+    {
+        remove (found->second);
+        waiting.erase (found);
+        return State::placed;
+    }
+
+    // Taken meanwhile, or the temporary gone: given up. Any other failure may pass, and the
+    // copy waits on for the others who claimed it.
+    if (now != State::ready)
+        giveUp (found);
+
+    errno = error;
+    return now != State::ready ? now : State::failed;
+}
+
+bool PendingCopies::moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses)
+{
+    if (refuses != nullptr && refuses (destination))
+    {
+        errno = EIO;
+        return false;
+    }
+
+    // The run's own link gives way to the copy in one step; a free name is never taken from a
+    // file that lands there meanwhile.
+    if (kindOf (destination) == Kind::link)
+        return std::rename (copy.temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0;
+
+    return utilities::moveAsNew (copy.temporary, destination) == utilities::Move::moved;
 }
 
 void PendingCopies::release (Claimant claimant)
@@ -98,7 +221,7 @@ void PendingCopies::release (Claimant claimant)
 
         if (entry.claimants.empty())
         {
-            entry.copy.temporary.deleteFile();
+            remove (entry);
             it = waiting.erase (it);
         }
         else

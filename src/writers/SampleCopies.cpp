@@ -7,10 +7,10 @@
 #include "model/TemporaryFiles.h"
 #include "model/XmlText.h"
 #include "model/utilities.h"
+#include "writers/MadeFolders.h"
 #include "writers/WavConversion.h"
 #include "writers/WriterContract.h"
 
-#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,8 +46,15 @@ bool SampleCopies::makeFolder (const juce::File& folder)
     foldersMadeThisKit.reserve (foldersMadeThisKit.size() + (size_t) missing.size());
 
     for (const auto& f : missing)
+    {
         if (::mkdir (f.getFullPathName().toRawUTF8(), 0777) == 0)
+        {
             foldersMadeThisKit.push_back (f);
+
+            if (contract.helpers != nullptr)
+                contract.helpers->madeFolders.add (f);
+        }
+    }
 
     return folder.isDirectory();
 }
@@ -74,7 +81,7 @@ void SampleCopies::removeNewCopies (const juce::Array<WriterContract*>& contract
 
 void SampleCopies::removeNewFolders (const juce::Array<WriterContract*>& contracts)
 {
-    juce::StringArray folders;
+    std::vector<juce::File> folders;
     RunHelpers* helpers = nullptr;
 
     for (auto* contract : contracts)
@@ -83,27 +90,18 @@ void SampleCopies::removeNewFolders (const juce::Array<WriterContract*>& contrac
             continue;
 
         helpers = contract->helpers != nullptr ? contract->helpers : helpers;
-
-        for (const auto& folder : contract->samples.foldersMadeThisKit)
-            folders.add (folder.getFullPathName());
-
-        contract->samples.foldersMadeThisKit.clear();
+        auto& made = contract->samples.foldersMadeThisKit;
+        folders.insert (folders.end(), made.begin(), made.end());
+        made.clear();
     }
 
     // The kit's presets may still be being written on the sync thread, to temporary files in
     // those folders: once the syncs queued so far are through, the files are gone.
-    if (helpers != nullptr && ! folders.isEmpty())
+    if (helpers != nullptr && ! folders.empty())
         helpers->kitSyncs.add ([] {}).wait();
 
-    // The deepest first, as a longer path may lie inside a shorter one. A folder that holds
-    // anything stays: what another kit or another program put there since.
-    std::sort (folders.begin(), folders.end(), [] (const juce::String& a, const juce::String& b)
-    {
-        return a.length() > b.length();
-    });
-
-    for (const auto& folder : folders)
-        ::rmdir (folder.toRawUTF8());
+    // A folder that holds anything stays: what another kit or another program put there since.
+    MadeFolders::removeEmpty (std::move (folders));
 }
 
 juce::String SampleCopies::checksumOf (const juce::File& file) const
@@ -132,10 +130,22 @@ bool SampleCopies::sameContent (const juce::File& a, const juce::File& b) const
 
 SampleCopies::Kind SampleCopies::kindOf (const juce::File& file)
 {
+    const auto path = file.getFullPathName().toRawUTF8();
     struct stat info;
 
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+    if (::lstat (path, &info) != 0)
         return Kind::missing;
+
+    // A run's reservation holds a name for a copy still on its way: not a file yet, and never
+    // one to take as it is.
+    if (S_ISLNK (info.st_mode))
+    {
+        if (TemporaryFiles::isReservation (file))
+            return Kind::reserved;
+
+        if (::stat (path, &info) != 0)
+            return Kind::missing;
+    }
 
     return S_ISDIR (info.st_mode) ? Kind::folder : Kind::file;
 }
@@ -175,7 +185,7 @@ juce::File SampleCopies::freeDestination (const juce::File& folder, const juce::
 
         // The listing may be older than the folder: a file put there since by another program
         // takes its name too, and a name whose file was removed is free again.
-        if (found == taken.end() && candidate.exists())
+        if (found == taken.end() && kindOf (candidate) != Kind::missing)
             found = taken.emplace (key, candidate).first;
 
         const auto kind = found != taken.end() ? kindOf (found->second) : Kind::missing;
@@ -188,7 +198,7 @@ juce::File SampleCopies::freeDestination (const juce::File& folder, const juce::
             continue;
         }
 
-        if (kind == Kind::folder)
+        if (kind != Kind::missing)
             continue;
 
         taken.insert_or_assign (key, candidate);
@@ -219,7 +229,7 @@ juce::File SampleCopies::destinationNamed (const juce::File& destinationFolder, 
         return found->second.file;
 
     const auto candidate = freeDestination (destinationFolder, fileName, contract.params->sampleFile);
-    copiedThisKit[key] = { candidate };
+    copiedThisKit[key] = { candidate, -1, {} };
     return candidate;
 }
 
@@ -252,30 +262,50 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
         return destination;
     }
 
-    if (! copySampleTo (destination))
-        return {};
+    const auto copy = copySampleTo (destination, fileName);
 
-    if (copiedLine.isNotEmpty())
+    if (copy != juce::File() && copiedLine.isNotEmpty())
         contract.log (copiedLine);
 
-    return destination;
+    return copy;
 }
 
 bool SampleCopies::copyExists (const juce::File& destination)
 {
-    return isFile (destination) || pendingCopies().claim (destination, this);
+    if (isFile (destination))
+        return true;
+
+    const auto temporary = pendingCopies().claim (destination, this);
+
+    if (temporary.has_value())
+        noteCopy (destination, *temporary);
+
+    return temporary.has_value();
+}
+
+void SampleCopies::noteCopy (const juce::File& destination, const juce::File& temporary)
+{
+    auto& placed = copiedThisKit[placedKey (destination.getParentDirectory())];
+    placed.file = destination;
+    placed.waiting = temporary;
 }
 
 juce::File SampleCopies::contentOf (const juce::File& destination)
 {
     const auto waiting = pendingCopies().find (destination);
-    return waiting.has_value() && ! waiting->failed ? waiting->temporary : destination;
+    return waiting.has_value() ? waiting->temporary : destination;
 }
 
-bool SampleCopies::copySampleTo (const juce::File& destination)
+juce::File SampleCopies::copySampleTo (const juce::File& destination)
+{
+    return copySampleTo (destination, contract.params->sampleFileName);
+}
+
+juce::File SampleCopies::copySampleTo (const juce::File& destination, const juce::String& fileName)
 {
     const auto& sample = contract.params->sampleFile;
     const auto sourceStamp = FileStamp::of (sample);
+    noteTemporariesIn (destination.getParentDirectory());
     const auto temporary = TemporaryFiles::beside (destination);
     const auto copied = RegularFile::copy (sample, temporary, false,
                                            contract.helpers != nullptr ? contract.helpers->stop : StopCheck());
@@ -283,36 +313,68 @@ bool SampleCopies::copySampleTo (const juce::File& destination)
     if (copied.failed())
     {
         showCopyFailure (destination, copied.getErrorMessage());
-        return false;
+        return {};
     }
 
     if (! MeasuredSample::isWholeCopy (*contract.params, temporary))
     {
         temporary.deleteFile();
         showCopyFailure (destination, "the sample changed while it was copied");
-        return false;
+        return {};
     }
 
-    wait (destination, temporary, false, sourceStamp);
-    return true;
+    return wait (destination, temporary, false, sourceStamp, fileName);
 }
 
-void SampleCopies::wait (const juce::File& destination, const juce::File& temporary, bool converted,
-                         const FileStamp& sourceStamp)
+juce::File SampleCopies::wait (juce::File destination, const juce::File& temporary, bool converted,
+                               const FileStamp& sourceStamp, const juce::String& fileName)
 {
+    auto reservation = TemporaryFiles::Reservation::unsupported;
+
     try
     {
+        // Bounded: a file system that answers every name with "taken" must not hold the run.
+        for (int tries = 0; tries < 1000; ++tries)
+        {
+            reservation = TemporaryFiles::reserve (destination, temporary);
+
+            if (reservation != TemporaryFiles::Reservation::taken)
+                break;
+
+            // Another run took the name since it was chosen: the next free one, or the same
+            // sample that run put there.
+            const auto before = destination;
+            destination = freeDestination (destination.getParentDirectory(), fileName,
+                                           converted ? temporary : contract.params->sampleFile);
+            contract.log ("Sample Destination path: " + destination.getFullPathName());
+
+            if (copyExists (destination))
+            {
+                temporary.deleteFile();
+                return destination;
+            }
+
+            if (destination == before)
+                break;
+        }
+
+        const auto reserved = reservation == TemporaryFiles::Reservation::reserved;
         copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
-        pendingCopies().add (destination, { contract.params->sampleFile, temporary, converted, sourceStamp }, this);
+        pendingCopies().add (destination, { contract.params->sampleFile, temporary, converted, sourceStamp, reserved }, this);
+        noteCopy (destination, temporary);
+        return destination;
     }
     catch (...)
     {
+        if (reservation == TemporaryFiles::Reservation::reserved)
+            TemporaryFiles::release (destination, temporary);
+
         temporary.deleteFile();
         throw;
     }
 }
 
-bool SampleCopies::putCopiesInPlace()
+bool SampleCopies::putCopiesInPlace (const PendingCopies::Refusal& refuses)
 {
     if (lacking.isNotEmpty())
     {
@@ -322,8 +384,14 @@ bool SampleCopies::putCopiesInPlace()
 
     const auto same = [this] (const juce::File& there, const juce::File& waiting)
     {
-        return isFile (there) && sameContent (there, waiting);
+        return sameContent (there, waiting);
     };
+
+    // Every copy is looked at before any moves: a preset refused for one leaves no other
+    // under its name.
+    for (const auto& [key, placed] : copiedThisKit)
+        if (placed.file != juce::File() && ! refuseUnless (placed.file, pendingCopies().check (placed.file, placed.waiting, same)))
+            return false;
 
     for (const auto& [key, placed] : copiedThisKit)
     {
@@ -331,32 +399,51 @@ bool SampleCopies::putCopiesInPlace()
             continue;
 
         const auto waiting = pendingCopies().find (placed.file);
+        const auto state = pendingCopies().putInPlace (placed.file, placed.waiting, same, refuses);
 
-        // The folder it waits in may have been removed during the run.
-        if (waiting.has_value() && ! waiting->failed && ! isFile (waiting->temporary))
-        {
-            contract.refusal = "its sample " + placed.file.getFullPathName() + " is gone";
+        if (! refuseUnless (placed.file, state, errno))
             return false;
-        }
-
-        if (waiting.has_value() && pendingCopies().putInPlace (placed.file, same) == PendingCopies::Placement::failed)
-        {
-            contract.refusal = "its sample " + placed.file.getFullPathName() + " could not be put in place";
-            return false;
-        }
-
-        if (! isFile (placed.file))
-        {
-            contract.refusal = "its sample " + placed.file.getFullPathName() + " is gone";
-            return false;
-        }
 
         // Later kits that find this name taken then compare without reading the copy.
-        if (waiting.has_value() && ! waiting->converted && contract.helpers != nullptr)
+        if (waiting.has_value() && waiting->temporary == placed.waiting && ! waiting->converted && contract.helpers != nullptr)
             contract.helpers->checksums.copied (waiting->source, waiting->sourceStamp, placed.file);
     }
 
     return true;
+}
+
+bool SampleCopies::refuseUnless (const juce::File& copy, PendingCopies::State state, int error)
+{
+    const auto sample = "its sample " + copy.getFullPathName();
+
+    switch (state)
+    {
+        case PendingCopies::State::ready:
+        case PendingCopies::State::placed:
+            return true;
+
+        case PendingCopies::State::gone:
+            contract.refusal = sample + " is gone";
+            break;
+
+        case PendingCopies::State::taken:
+            contract.refusal = sample + " could not be put in place: another file took its name";
+            break;
+
+        case PendingCopies::State::failed:
+            contract.refusal = sample + " could not be put in place" + (error != 0 ? ": " + utilities::errorText (error)
+                                                                                   : juce::String());
+            break;
+    }
+
+    return false;
+}
+
+void SampleCopies::noteTemporariesIn (const juce::File& folder) const
+{
+    // What a kill leaves there is then swept by the next run, wherever that one writes.
+    if (contract.helpers != nullptr)
+        contract.helpers->leftoverNotes->note (folder);
 }
 
 void SampleCopies::showCopyFailure (const juce::File& destination, const juce::String& reason)
@@ -384,7 +471,7 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
     const auto wavName = (stem.trim().isEmpty() ? juce::String ("_") : stem) + ".wav";
 
     if (contract.params->measuredSample == sample ? contract.params->measuredWav : WavConversion::isWav (sample))
-        return { placeWav (destinationFolder, copiedLine, wavName) };
+        return { placeWav (destinationFolder, copiedLine, wavName), -1, {} };
 
     const auto key = placedKey (destinationFolder);
     const auto found = copiedThisKit.find (key);
@@ -398,21 +485,35 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
 
     makeFolder (destinationFolder);
     const auto sourceStamp = FileStamp::of (sample);
+    noteTemporariesIn (destinationFolder);
     const auto converted = TemporaryFiles::beside (destinationFolder.getChildFile (PathSafety::safeComponent (wavName)));
-    PlacedSample placed;
 
+    // Until it waits for its kit, the converted file is nobody's but this call's.
     try
     {
+        PlacedSample placed;
         placed.frames = WavConversion::convert (sample, converted);
 
         if (placed.frames < 0)
         {
             converted.deleteFile();
             contract.log (">> Sample could not be converted to WAV, copied as it is: " + sample.getFullPathName());
-            return { placeWav (destinationFolder, copiedLine, contract.params->sampleFileName) };
+            return { placeWav (destinationFolder, copiedLine, contract.params->sampleFileName), -1, {} };
         }
 
         placed.file = freeDestination (destinationFolder, wavName, converted);
+        copiedThisKit[key] = placed;
+        contract.log ("Sample converted to WAV: " + sample.getFullPathName());
+        contract.log ("Sample Destination path: " + placed.file.getFullPathName());
+
+        if (copyExists (placed.file))
+        {
+            converted.deleteFile();
+            contract.log ("Sample already exists no need for copy");
+            return copiedThisKit[key];
+        }
+
+        wait (placed.file, converted, true, sourceStamp, wavName);
     }
     catch (...)
     {
@@ -420,23 +521,10 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
         throw;
     }
 
-    copiedThisKit[key] = placed;
-    contract.log ("Sample converted to WAV: " + sample.getFullPathName());
-    contract.log ("Sample Destination path: " + placed.file.getFullPathName());
-
-    if (copyExists (placed.file))
-    {
-        converted.deleteFile();
-        contract.log ("Sample already exists no need for copy");
-        return placed;
-    }
-
-    wait (placed.file, converted, true, sourceStamp);
-
     if (copiedLine.isNotEmpty())
         contract.log (copiedLine);
 
-    return placed;
+    return copiedThisKit[key];
 }
 
 juce::File SampleCopies::placeWav (const juce::File& destinationFolder, const juce::String& copiedLine,
@@ -445,8 +533,14 @@ juce::File SampleCopies::placeWav (const juce::File& destinationFolder, const ju
     const auto placed = placeSample (destinationFolder, copiedLine, fileName);
 
     // The reader finds the sample only beside the preset: without the copy the pad is empty.
-    if (placed == juce::File() && lacking.isEmpty())
-        lacking = contract.params->sampleFile.getFullPathName();
+    if (placed == juce::File())
+        lacksSample();
 
     return placed;
+}
+
+void SampleCopies::lacksSample()
+{
+    if (lacking.isEmpty())
+        lacking = contract.params->sampleFile.getFullPathName();
 }

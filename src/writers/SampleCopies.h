@@ -42,19 +42,26 @@ public:
     // waiting one is claimed for this writer's preset.
     bool copyExists (const juce::File& destination);
 
+    // The current sample is not there to copy, where the preset's reader finds samples only
+    // beside it: the preset is not put in place.
+    void lacksSample();
+
     // The file that holds what is to be at the destination: the copy waiting to go there, or
     // the destination itself.
     juce::File contentOf (const juce::File& destination);
 
     // Writes the current sample to a temporary file beside the destination, checked for its
     // full size, to wait there for the preset; a failed copy leaves nothing behind and is shown.
-    // So is a copy of a sample that changed since it was measured. Returns whether it worked.
-    bool copySampleTo (const juce::File& destination);
+    // So is a copy of a sample that changed since it was measured. Returns where the preset is
+    // to find the copy: the destination, or the next free name when another run took that one
+    // meanwhile; an empty file when the copy failed.
+    juce::File copySampleTo (const juce::File& destination);
 
     struct PlacedSample
     {
         juce::File file;
         juce::int64 frames = -1; // of a converted sample; -1 when the sample was copied as it is
+        juce::File waiting;      // the temporary the copy waits in for the preset, if it waits
     };
 
     // Like copySample for a reader that only opens WAV files and finds them by the sample's
@@ -67,8 +74,8 @@ public:
     // Right before the preset is put in place: puts the copies it names that still wait under
     // their names, and tells whether every copy it names is there (the folder they went to may
     // have been removed during the run) and none it needed is lacking. Gives the contract its
-    // refusal if not.
-    bool putCopiesInPlace();
+    // refusal if not. refuses is where a test makes a copy's move fail.
+    bool putCopiesInPlace (const PendingCopies::Refusal& refuses = {});
 
     // As juce::File::existsAsFile says, in one look at the file instead of two: a kit asks it of
     // every sample in every format.
@@ -94,7 +101,7 @@ public:
 private:
     friend class KitCommit;
 
-    enum class Kind { missing, folder, file }; // file: anything else that exists
+    enum class Kind { missing, folder, file, reserved }; // file: anything else that exists
 
     static Kind kindOf (const juce::File& file);
 
@@ -129,8 +136,23 @@ private:
     // The run's copies that wait for their kits, or this writer's own outside a run.
     PendingCopies& pendingCopies();
 
-    // A new copy, written to the temporary, waits for the destination.
-    void wait (const juce::File& destination, const juce::File& temporary, bool converted, const FileStamp& sourceStamp);
+    // copySampleTo for a copy of that name.
+    juce::File copySampleTo (const juce::File& destination, const juce::String& fileName);
+
+    // A new copy, written to the temporary, waits for the destination, which it reserves; one
+    // that another run took meanwhile moves on to the next free name for fileName. Returns the
+    // destination it waits for, or the file of the same sample found there instead.
+    juce::File wait (juce::File destination, const juce::File& temporary, bool converted,
+                     const FileStamp& sourceStamp, const juce::String& fileName);
+
+    // The copy of the current sample the preset names, and the temporary it waits in.
+    void noteCopy (const juce::File& destination, const juce::File& temporary);
+
+    // Before the first temporary file in the folder.
+    void noteTemporariesIn (const juce::File& folder) const;
+
+    // Gives the contract its refusal for a copy that is not ready to go or gone in place.
+    bool refuseUnless (const juce::File& copy, PendingCopies::State state, int error = 0);
 
     WriterContract& contract;
     std::shared_ptr<PendingCopies> pending;

@@ -14,10 +14,7 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce::String format)
     : extension (std::move (ext)), outputsChild (std::move (outputs)), formatName (std::move (format))
@@ -150,6 +147,10 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
     if (helpers != nullptr)
         helpers->folderListings.removeLeftovers (folder);
 
+    // Before the preset's temporary file: what a kill leaves there is swept by the next run.
+    if (helpers != nullptr)
+        helpers->leftoverNotes->note (folder);
+
     utilities::processFileName (folder, options, params, extension);
     const auto target = folder.getChildFile (params->outputName + "." + extension);
 
@@ -180,12 +181,13 @@ void WriterContract::logExport (const juce::File& target, bool written, const ju
 
     if (! saved)
     {
+        // Why, before the copies waiting for it go: they may be what filled the disk.
+        if (target != juce::File())
+            failure = whyNotWritten (target, refusal);
+
         // What waits for this preset alone goes; copies already in place stay, as another
         // format, kit or run may name them.
         samples.removeNewCopies();
-
-        if (target != juce::File())
-            failure = refusal.isNotEmpty() ? refusal : whyNotWritten (target);
 
         log (">> " + formatName + ": " + (target == juce::File() ? juce::String ("the kit") : target.getFileName())
                  + " could not be written: " + failure, true);
@@ -223,11 +225,11 @@ void WriterContract::reportEdit (const juce::File& target, bool written)
         return;
     }
 
-    failure = refusal.isNotEmpty() ? refusal : whyNotWritten (target);
+    failure = whyNotWritten (target, refusal);
     log (">> " + formatName + ": " + target.getFileName() + " could not be written: " + failure, true);
 }
 
-juce::String WriterContract::whyNotWritten (const juce::File& target)
+juce::String WriterContract::whyNotWritten (const juce::File& target, const juce::String& refusal)
 {
     // The folder the file should be in, or the nearest one above it that exists when that
     // could not be made: a file in the export folder's place, say.
@@ -245,33 +247,18 @@ juce::String WriterContract::whyNotWritten (const juce::File& target)
     if (target.isDirectory())
         return target.getFullPathName() + " is a folder";
 
-    // Trying the name alone gives the system's own word for a name it refuses. Only a file
-    // the try made itself is removed: another run may put its kit under the name meanwhile.
-    if (! target.exists())
-    {
-        const auto path = target.getFullPathName().toRawUTF8();
-        const auto fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-
-        if (fd >= 0)
-        {
-            ::close (fd);
-            ::unlink (path);
-        }
-        else if (errno != EEXIST)
-        {
-            return std::strerror (errno);
-        }
-    }
-
-    if (folder.getBytesFreeOnVolume() < (1 << 20))
-        return "the disk is full";
-
-    return "the file could not be written whole";
+    return refusal.isNotEmpty() ? refusal : utilities::whyNotWrittenWhole (folder);
 }
 
 bool WriterContract::saveData (const juce::File& target, const void* data, size_t size)
 {
-    return saveWritten (utilities::writeBeside (target, data, size));
+    juce::String whyNot;
+    auto written = utilities::writeBeside (target, data, size, &whyNot);
+
+    if (written == nullptr)
+        refusal = whyNot;
+
+    return saveWritten (std::move (written));
 }
 
 bool WriterContract::saveWritten (std::unique_ptr<juce::TemporaryFile> written)
@@ -285,8 +272,48 @@ bool WriterContract::saveWritten (std::unique_ptr<juce::TemporaryFile> written)
         return true;
     }
 
-    return utilities::syncFile (written->getFile()) && ! written->getTargetFile().isDirectory()
-        && samples.putCopiesInPlace() && utilities::putInPlace (*written);
+    if (! utilities::syncFile (written->getFile()))
+    {
+        refusal = "it could not be synced to the disk";
+        return false;
+    }
+
+    return placePreset (*written, Placement::replacing) != juce::File();
+}
+
+juce::File WriterContract::placePreset (const juce::TemporaryFile& written, Placement placement, bool counted)
+{
+    const auto target = written.getTargetFile();
+
+    // Copies go in place only for a preset that is sure to follow them.
+    if (target.isDirectory())
+    {
+        refusal = target.getFullPathName() + " is a folder";
+        return {};
+    }
+
+    if (helpers != nullptr)
+        helpers->aboutToWork (RunHelpers::Work::presetPlacement);
+
+    const auto refuses = helpers != nullptr ? helpers->refusesRename : PendingCopies::Refusal();
+
+    if (! samples.putCopiesInPlace (refuses))
+        return {};
+
+    errno = 0;
+    juce::File placed;
+
+    if (refuses != nullptr && refuses (target))
+        errno = EIO;
+    else if (placement == Placement::asNew)
+        placed = utilities::putInPlaceAsNew (written, counted);
+    else if (utilities::putInPlace (written))
+        placed = target;
+
+    if (placed == juce::File())
+        refusal = "it could not be renamed into place" + (errno != 0 ? ": " + utilities::errorText (errno) : juce::String());
+
+    return placed;
 }
 
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target)
@@ -316,6 +343,10 @@ bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce
     }
 
     document->write();
+
+    if (document->written == nullptr && document->failure.isNotEmpty())
+        refusal = document->failure;
+
     return saveWritten (std::move (document->written));
 }
 

@@ -93,8 +93,10 @@ public:
     juce::File editTarget();
     void reportEdit (const juce::File& target, bool written);
 
-    // Why a file could not be written at target, found out after the write failed.
-    static juce::String whyNotWritten (const juce::File& target);
+    // Why a file could not be written at target, found out after the write failed: its folder
+    // first, then what the save itself said (its refusal), else the disk. Nothing is ever put
+    // under the name to find out.
+    static juce::String whyNotWritten (const juce::File& target, const juce::String& refusal = {});
 
     // Saves the bytes as the preset target through a temporary file: synced and put in place at
     // once, or held for the kit's commit (KitCommit).
@@ -102,6 +104,14 @@ public:
 
     // The same for a temporary file beside its target that the writer has written itself.
     bool saveWritten (std::unique_ptr<juce::TemporaryFile> written);
+
+    // Puts a written preset in place with the copies it names, they first, so that no preset
+    // on disk names a sample that is not there: as a new file (the next free name when another
+    // run took its own), or replacing what is under its name. Returns the file it went to, or
+    // an empty file with the refusal saying why. Only when the preset's own rename fails after
+    // its copies went in place may those stay named by no kit.
+    enum class Placement { asNew, replacing };
+    juce::File placePreset (const juce::TemporaryFile& written, Placement placement, bool counted = false);
 
     // Saves the XML as the preset target. One that holds text XML does not allow is not
     // written: no parser, ours included, would read it. A held save writes the text on the

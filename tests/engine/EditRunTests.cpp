@@ -1,10 +1,14 @@
+#include "support/RefusedRenames.h"
 #include "support/RunFixture.h"
 
 #include "engine/ScanThread.h"
+#include "model/SettingsFile.h"
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -127,6 +131,43 @@ TEST (EditRun, overwriteReplacesThePresetInPlace)
     EXPECT_TRUE (result.output.contains ("Edited kit.xpm")) << result.output;
     EXPECT_NE (preset.loadFileAsString(), before);
     EXPECT_EQ (fixture.sourceNames(), juce::StringArray ({ "kit.xpm" }));
+}
+
+// Where the file system refuses the rename that puts an edited preset in place, every preset
+// stays byte for byte as it was, and no temporary file is left: none is deleted to be written
+// afresh.
+TEST (EditRun, anOverwriteWhoseRenameIsRefusedKeepsEveryPresetAsItWas)
+{
+    if (! RefusedRenames::available())
+        GTEST_SKIP() << "renames cannot be refused here";
+
+    EditFixture fixture;
+    fixture.options().setProperty (iOutputOverwrite, "1", nullptr);
+    fixture.options().setProperty (iSamEnable, "0", nullptr);
+    const juce::StringArray names { "a.xpm", "b.xpm", "c.xpm", "d.xpm" };
+    std::map<juce::String, juce::MemoryBlock> before;
+
+    for (const auto& name : names)
+        ASSERT_TRUE (fixture.addPreset (name).loadFileAsData (before[name]));
+
+    ASSERT_TRUE (SettingsFile::save (fixture.settings, fixture.readSettingsFile()));
+    const auto result = RefusedRenames::runProgram ({ BEATLOOM_RUNNER, "--app-data", fixture.appData.getFullPathName() });
+
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("Found 4 XPM Files to edit\n")) << result.output;
+    EXPECT_FALSE (result.output.contains ("\nEdited ")) << result.output;
+    EXPECT_TRUE (result.output.contains (" not edited: ")) << result.output;
+    EXPECT_TRUE (result.output.endsWith ("\n\n0 PRESETS EDITED!\n\n\n")) << result.output;
+
+    for (const auto& name : names)
+    {
+        juce::MemoryBlock after;
+        EXPECT_TRUE (fixture.source.getChildFile (name).loadFileAsData (after)) << name;
+        EXPECT_TRUE (after == before[name]) << name;
+    }
+
+    // Hidden files included.
+    EXPECT_EQ (fixture.sourceNames(), names);
 }
 
 TEST (EditRun, endsEarlyWithoutAClosingLineButSaysWhy)

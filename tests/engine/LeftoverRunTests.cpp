@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <set>
@@ -167,52 +168,75 @@ TEST (LeftoverRun, theRunnerStopsOnTerminationSignalsWithItsClosingLines)
 }
 
 // A run killed while its first kit's samples are being copied, before any preset names them,
-// and the next run into the same folders: no copy is left that no kit names, no temporary, and
-// every kit names only files that are there.
-TEST (LeftoverRun, copiesOfAKitKilledBeforeItsPresetsAreGoneAfterTheNextRun)
+// and a later run, into the same folders or not: no copy is left that no kit names, no temporary
+// wherever the killed run left one, and every kit names only files that are there.
+TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
 {
-    RunFixture fixture;
-    fixture.enableAllFormatsWithCopies();
-    fixture.options().setProperty (iEmbedSitalaSamples, "0", nullptr);
-    fixture.options().setProperty (iCopySitalaSamples, "1", nullptr);
-    fixture.options().setProperty (iExportTotal, "2", nullptr);
-
-    // Long samples, so that the kit's copies take a while.
-    const auto longHits = fixture.samples.getChildFile ("long/hits");
-
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE (AudioFixtures::writeWav (longHits.getChildFile ("Long " + juce::String (i + 1) + ".wav"), 44100.0, 2,
-                                              4000000 + 1000 * i));
-
-    fixture.setSlotForAllPads (0, longHits);
-
-    // The kill lands once a few of the kit's files are there, whole copies that no kit names yet
-    // or temporaries, whichever the copies are made as.
-    const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
-    const auto kitUnderWay = [&]
+    struct Case
     {
-        return fixture.copiesNamedByNoKit (liveFolders).size() + fixture.temporariesLeft (liveFolders).size() >= 3;
+        const char* name;
+        std::function<void (RunFixture&)> laterSettings;
     };
 
-    const auto killed = fixture.run ({}, { SIGKILL, "Folder Scan", 0, kitUnderWay });
+    const Case cases[] = {
+        { "the same settings", [] (RunFixture&) {} },
+        { "copies off", [] (RunFixture& f)
+          {
+              for (const auto& option : { iCopyLiveSamples, iCopySpeedrumSamples, iCopyTalDrumSamples, iCopySitalaSamples,
+                                          iEmbedSitalaSamples })
+                  f.options().setProperty (option, "0", nullptr);
+          } },
+        { "another collection", [] (RunFixture& f) { f.options().setProperty (iCollectionName, "Other", nullptr); } },
+    };
 
-    // A run that ended before its kill is fine too.
-    EXPECT_TRUE (killed.exitCode == 128 + SIGKILL || killed.exitCode == 0) << killed.exitCode;
-    std::cout << "copies the kill left: " << fixture.copiesNamedByNoKit (liveFolders).size() << ", temporaries: "
-              << fixture.temporariesLeft (liveFolders).size() << "\n";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RunFixture fixture;
+        fixture.enableAllFormatsWithCopies();
+        fixture.options().setProperty (iEmbedSitalaSamples, "0", nullptr);
+        fixture.options().setProperty (iCopySitalaSamples, "1", nullptr);
+        fixture.options().setProperty (iExportTotal, "2", nullptr);
 
-    // Samples of a folder of the same name, so that the copies go to the same folders, but others.
-    fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("short/hits", 4, "Short"));
-    fixture.options().setProperty (iExportTotal, "1", nullptr);
+        // Long samples, so that the kit's copies take a while.
+        const auto longHits = fixture.samples.getChildFile ("long/hits");
 
-    const auto result = fixture.run();
-    ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_TRUE (result.output.contains ("\n1 PRESETS CREATED!")) << result.output.getLastCharacters (300);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (AudioFixtures::writeWav (longHits.getChildFile ("Long " + juce::String (i + 1) + ".wav"), 44100.0,
+                                                  2, 4000000 + 1000 * i));
 
-    const juce::Array<juce::File> roots { fixture.mpcOut.getParentDirectory(), fixture.home.getMusic() };
-    EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
-        << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n");
-    EXPECT_TRUE (fixture.temporariesLeft (liveFolders).isEmpty())
-        << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
-    EXPECT_TRUE (KitReferences::missingSamples (roots).isEmpty()) << KitReferences::missingSamples (roots).joinIntoString ("\n");
+        fixture.setSlotForAllPads (0, longHits);
+
+        // The kill lands once a few of the kit's files are there, whole copies that no kit names
+        // yet or temporaries, whichever the copies are made as.
+        const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
+        const auto kitUnderWay = [&]
+        {
+            return fixture.copiesNamedByNoKit (liveFolders).size() + fixture.temporariesLeft (liveFolders).size() >= 3;
+        };
+
+        const auto killed = fixture.run ({}, { SIGKILL, "Folder Scan", 0, kitUnderWay });
+
+        // A run that ended before its kill is fine too.
+        EXPECT_TRUE (killed.exitCode == 128 + SIGKILL || killed.exitCode == 0) << killed.exitCode;
+        std::cout << c.name << ": copies the kill left: " << fixture.copiesNamedByNoKit (liveFolders).size()
+                  << ", temporaries: " << fixture.temporariesLeft (liveFolders).size() << "\n";
+
+        // Samples of a folder of the same name, so that copies go to the same folders, but others.
+        fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("short/hits", 4, "Short"));
+        fixture.options().setProperty (iExportTotal, "1", nullptr);
+        c.laterSettings (fixture);
+
+        const auto result = fixture.run();
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("\n1 PRESETS CREATED!")) << result.output.getLastCharacters (300);
+
+        const juce::Array<juce::File> roots { fixture.mpcOut.getParentDirectory(), fixture.home.getMusic() };
+        EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
+            << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n");
+        EXPECT_TRUE (fixture.temporariesLeft (liveFolders).isEmpty())
+            << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
+        EXPECT_TRUE (KitReferences::missingSamples (roots).isEmpty())
+            << KitReferences::missingSamples (roots).joinIntoString ("\n");
+    }
 }

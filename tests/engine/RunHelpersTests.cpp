@@ -40,21 +40,22 @@ namespace
         return found == onDisk.end() ? 0 : found->second;
     }
 
-    // The run's log ends with its closing line, and neither a temporary file nor a sample copy
-    // that no kit names is left.
-    // A run that closed: its closing line counts the kits on the disk, each of whose presets
-    // names only samples that are there, and nothing of the run is left beside them.
-    void expectClosedAndClean (const RunFixture& fixture, const juce::Array<juce::File>& liveFolders)
+    // A run that closed: its closing line counts the kits it placed (those on the disk that
+    // were not there before it), every preset on the disk names only samples that are there,
+    // and nothing of a run is left beside them.
+    void expectClosedAndClean (const RunFixture& fixture, const juce::Array<juce::File>& liveFolders,
+                               const juce::Array<juce::File>& kitsBefore = {})
     {
         const auto log = fixture.log();
         const auto closing = log.trimEnd();
         EXPECT_TRUE (closing.endsWith (" PRESETS CREATED!")) << log.getLastCharacters (300);
 
-        // One run into fresh folders gives each kit one name in every format.
+        // A kit has one name in every format; a kit an earlier run left half made may share it.
         std::set<juce::String> kitNames;
 
         for (const auto& kit : fixture.kits (liveFolders))
-            kitNames.insert (kit.getFileNameWithoutExtension());
+            if (! kitsBefore.contains (kit))
+                kitNames.insert (kit.getFileNameWithoutExtension());
 
         const auto counted = closing.fromLastOccurrenceOf ("\n", false, false)
                                     .upToFirstOccurrenceOf (" PRESETS CREATED!", false, false)
@@ -247,7 +248,8 @@ TEST_F (RunHelpersInRun, theRunsThreadsHaveEndedWhenItsClosingLineIsShown)
 // that ends by itself closes, leaving neither a temporary file nor a sample copy that no kit
 // names. The framework's containers do not report an allocation that failed, and one of
 // them may end the program by a signal instead, as a kill would: then every kit on disk is
-// whole, and the next run, with all the memory it wants, closes and cleans up after it.
+// whole, and the next run, with all the memory it wants, closes counting the kits it made
+// and cleans up after it.
 TEST (RunHelpersUnderAMemoryCap, runsShortOfMemoryEndWithTheirClosingLineAndLeaveNoUnnamedCopy)
 {
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
@@ -311,9 +313,11 @@ TEST (RunHelpersUnderAMemoryCap, runsShortOfMemoryEndWithTheirClosingLineAndLeav
         for (const auto& kit : fixture.kits (liveFolders))
             EXPECT_NE (SafeXml::parse (RunFixture::kitText (kit)), nullptr) << kit.getFullPathName();
 
+        // The killed run's kits stay; the next run counts only its own.
+        const auto kitsOfTheKilledRun = fixture.kits (liveFolders);
         const auto again = fixture.run();
         EXPECT_EQ (again.exitCode, 0) << again.output.getLastCharacters (300);
-        expectClosedAndClean (fixture, liveFolders);
+        expectClosedAndClean (fixture, liveFolders, kitsOfTheKilledRun);
     }
 
     std::cout << "runs that ended by themselves: " << endedByThemselves << ", by a signal: " << endedBySignals << "\n";

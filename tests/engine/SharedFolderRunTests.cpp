@@ -5,10 +5,14 @@
 #include "model/SettingsFile.h"
 #include "model/staticIDs.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -110,6 +114,70 @@ namespace
         juce::File secondAppData { appData.getSiblingFile ("Second") };
         Result result;
     };
+
+    // $0 the runner, $1 $2 the runs' app data.
+    const char* const twoRunsScript = R"(
+        "$0" --app-data "$1" > /dev/null & first=$!
+        "$0" --app-data "$2" > /dev/null & second=$!
+        wait $first; echo "run 1 exit $?"
+        wait $second; echo "run 2 exit $?"
+    )";
+
+    // Two runs of thirty kits, at once, into one folder: every format but Live exports there,
+    // and Live into the library of the home both share. Each run has a library of its own whose
+    // samples bear the other's names, "Hit 1.wav" and on, with other audio: one run's samples
+    // are an even number of frames long, the other's odd, so a copy's bytes tell whose it is.
+    struct SameNamedSampleRuns : RunFixture
+    {
+        explicit SameNamedSampleRuns (bool allFormats)
+        {
+            if (allFormats)
+            {
+                enableAllFormatsWithCopies();
+                options().setProperty (iEmbedSitalaSamples, "0", nullptr);
+                options().setProperty (iCopySitalaSamples, "1", nullptr);
+            }
+
+            for (const auto& path : { iMpcOutputPath, iSpeedrumOutputPath, iTalDrumOutputPath, iSitalaOutputPath })
+                options().setProperty (path, shared.getFullPathName(), nullptr);
+
+            options().setProperty (iExportTotal, "30", nullptr);
+            shared.createDirectory();
+
+            for (const auto& [run, folder] : { std::pair { 0, appData }, std::pair { 1, secondAppData } })
+            {
+                // The same folder name too, so that both runs copy into the same folders.
+                const auto hits = samples.getChildFile ("library " + juce::String (run + 1)).getChildFile ("hits");
+
+                for (int i = 0; i < 24; ++i)
+                {
+                    const auto sample = hits.getChildFile ("Hit " + juce::String (i + 1) + ".wav");
+                    AudioFixtures::writeWav (sample, 44100.0, 1, 1000 + 2 * i + run);
+                    digests[(size_t) run].insert (juce::MD5 (sample).toHexString());
+                }
+
+                setSlotForAllPads (0, hits);
+
+                if (run == 1)
+                    appData.copyDirectoryTo (folder);
+
+                SettingsFile::save (settings, folder.getChildFile ("Settings.xml"));
+            }
+        }
+
+        void runBoth()
+        {
+            result = runProgram ({ "/bin/sh", "-c", twoRunsScript, BEATLOOM_RUNNER, appData.getFullPathName(),
+                                   secondAppData.getFullPathName() });
+        }
+
+        juce::Array<juce::File> roots() const { return { shared, home.getMusic() }; }
+
+        juce::File shared { mpcOut.getSiblingFile ("shared") };
+        juce::File secondAppData { appData.getSiblingFile ("Second") };
+        std::set<juce::String> digests[2]; // of each run's samples
+        Result result;
+    };
 }
 
 // Two runs fill one small disk together, each finding the other's sample copies where it
@@ -164,5 +232,105 @@ TEST (SharedFolderRun, twoRunsFillingOneSmallDiskLeaveNoKitNamingAMissingSample)
         EXPECT_TRUE (KitReferences::missingSamples ({ fixture.shared }).isEmpty())
             << KitReferences::missingSamples ({ fixture.shared }).joinIntoString ("\n");
         EXPECT_TRUE (fixture.temporariesLeft ({}).isEmpty()) << fixture.temporariesLeft ({}).joinIntoString ("\n");
+    }
+}
+
+// Two runs at once into one folder, their samples sharing names but not audio, make every kit
+// each would make alone: neither loses a kit to a name the other took, and each preset names
+// only files that are there and hold its own run's samples.
+TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
+{
+    struct Case
+    {
+        const char* formats;
+        bool allFormats;
+        std::vector<juce::String> extensions;
+    };
+
+    const Case cases[] = { { "MPC only", false, { "xpm" } },
+                           { "all five formats", true, { "xpm", "adg", "speedkit", "taldrum", "sitala" } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.formats);
+        SameNamedSampleRuns fixture (c.allFormats);
+        fixture.runBoth();
+
+        const auto presets = KitReferences::presetsBelow (fixture.roots());
+        std::map<juce::File, int> runOf; // each preset a run logged, by the run's index
+
+        for (const auto& [run, appData] : { std::pair { 0, fixture.appData }, std::pair { 1, fixture.secondAppData } })
+        {
+            SCOPED_TRACE ("run " + juce::String (run + 1));
+            EXPECT_TRUE (fixture.result.output.contains ("run " + juce::String (run + 1) + " exit 0"))
+                << fixture.result.output;
+
+            const auto log = appData.getChildFile ("log.txt").loadFileAsString();
+            const auto record = readLog (log);
+            EXPECT_EQ (record.closingCount, 30) << log.getLastCharacters (300);
+            EXPECT_EQ (record.kitsExported, 30) << log.getLastCharacters (300);
+
+            for (const auto& extension : c.extensions)
+            {
+                const auto found = record.exported.find (extension);
+                EXPECT_EQ (found == record.exported.end() ? 0 : found->second.size(), 30) << extension;
+            }
+
+            for (const auto& [extension, names] : record.exported)
+            {
+                for (const auto& name : names)
+                {
+                    auto onDisk = false;
+
+                    for (const auto& preset : presets)
+                    {
+                        if (preset.getFileName() == name)
+                        {
+                            onDisk = true;
+                            EXPECT_TRUE (runOf.emplace (preset, run).second) << name << " is named by both runs";
+                        }
+                    }
+
+                    EXPECT_TRUE (onDisk) << name << " is not on the disk";
+                }
+            }
+        }
+
+        juce::StringArray othersAudio;
+
+        for (const auto& preset : presets)
+        {
+            const auto run = runOf.find (preset);
+
+            if (run == runOf.end())
+            {
+                ADD_FAILURE() << preset.getFullPathName() << " is named by neither run";
+                continue;
+            }
+
+            const auto& own = fixture.digests[(size_t) run->second];
+            const auto& other = fixture.digests[(size_t) (1 - run->second)];
+
+            for (const auto& sample : KitReferences::samplesNamedBy (preset).value_or (juce::Array<juce::File>()))
+            {
+                if (! sample.existsAsFile())
+                    continue; // missingSamples tells
+
+                if (const auto digest = juce::MD5 (sample).toHexString(); own.count (digest) == 0)
+                    othersAudio.add (preset.getFullPathName() + " of run " + juce::String (run->second + 1) + " names "
+                                     + sample.getFullPathName()
+                                     + (other.count (digest) != 0 ? ", the other run's sample" : ", no sample of either run"));
+            }
+        }
+
+        EXPECT_TRUE (othersAudio.isEmpty()) << othersAudio.joinIntoString ("\n");
+
+        const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
+        EXPECT_TRUE (KitReferences::missingSamples (fixture.roots()).isEmpty())
+            << KitReferences::missingSamples (fixture.roots()).joinIntoString ("\n");
+        EXPECT_TRUE (fixture.temporariesLeft (liveFolders).isEmpty())
+            << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
+        EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
+            << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n");
     }
 }

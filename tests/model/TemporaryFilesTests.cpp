@@ -4,6 +4,7 @@
 #include "support/EndedProcess.h"
 #include "support/TempFolder.h"
 
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace
@@ -174,5 +175,62 @@ TEST_F (TemporaryFilesTest, onlyWhatIsSurelyAbandonedGoes)
         EXPECT_EQ (TemporaryFiles::removeLeftovers (folder), c.removed ? 1 : 0);
         EXPECT_EQ (file.existsAsFile(), ! c.removed);
         file.deleteFile();
+    }
+}
+
+// A waiting copy holds its name with a link to its temporary: the first to link a name has it,
+// and only its own release frees it. What a killed run reserved goes as its temporaries do.
+TEST_F (TemporaryFilesTest, aReservationHoldsItsNameUntilReleasedOrItsRunHasEnded)
+{
+    const auto name = folder.getChildFile ("Kick.wav");
+    const auto temporary = TemporaryFiles::beside (name);
+    const auto another = folder.getChildFile (ownName ((int) ::getpid(), "aaaaaaaaaaaaaaaa"));
+
+    EXPECT_EQ (TemporaryFiles::reserve (name, temporary), TemporaryFiles::Reservation::reserved);
+    EXPECT_EQ (TemporaryFiles::reserve (name, another), TemporaryFiles::Reservation::taken);
+    EXPECT_TRUE (TemporaryFiles::isReservation (name));
+    EXPECT_TRUE (TemporaryFiles::isReservationOf (name, temporary));
+    EXPECT_FALSE (TemporaryFiles::isReservationOf (name, another));
+
+    TemporaryFiles::release (name, another);
+    EXPECT_TRUE (name.isSymbolicLink());
+    TemporaryFiles::release (name, temporary);
+    EXPECT_FALSE (name.isSymbolicLink());
+
+    make ("Snare.wav");
+    EXPECT_EQ (TemporaryFiles::reserve (folder.getChildFile ("Snare.wav"), temporary), TemporaryFiles::Reservation::taken);
+    EXPECT_FALSE (TemporaryFiles::isReservation (folder.getChildFile ("Snare.wav")));
+
+    const auto ended = endedProcess();
+
+    struct Case
+    {
+        juce::String name, target;
+        double hoursOld;
+        bool removed;
+    };
+
+    const Case cases[] = {
+        { "Kick.wav", ownName (ended), 0, true },                          // a killed run's
+        { "Hat.wav", ownName ((int) ::getpid()), 72, false },              // a running one's
+        { "Clap.wav", otherMachinesName (ended), 23, false },
+        { "Tom.wav", otherMachinesName (ended), 25, true },
+        { "Ride.wav", "Snare.wav", 72, false },                            // the user's own link
+        { "Crash.wav", "../" + ownName (ended), 72, false },                // not in its folder
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto link = folder.getChildFile (c.name);
+        ASSERT_EQ (::symlink (c.target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        const auto time = (double) (juce::Time::getCurrentTime() - juce::RelativeTime::hours (c.hoursOld)).toMilliseconds() / 1000.0;
+        const struct timeval times[2] = { { (time_t) time, 0 }, { (time_t) time, 0 } };
+        ASSERT_EQ (::lutimes (link.getFullPathName().toRawUTF8(), times), 0);
+
+        EXPECT_EQ (TemporaryFiles::isLeftover (link), c.removed);
+        EXPECT_EQ (TemporaryFiles::removeLeftovers (folder), c.removed ? 1 : 0);
+        EXPECT_EQ (link.isSymbolicLink(), ! c.removed);
+        ::unlink (link.getFullPathName().toRawUTF8());
     }
 }

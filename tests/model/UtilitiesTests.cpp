@@ -5,7 +5,10 @@
 #include "model/utilities.h"
 #include "support/FileSizeLimit.h"
 #include "support/LimitedChild.h"
+#include "support/RefusedRenames.h"
 #include "support/TempFolder.h"
+
+#include <iostream>
 
 #include <sys/stat.h>
 
@@ -472,6 +475,85 @@ TEST_F (UtilitiesTest, aPresetPutInPlaceAsNewNeverReplacesWhatTookItsName)
         temporary.reset();
         EXPECT_EQ (kitFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
                    c.takenSince.size() + (placed != juce::File() ? 1 : 0)) << "no temporary file is left";
+    }
+}
+
+// A replace is one rename: where that is refused, or a folder stands in the target's place, what
+// is there stays as it was, and the temporary file goes.
+TEST_F (UtilitiesTest, aReplaceWhoseRenameFailsKeepsTheOldFileWhole)
+{
+    struct Case
+    {
+        const char* name;
+        const char* old; // ending in '/': a folder, holding a file when more follows
+        bool renamesRefused;
+        bool placed;
+    };
+
+    const Case cases[] = {
+        { "a file", "the user's preset", false, true },
+        { "a file, renames refused", "the user's preset", true, false },
+        { "an empty folder", "/", false, false },
+        { "a folder with a file", "/kept.wav", false, false },
+    };
+
+    const auto refusable = RefusedRenames::available();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.renamesRefused && ! refusable)
+        {
+            std::cout << "renames cannot be refused here: \"" << c.name << "\" skipped\n";
+            continue;
+        }
+
+        const auto kitFolder = folder.getChildFile (c.name);
+        ASSERT_TRUE (kitFolder.createDirectory());
+        const auto target = kitFolder.getChildFile ("kit.xpm");
+        const juce::String old (c.old);
+
+        if (old.startsWithChar ('/'))
+        {
+            ASSERT_TRUE (target.createDirectory());
+
+            if (old.length() > 1)
+            {
+                ASSERT_TRUE (target.getChildFile (old.substring (1)).replaceWithText ("theirs"));
+            }
+        }
+        else
+        {
+            ASSERT_TRUE (target.replaceWithText (old));
+        }
+
+        const auto temporary = utilities::writeBeside (target, "new kit", 7);
+        ASSERT_NE (temporary, nullptr);
+
+        const auto placed = c.renamesRefused
+                              ? LimitedChild::run ([&] { return RefusedRenames::refuseInThisProcess()
+                                                                && utilities::putInPlace (*temporary); }).passed
+                              : utilities::putInPlace (*temporary);
+
+        EXPECT_EQ (placed, c.placed);
+        EXPECT_FALSE (temporary->getFile().exists()) << "the temporary file goes at once";
+
+        const auto expected = c.placed ? juce::String ("new kit") : old;
+
+        if (expected.startsWithChar ('/'))
+        {
+            EXPECT_TRUE (target.isDirectory());
+
+            if (expected.length() > 1)
+            {
+                EXPECT_EQ (target.getChildFile (expected.substring (1)).loadFileAsString(), "theirs");
+            }
+        }
+        else
+        {
+            EXPECT_EQ (fileBytes (target), expected.toStdString());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "support/RunFixture.h"
 
 #include "support/AudioFixtures.h"
+#include "support/KitReferences.h"
 
 #include "model/SettingsFile.h"
 #include "model/TreeValidate.h"
@@ -9,16 +10,33 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+namespace
+{
+    // The disk's own identity of a file, as it tells two paths to one file from two files.
+    std::optional<std::pair<dev_t, ino_t>> identityOnDisk (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return std::nullopt;
+
+        return std::pair { info.st_dev, info.st_ino };
+    }
+}
 
 RunFixture::RunFixture()
     : appData (home.getAppData()),
@@ -141,29 +159,25 @@ juce::StringArray RunFixture::copiesNamedByNoKit (const juce::Array<juce::File>&
 {
     auto roots = liveFolders;
     roots.add (mpcOut.getParentDirectory());
-    juce::Array<juce::File> copies;
-    juce::String kitTexts;
 
-    for (const auto& root : roots)
-    {
-        for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
-        {
-            if (file.getFileName().startsWith ("."))
-                continue;
+    // A copy is named only when a preset's reference leads to that very file: a name merely
+    // contained in a kit's text ("Hit 1" in "Hit 12") or another path spelling it differently
+    // would pass for it otherwise.
+    std::set<std::pair<dev_t, ino_t>> named;
 
-            if (file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
-                copies.add (file);
-            else if (file.hasFileExtension ("xpm;adg;speedkit;taldrum;sitala"))
-                kitTexts << kitText (file);
-        }
-    }
+    for (const auto& preset : KitReferences::presetsBelow (roots))
+        if (const auto references = KitReferences::samplesNamedBy (preset))
+            for (const auto& sample : *references)
+                if (const auto identity = identityOnDisk (sample))
+                    named.insert (*identity);
 
     juce::StringArray unnamed;
 
-    // MPC programs name their samples without the extension.
-    for (const auto& copy : copies)
-        if (! kitTexts.contains (copy.getFileNameWithoutExtension()))
-            unnamed.add (copy.getFullPathName());
+    for (const auto& root : roots)
+        for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
+            if (! file.getFileName().startsWith (".") && file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
+                if (const auto identity = identityOnDisk (file); ! identity.has_value() || named.count (*identity) == 0)
+                    unnamed.add (file.getFullPathName());
 
     return unnamed;
 }

@@ -78,7 +78,8 @@ public:
     std::map<juce::String, int> kitsByFormat (const juce::Array<juce::File>& liveFolders) const;
     juce::StringArray temporariesLeft (const juce::Array<juce::File>& liveFolders) const;
 
-    // Sample copies in the same folders whose name no kit on disk holds.
+    // Sample copies in the same folders that no preset on disk names, as its sampler finds
+    // its samples (KitReferences).
     juce::StringArray copiesNamedByNoKit (const juce::Array<juce::File>& liveFolders) const;
 
     // A kit's XML text: Live's unzipped, Sitala's taken from its archive.

@@ -26,7 +26,9 @@ namespace
             std::unique_ptr<KitCommit> commit;
         };
 
-        enum class Fate { written, saveFails, placementFails };
+        // placementFails: a folder takes the preset's name, found before any copy moves;
+        // renameRefused: the preset's own rename fails once its copies went in place.
+        enum class Fate { written, saveFails, placementFails, renameRefused };
 
         std::unique_ptr<Kit> makeKit (int number, const juce::File& sample, const std::vector<Fate>& fates)
         {
@@ -51,7 +53,7 @@ namespace
                 params->md5 = {};
                 const auto copy = contract->samples.copySample (samplesFolder(), {});
                 EXPECT_NE (copy, sample) << "the sample was not copied";
-                EXPECT_FALSE (copy.existsAsFile()) << "a copy is in place before its kit";
+                EXPECT_TRUE (! copy.existsAsFile() || copy.isSymbolicLink()) << "a copy is in place before its kit";
                 copies.add (copy.getFullPathName());
             }
 
@@ -67,6 +69,9 @@ namespace
                     EXPECT_TRUE (target.createDirectory().wasOk());
                 }
 
+                if (fates[(size_t) i] == Fate::renameRefused)
+                    refusedRenames.add (target);
+
                 contract.reportExport (target, fates[(size_t) i] != Fate::saveFails
                                                    && contract.saveData (target, copies[i].toRawUTF8(), copies[i].getNumBytesAsUTF8()));
             }
@@ -75,6 +80,16 @@ namespace
         }
 
         juce::File samplesFolder() const { return kitFolder().getChildFile ("Samples/kicks"); }
+
+        // Run helpers whose renames fail for the files on refusedRenames.
+        void makeHelpers()
+        {
+            refusedRenames.clear();
+            helpers = std::make_unique<RunHelpers>();
+            helpers->refusesRename = [this] (const juce::File& target) { return refusedRenames.contains (target); };
+        }
+
+        juce::Array<juce::File> refusedRenames;
 
         // What the presets on disk name that is not there, and copies there that none names.
         juce::StringArray missingOrUnnamed() const
@@ -111,6 +126,7 @@ TEST_F (KitCommitTest, aCopySharedByFormatsAndKitsIsThereForEveryPresetThatNames
         std::vector<Fate> second; // of the next kit's, made while the first waits; none for no next kit
         bool firstGivenUp;        // the first kit is given up instead of committed
         int presets;              // on the disk afterwards
+        int unnamed = 0;          // copies that went in place for a preset whose rename then failed
     };
 
     const Case cases[] = {
@@ -128,6 +144,9 @@ TEST_F (KitCommitTest, aCopySharedByFormatsAndKitsIsThereForEveryPresetThatNames
           { F::written, F::written, F::saveFails }, true, 2 },
         { "both kits fail", { F::saveFails, F::placementFails, F::saveFails },
           { F::placementFails, F::saveFails, F::saveFails }, false, 0 },
+        { "the maker's rename fails after its copy went in place", { F::renameRefused, F::written, F::written }, {}, false, 2 },
+        { "every rename fails after the copy went in place", { F::renameRefused, F::renameRefused, F::renameRefused },
+          {}, false, 0, 1 },
     };
 
     for (const auto& c : cases)
@@ -135,7 +154,7 @@ TEST_F (KitCommitTest, aCopySharedByFormatsAndKitsIsThereForEveryPresetThatNames
         SCOPED_TRACE (c.name);
         exportFolder.deleteRecursively();
         ASSERT_TRUE (exportFolder.createDirectory().wasOk());
-        helpers = std::make_unique<RunHelpers>();
+        makeHelpers();
         const auto sample = makeSample ("kicks/Kick.wav");
 
         auto first = makeKit (1, sample, c.first);
@@ -166,8 +185,12 @@ TEST_F (KitCommitTest, aCopySharedByFormatsAndKitsIsThereForEveryPresetThatNames
 
         const auto presets = kitFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
         EXPECT_EQ (presets.size(), c.presets);
-        EXPECT_TRUE (missingOrUnnamed().isEmpty()) << missingOrUnnamed().joinIntoString ("\n");
-        EXPECT_EQ (samplesFolder().getChildFile ("Kick.wav").existsAsFile(), c.presets > 0);
+        const auto problems = missingOrUnnamed();
+        EXPECT_EQ (problems.size(), c.unnamed) << problems.joinIntoString ("\n");
+
+        for (const auto& problem : problems)
+            EXPECT_TRUE (problem.startsWith ("unnamed: ")) << problem;
+        EXPECT_EQ (samplesFolder().getChildFile ("Kick.wav").existsAsFile(), c.presets + c.unnamed > 0);
     }
 }
 
@@ -198,4 +221,78 @@ TEST_F (KitCommitTest, aPresetThatCannotBeTakenBackStaysWithItsCopy)
     EXPECT_EQ (kit->commit->placedPresets(), std::vector<juce::File> { firstPreset });
     EXPECT_TRUE (juce::File (firstPreset.getChildFile ("theirs.txt").loadFileAsString()).existsAsFile());
     EXPECT_FALSE (kitFolder().getChildFile ("1.taldrum").exists());
+}
+
+// A preset names three copies; when another file takes the name of one of them, whichever it
+// is, the preset is refused before any of its copies moves, and none is left that no kit names.
+TEST_F (KitCommitTest, aPresetWithACopyWhoseNameIsTakenMovesNoneOfItsCopies)
+{
+    for (int takenCopy = 0; takenCopy < 3; ++takenCopy)
+    {
+        SCOPED_TRACE (takenCopy);
+        exportFolder.deleteRecursively();
+        ASSERT_TRUE (exportFolder.createDirectory().wasOk());
+        makeHelpers();
+
+        WriterContract contract { "speedkit", iOutputSpeedrum, "speedkit" };
+        prepare (contract, WriterContract::createMode, {});
+        juce::Array<juce::File> copies;
+
+        for (const auto* name : { "a", "b", "c" })
+        {
+            drawSample (makeSample (juce::String ("kicks/") + name + ".wav"));
+            copies.add (contract.samples.copySample (samplesFolder(), {}));
+        }
+
+        // The copies go in the order of their samples' paths.
+        const auto taken = copies[takenCopy];
+        ASSERT_TRUE (taken.deleteFile());
+        ASSERT_TRUE (taken.replaceWithText ("another program's"));
+
+        KitCommit commit (juce::Array<WriterContract*> { &contract });
+        commit.holdSaves();
+        const auto target = kitFolder().getChildFile ("1.speedkit");
+        contract.reportExport (target, contract.saveData (target, "kit", 3));
+        commit.commitSaves();
+
+        EXPECT_FALSE (target.exists());
+        EXPECT_EQ (contract.failure, "its sample " + taken.getFullPathName() + " could not be put in place: another file took its name");
+        EXPECT_EQ (taken.loadFileAsString(), "another program's");
+
+        for (const auto& copy : copies)
+            if (copy != taken)
+            {
+                EXPECT_FALSE (copy.exists() || copy.isSymbolicLink()) << copy.getFullPathName();
+            }
+
+        EXPECT_EQ (samplesFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "a temporary was left";
+    }
+}
+
+// A copy whose move fails once costs only the preset that tried it: the kit's other formats and
+// the next kit, which took it up while it waited, put it in place.
+TEST_F (KitCommitTest, oneFailedPlacementCostsOnlyItsPreset)
+{
+    makeHelpers();
+    const auto sample = makeSample ("kicks/Kick.wav");
+    int moves = 0;
+
+    helpers->refusesRename = [&] (const juce::File& target) { return target.getParentDirectory() == samplesFolder() && ++moves == 1; };
+
+    auto first = makeKit (1, sample, { Fate::written, Fate::written, Fate::written });
+    auto second = makeKit (2, sample, { Fate::written, Fate::written, Fate::written });
+    first->commit->commitSaves();
+    second->commit->commitSaves();
+
+    EXPECT_TRUE (first->contracts[0]->failure.startsWith ("its sample " + samplesFolder().getChildFile ("Kick.wav").getFullPathName()
+                                                          + " could not be put in place: "))
+        << first->contracts[0]->failure;
+    EXPECT_FALSE (kitFolder().getChildFile ("1.speedkit").exists());
+
+    first.reset();
+    second.reset();
+    helpers.reset();
+
+    EXPECT_EQ (kitFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*").size(), 5);
+    EXPECT_TRUE (missingOrUnnamed().isEmpty()) << missingOrUnnamed().joinIntoString ("\n");
 }

@@ -720,9 +720,12 @@ TEST_F (MpcDataTest, sampleCopyCutShortLeavesNoFileAndAnEmptyPad)
 // counted, and says why; its other copies go with it. Without such a pad it is written whole.
 TEST_F (MpcDataTest, aProgramWithAPadEmptiedByAFailedCopyIsNotWritten)
 {
-    for (const auto failing : { 0, 1, 16 })
+    // gone: the failing pads' samples were deleted during the run, rather than cut short.
+    const struct { int failing; bool gone; } cases[] = { { 0, false }, { 1, false }, { 16, false }, { 1, true } };
+
+    for (const auto [failing, gone] : cases)
     {
-        SCOPED_TRACE (juce::String (failing) + " pads failing");
+        SCOPED_TRACE (juce::String (failing) + " pads failing" + (gone ? ", their samples gone" : ""));
         shown->shown.clear();
         logger->clear();
         exportFolder.deleteRecursively();
@@ -732,9 +735,15 @@ TEST_F (MpcDataTest, aProgramWithAPadEmptiedByAFailedCopyIsNotWritten)
 
         for (int pad = 0; pad < 16; ++pad)
         {
-            const auto frames = pad < failing ? 100000 : 441;
-            drawPad (makeSample ("pads/Pad " + juce::String (pad) + ".wav", frames), 0.25, 0.5, 0.125);
+            const auto frames = pad < failing && ! gone ? 100000 : 441;
+            const auto padSample = makeSample ("pads/Pad " + juce::String (pad) + ".wav", frames);
+            drawPad (padSample, 0.25, 0.5, 0.125);
             params->lengthInSamples = frames;
+
+            if (pad < failing && gone)
+            {
+                ASSERT_TRUE (padSample.deleteFile());
+            }
 
             const FileSizeLimit fullDisk (65536);
             writer->setParameters (options);

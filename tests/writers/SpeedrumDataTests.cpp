@@ -237,7 +237,7 @@ TEST_F (SpeedrumDataTests, SampleIsCopiedIntoTheKitOrReferredToWhereItIs)
 
         auto writer = makeWriter (writeText ("kit.speedkit", kitWithPads (1)));
         writer->setParameters (options, 0);
-        EXPECT_FALSE (copy.existsAsFile()) << "a copy is there before its kit";
+        EXPECT_TRUE (! copy.existsAsFile() || copy.isSymbolicLink()) << "a copy is there before its kit";
         writer->contract.samples.putCopiesInPlace();
 
         const auto layer = layerOf (writer->root, 0);

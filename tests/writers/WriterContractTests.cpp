@@ -135,16 +135,29 @@ TEST_F (WriterContractTest, aFolderListedOncePerRunStillSeesWhatOthersChangeInIt
 }
 
 // A copy goes under a name found free; another run copying into the same folder may put a file
-// there before the copy lands. The copy never replaces it: the same sample is taken as it is;
-// another file stays, and the preset that names the copy is refused.
+// there before the copy waits for its preset, or a program may replace the name the waiting copy
+// holds. The copy never replaces such a file: the same sample is taken as it is; another file
+// stays, and the copy moves on to the next free name while it can, or its preset is refused.
 TEST_F (WriterContractTest, aCopyNeverReplacesAFileThatTookItsNameMeanwhile)
 {
     const auto sample = makeSample ("kicks/Kick.wav", 300);
     const auto other = makeSample ("other kicks/Kick.wav", 400);
 
-    for (const auto sameSample : { true, false })
+    struct Case
     {
-        SCOPED_TRACE (sameSample ? "the same sample" : "another file");
+        const char* name;
+        bool afterTheCopy, sameSample;
+        const char* copyName; // where the preset finds the copy
+    };
+
+    const Case cases[] = { { "the same sample, before the copy", false, true, "Kick.wav" },
+                           { "another file, before the copy", false, false, "Kick (2).wav" },
+                           { "the same sample, while the copy waits", true, true, "Kick.wav" },
+                           { "another file, while the copy waits", true, false, nullptr } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         kitFolder().deleteRecursively();
         ASSERT_TRUE (kitFolder().createDirectory());
         logger->clear();
@@ -155,17 +168,38 @@ TEST_F (WriterContractTest, aCopyNeverReplacesAFileThatTookItsNameMeanwhile)
 
         const auto destination = contract.samples.sampleDestination (kitFolder());
         ASSERT_EQ (destination.getFileName(), "Kick.wav");
-        ASSERT_TRUE ((sameSample ? sample : other).copyFileTo (destination));
+        const auto putThere = [&] { ASSERT_TRUE ((c.sameSample ? sample : other).copyFileTo (destination)); };
 
-        EXPECT_TRUE (contract.samples.copySampleTo (destination));
-        EXPECT_EQ (contract.samples.putCopiesInPlace(), sameSample);
-        EXPECT_TRUE (destination.hasIdenticalContentTo (sameSample ? sample : other));
-        EXPECT_EQ (contract.refusal, sameSample ? juce::String()
-                                                : "its sample " + destination.getFullPathName() + " could not be put in place");
+        if (! c.afterTheCopy)
+            putThere();
+
+        const auto copy = contract.samples.copySampleTo (destination);
+        ASSERT_NE (copy, juce::File());
+
+        if (c.afterTheCopy)
+        {
+            ASSERT_TRUE (destination.deleteFile());
+            putThere();
+        }
+
+        EXPECT_EQ (contract.samples.putCopiesInPlace(), c.copyName != nullptr) << contract.refusal;
+        EXPECT_TRUE (destination.hasIdenticalContentTo (c.sameSample ? sample : other));
+
+        if (c.copyName != nullptr)
+        {
+            EXPECT_EQ (copy.getFileName(), c.copyName);
+            EXPECT_TRUE (copy.hasIdenticalContentTo (sample));
+        }
+        else
+        {
+            EXPECT_EQ (contract.refusal, "its sample " + destination.getFullPathName()
+                                             + " could not be put in place: another file took its name");
+        }
 
         contract.samples.removeNewCopies();
         EXPECT_TRUE (destination.existsAsFile());
-        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "a temporary file was left";
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), c.copyName != nullptr && ! c.sameSample ? 2 : 1)
+            << "a temporary file was left";
     }
 }
 
@@ -367,9 +401,9 @@ TEST (WriterContractNumbers, sixSignificantDigitsInGeneralNotation)
         EXPECT_EQ (WriterContract::numberText (value), expected) << value;
 }
 
-// Why a preset was not written is found by trying its name, with a file of our own made only
-// where none is: a kit another run put under the name meanwhile stays, and the try leaves
-// nothing behind.
+// Why a preset was not written comes from the save that failed, or from its folder and the
+// disk: nothing is ever put under the preset's name to find out, so a kill at any moment leaves
+// no empty preset there, and a kit another run put under the name meanwhile stays.
 TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMade)
 {
     struct Case
@@ -377,13 +411,14 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
         const char* name;
         juce::String fileName;
         const char* existing; // the content of another run's file under the name; none if null
+        bool saved;           // the reason comes from a save of the preset
         const char* reason;
     };
 
-    const Case cases[] = { { "a name the system refuses", juce::String::repeatedString ("x", 300) + ".speedkit", nullptr,
-                             "File name too long" },
-                           { "a free name", "001 kit.speedkit", nullptr, "the file could not be written whole" },
-                           { "another run's kit", "001 kit.speedkit", "theirs", "the file could not be written whole" } };
+    const Case cases[] = { { "a name the system refuses", juce::String::repeatedString ("x", 300) + ".speedkit", nullptr, true,
+                             "it could not be renamed into place: File name too long" },
+                           { "a free name", "001 kit.speedkit", nullptr, false, "the file could not be written whole" },
+                           { "another run's kit", "001 kit.speedkit", "theirs", false, "the file could not be written whole" } };
 
     for (const auto& c : cases)
     {
@@ -397,7 +432,19 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
             ASSERT_TRUE (target.replaceWithText (c.existing));
         }
 
-        EXPECT_EQ (WriterContract::whyNotWritten (target), c.reason);
+        if (c.saved)
+        {
+            WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+            prepare (contract, WriterContract::createMode, {});
+            EXPECT_FALSE (contract.saveData (target, "kit", 3));
+            contract.reportExport (target, false);
+            EXPECT_EQ (contract.failure, c.reason);
+        }
+        else
+        {
+            EXPECT_EQ (WriterContract::whyNotWritten (target), c.reason);
+        }
+
         EXPECT_EQ (target.existsAsFile(), c.existing != nullptr);
 
         if (c.existing != nullptr)
@@ -441,4 +488,29 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenNeverRemovesAnotherR
 
     otherRun.join();
     EXPECT_EQ (lost, 0);
+}
+
+// A copy that fails on a full disk leaves the folder made for it empty, though its preset goes in
+// place naming the sample where it is; once the run ends, no folder it made stays empty.
+TEST_F (WriterContractTest, aRunLeavesNoFolderItMadeEmpty)
+{
+    helpers = std::make_unique<RunHelpers>();
+    const auto small = makeSample ("snares/Snare.wav", 300);
+    const auto large = makeSample ("kicks/Long.wav", 100000);
+
+    for (const auto& sample : { small, large })
+    {
+        WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (contract, WriterContract::createMode, {});
+        drawUnread (sample);
+        const FileSizeLimit fullDisk (65536);
+        contract.samples.copySample (kitFolder().getChildFile ("Samples").getChildFile (sample.getParentDirectory().getFileName()), {});
+        EXPECT_TRUE (contract.samples.putCopiesInPlace());
+    }
+
+    EXPECT_TRUE (kitFolder().getChildFile ("Samples/kicks").isDirectory());
+    helpers.reset();
+
+    EXPECT_TRUE (kitFolder().getChildFile ("Samples/snares/Snare.wav").existsAsFile());
+    EXPECT_FALSE (kitFolder().getChildFile ("Samples/kicks").exists());
 }

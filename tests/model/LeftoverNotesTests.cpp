@@ -1,0 +1,260 @@
+#include "model/LeftoverNotes.h"
+#include "model/TemporaryFiles.h"
+#include "support/EndedProcess.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    struct NotesFixture : ::testing::Test
+    {
+        void SetUp() override
+        {
+            home = TempFolder::create ("notes");
+            ASSERT_TRUE (home.isDirectory());
+            ASSERT_TRUE (appData.createDirectory());
+        }
+
+        void TearDown() override { home.deleteRecursively(); }
+
+        juce::Array<juce::File> notes() const
+        {
+            return appData.getChildFile ("Runs").findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                                 juce::File::FollowSymlinks::no);
+        }
+
+        // The note of a process that noted the folders (each twice), left a temporary file in
+        // each and was killed.
+        juce::File noteOfKilledProcess (const juce::Array<juce::File>& folders) const
+        {
+            std::fflush (nullptr);
+            const auto child = ::fork();
+
+            if (child == 0)
+            {
+                LeftoverNotes leftoverNotes (appData);
+
+                for (const auto& folder : folders)
+                {
+                    leftoverNotes.note (folder);
+                    leftoverNotes.note (folder);
+                    folder.createDirectory();
+                    TemporaryFiles::beside (folder.getChildFile ("kit.xpm")).create();
+                }
+
+                ::kill (::getpid(), SIGKILL);
+                ::_exit (1);
+            }
+
+            int status = 0;
+            ::waitpid (child, &status, 0);
+
+            for (const auto& note : notes())
+                if (note.getFileName().contains ("-" + juce::String (child) + "-"))
+                    return note;
+
+            return {};
+        }
+
+        static juce::StringArray ownNamesIn (const juce::File& folder)
+        {
+            juce::StringArray names;
+
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+                if (TemporaryFiles::isOwnName (file.getFileName()))
+                    names.add (file.getFileName());
+
+            return names;
+        }
+
+        juce::File home, appData { home.getChildFile ("app data") };
+    };
+
+    void makeOld (const juce::File& file)
+    {
+        ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (2)));
+    }
+}
+
+TEST_F (NotesFixture, theFoldersOfAKilledProcessAreSweptAndItsNoteDropped)
+{
+    // A line break and the escape in a folder's name, too.
+    const auto plain = home.getChildFile ("kits/Beatloom");
+    const auto odd = home.getChildFile ("samples/odd\nname 100%0A");
+    const auto note = noteOfKilledProcess ({ plain, odd });
+    ASSERT_TRUE (note.existsAsFile());
+    EXPECT_EQ (juce::StringArray::fromLines (note.loadFileAsString().trimEnd()).size(), 2) << "each folder once";
+    ASSERT_EQ (ownNamesIn (plain).size(), 1);
+    ASSERT_EQ (ownNamesIn (odd).size(), 1);
+
+    // What the sweep must leave: a kit, and a temporary of this running process.
+    const auto kit = plain.getChildFile ("001.xpm");
+    ASSERT_TRUE (kit.replaceWithText ("kit"));
+    const auto running = TemporaryFiles::beside (plain.getChildFile ("002.xpm"));
+    ASSERT_TRUE (running.create().wasOk());
+
+    EXPECT_EQ (LeftoverNotes (appData).sweepEnded(), 2);
+    EXPECT_EQ (ownNamesIn (plain), juce::StringArray (running.getFileName()));
+    EXPECT_TRUE (ownNamesIn (odd).isEmpty());
+    EXPECT_EQ (kit.loadFileAsString(), "kit");
+    EXPECT_FALSE (note.exists());
+}
+
+TEST_F (NotesFixture, aRunningProcessesNoteIsKept)
+{
+    const auto folder = home.getChildFile ("kits");
+    LeftoverNotes leftoverNotes (appData);
+    leftoverNotes.note (folder);
+    leftoverNotes.note (folder);
+    const auto temporary = TemporaryFiles::beside (folder.getChildFile ("kit.xpm"));
+    ASSERT_TRUE (temporary.create().wasOk());
+
+    const auto note = leftoverNotes.ownNote();
+    ASSERT_TRUE (note.existsAsFile());
+    EXPECT_EQ (note.loadFileAsString(), folder.getFullPathName() + "\n");
+
+    EXPECT_EQ (LeftoverNotes (appData).sweepEnded(), 0);
+    EXPECT_EQ (leftoverNotes.sweepEnded(), 0);
+    EXPECT_TRUE (temporary.existsAsFile());
+    EXPECT_TRUE (note.existsAsFile());
+
+    // Without an application-data folder nothing is noted or swept.
+    LeftoverNotes nowhere;
+    nowhere.note (folder);
+    EXPECT_EQ (nowhere.sweepEnded(), 0);
+    EXPECT_EQ (notes().size(), 1);
+}
+
+// Whether another machine's process has ended cannot be asked: its temporaries go under their own
+// rule (untouched for a day), and its note once it is as old and nothing of its process is left.
+TEST_F (NotesFixture, anotherMachinesNoteGoesOnceOldAndNothingOfItsProcessIsLeft)
+{
+    struct Case
+    {
+        const char* name;
+        bool oldNote, oldTemporary;
+        bool temporaryStays, noteStays;
+    };
+
+    const Case cases[] = {
+        { "both fresh", false, false, true, true },
+        { "an old note", true, false, true, true },
+        { "an old temporary", false, true, false, true },
+        { "both old", true, true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = home.getChildFile (c.name);
+        const auto temporary = folder.getChildFile (".beatloom-0badc0de-123-0123456789abcdef.tmp");
+        const auto note = appData.getChildFile ("Runs/0badc0de-123-fedcba9876543210.txt");
+        ASSERT_TRUE (temporary.create().wasOk());
+        const auto line = folder.getFullPathName() + "\n";
+        ASSERT_TRUE (note.create().wasOk());
+        ASSERT_TRUE (note.replaceWithData (line.toRawUTF8(), line.getNumBytesAsUTF8()));
+
+        if (c.oldNote)
+            makeOld (note);
+
+        if (c.oldTemporary)
+            makeOld (temporary);
+
+        LeftoverNotes (appData).sweepEnded();
+        EXPECT_EQ (temporary.exists(), c.temporaryStays);
+        EXPECT_EQ (note.exists(), c.noteStays);
+        note.deleteFile();
+    }
+}
+
+// A note is read as outside input: only complete lines naming a plain absolute path are taken,
+// and a note that is no regular file or is too long is not read at all. Whatever it holds, the
+// sweep removes nothing but leftovers, in the folders its good lines name.
+TEST_F (NotesFixture, aHostileNoteIsRefusedWithoutHarm)
+{
+    const auto victim = home.getChildFile ("victim");
+    const auto path = victim.getFullPathName();
+
+    juce::MemoryBlock huge;
+
+    while ((juce::int64) huge.getSize() <= LeftoverNotes::maxNoteBytes)
+        huge.append ((path + "\n").toRawUTF8(), (size_t) path.getNumBytesAsUTF8() + 1);
+
+    juce::MemoryBlock binary (65536);
+
+    for (size_t i = 0; i < binary.getSize(); ++i)
+        binary[i] = (char) ((i * 131 + i / 7) & 0xff);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock content;
+        enum Kind { file, link, fifo, folder } kind = file;
+        bool swept = false;    // the leftover in the victim folder went
+        bool noteStays = false;
+    };
+
+    const auto text = [] (const std::string& bytes) { return juce::MemoryBlock (bytes.data(), bytes.size()); };
+    const auto p = path.toStdString();
+
+    const Case cases[] = {
+        { "a good line among bad ones", text ("garbage\n\xff\xfe\n" + p + "\n../x\n"), Case::file, true },
+        { "a relative path", text ("victim\n./victim\n"), Case::file },
+        { "a way up", text (p + "/../victim\n" + p + "/.\n" + p + "//\n" + home.getFullPathName().toStdString()
+                            + "//victim\n"), Case::file },
+        { "no line end", text (p), Case::file },
+        { "a bad escape", text (p + "%zz\n" + p + "%\n"), Case::file },
+        { "a carriage return", text (p + "\r\n"), Case::file },
+        { "a zero byte", text (p + std::string (1, '\0') + "x\n"), Case::file },
+        { "binary", binary, Case::file },
+        { "too long", huge, Case::file },
+        { "a link to a good note", text (p + "\n"), Case::link },
+        { "a fifo", {}, Case::fifo },
+        { "a folder", {}, Case::folder, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (victim.createDirectory());
+        const auto kept = victim.getChildFile ("keep.wav");
+        ASSERT_TRUE (kept.replaceWithText ("keep"));
+        const auto leftover = victim.getChildFile (temporaryNameOf (endedProcess()));
+        ASSERT_TRUE (leftover.create().wasOk());
+
+        const auto note = noteOfKilledProcess ({ home.getChildFile ("elsewhere") });
+        ASSERT_TRUE (note.existsAsFile());
+        ASSERT_TRUE (note.deleteFile());
+        const auto linked = home.getChildFile ("linked note.txt");
+
+        switch (c.kind)
+        {
+            case Case::file:   ASSERT_TRUE (note.replaceWithData (c.content.getData(), c.content.getSize())); break;
+            case Case::link:   ASSERT_TRUE (linked.replaceWithData (c.content.getData(), c.content.getSize()));
+                               ASSERT_TRUE (linked.createSymbolicLink (note, true)); break;
+            case Case::fifo:   ASSERT_EQ (::mkfifo (note.getFullPathName().toRawUTF8(), 0644), 0); break;
+            case Case::folder: ASSERT_TRUE (note.getChildFile ("inside.txt").create().wasOk()); break;
+        }
+
+        LeftoverNotes (appData).sweepEnded();
+        EXPECT_EQ (! leftover.exists(), c.swept);
+        EXPECT_EQ (kept.loadFileAsString(), "keep");
+        EXPECT_EQ (note.exists() || note.isSymbolicLink(), c.noteStays);
+        EXPECT_TRUE (c.kind != Case::link || linked.existsAsFile());
+        EXPECT_TRUE (c.kind != Case::folder || note.getChildFile ("inside.txt").existsAsFile());
+
+        ASSERT_TRUE (home.getChildFile ("elsewhere").deleteRecursively());
+        ASSERT_TRUE (victim.deleteRecursively());
+        ASSERT_TRUE (appData.getChildFile ("Runs").deleteRecursively());
+        linked.deleteFile();
+    }
+}

@@ -1,0 +1,139 @@
+#include "support/RefusedRenames.h"
+
+#include "support/TempFolder.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined (__x86_64__)
+ #define BEATLOOM_NATIVE_ARCH AUDIT_ARCH_X86_64
+#elif defined (__aarch64__)
+ #define BEATLOOM_NATIVE_ARCH AUDIT_ARCH_AARCH64
+#endif
+
+namespace
+{
+    std::vector<long> renameCalls()
+    {
+        return {
+           #ifdef __NR_rename
+            __NR_rename,
+           #endif
+           #ifdef __NR_renameat
+            __NR_renameat,
+           #endif
+           #ifdef __NR_renameat2
+            __NR_renameat2,
+           #endif
+        };
+    }
+}
+
+bool RefusedRenames::refuseInThisProcess()
+{
+   #ifdef BEATLOOM_NATIVE_ARCH
+    std::vector<sock_filter> filter {
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, (unsigned) offsetof (seccomp_data, arch)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, BEATLOOM_NATIVE_ARCH, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, (unsigned) offsetof (seccomp_data, nr)),
+    };
+
+    for (const auto call : renameCalls())
+    {
+        filter.push_back (BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, (unsigned) call, 0, 1));
+        filter.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)));
+    }
+
+    filter.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program { (unsigned short) filter.size(), filter.data() };
+
+    return ::prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+   #else
+    return false;
+   #endif
+}
+
+bool RefusedRenames::available()
+{
+    std::fflush (nullptr);
+    const auto child = ::fork();
+
+    if (child < 0)
+        return false;
+
+    if (child == 0)
+    {
+        const auto refused = refuseInThisProcess() && ::rename ("/nonexistent-beatloom-a", "/nonexistent-beatloom-b") != 0
+                          && errno == EPERM;
+        ::_exit (refused ? 0 : 1);
+    }
+
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+RunFixture::Result RefusedRenames::runProgram (const juce::StringArray& args)
+{
+    RunFixture::Result result;
+    const auto folder = TempFolder::create ("refused-renames");
+    const auto outputFile = folder.getChildFile ("output.txt");
+
+    std::vector<std::string> storage;
+    std::vector<char*> argv;
+
+    for (const auto& arg : args)
+        storage.push_back (arg.toStdString());
+
+    for (auto& arg : storage)
+        argv.push_back (arg.data());
+
+    argv.push_back (nullptr);
+
+    const auto output = ::open (outputFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::fflush (nullptr);
+    const auto child = output < 0 ? -1 : ::fork();
+
+    if (child == 0)
+    {
+        // A timer outlives the exec: a hang ends as a kill.
+        std::signal (SIGALRM, SIG_DFL);
+        ::alarm (120);
+
+        if (::dup2 (output, STDOUT_FILENO) < 0 || ! refuseInThisProcess())
+            ::_exit (126);
+
+        ::execv (argv[0], argv.data());
+        ::_exit (127);
+    }
+
+    if (output >= 0)
+        ::close (output);
+
+    if (child > 0)
+    {
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        result.signal = WIFSIGNALED (status) ? WTERMSIG (status) : 0;
+        result.output = outputFile.loadFileAsString();
+    }
+
+    folder.deleteRecursively();
+    return result;
+}
