@@ -184,10 +184,11 @@ TEST_F (NotesFixture, aHostileNoteIsRefusedWithoutHarm)
     const auto victim = home.getChildFile ("victim");
     const auto path = victim.getFullPathName();
 
-    juce::MemoryBlock huge;
+    // Grown as a string does, by doubling: a block grown line by line is copied at every line.
+    std::string huge;
 
-    while ((juce::int64) huge.getSize() <= LeftoverNotes::maxNoteBytes)
-        huge.append ((path + "\n").toRawUTF8(), (size_t) path.getNumBytesAsUTF8() + 1);
+    while ((juce::int64) huge.size() <= LeftoverNotes::maxNoteBytes)
+        huge += (path + "\n").toStdString();
 
     juce::MemoryBlock binary (65536);
 
@@ -216,7 +217,7 @@ TEST_F (NotesFixture, aHostileNoteIsRefusedWithoutHarm)
         { "a carriage return", text (p + "\r\n"), Case::file },
         { "a zero byte", text (p + std::string (1, '\0') + "x\n"), Case::file },
         { "binary", binary, Case::file },
-        { "too long", huge, Case::file },
+        { "too long", text (huge), Case::file },
         { "a link to a good note", text (p + "\n"), Case::link },
         { "a fifo", {}, Case::fifo },
         { "a folder", {}, Case::folder, false, true },

@@ -1,5 +1,6 @@
 #include "support/RefusedRenames.h"
 
+#include "support/ArgumentVector.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>
@@ -94,16 +95,7 @@ RunFixture::Result RefusedRenames::runProgram (const juce::StringArray& args)
     const auto folder = TempFolder::create ("refused-renames");
     const auto outputFile = folder.getChildFile ("output.txt");
 
-    std::vector<std::string> storage;
-    std::vector<char*> argv;
-
-    for (const auto& arg : args)
-        storage.push_back (arg.toStdString());
-
-    for (auto& arg : storage)
-        argv.push_back (arg.data());
-
-    argv.push_back (nullptr);
+    ArgumentVector argv (args);
 
     const auto output = ::open (outputFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::fflush (nullptr);
@@ -118,7 +110,7 @@ RunFixture::Result RefusedRenames::runProgram (const juce::StringArray& args)
         if (::dup2 (output, STDOUT_FILENO) < 0 || ! refuseInThisProcess())
             ::_exit (126);
 
-        ::execv (argv[0], argv.data());
+        ::execv (argv.program(), argv.data());
         ::_exit (127);
     }
 

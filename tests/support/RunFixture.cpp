@@ -1,5 +1,6 @@
 #include "support/RunFixture.h"
 
+#include "support/ArgumentVector.h"
 #include "support/AudioFixtures.h"
 #include "support/KitReferences.h"
 
@@ -242,19 +243,10 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
     posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
 
-    std::vector<std::string> storage;
-    std::vector<char*> argv;
-
-    for (const auto& arg : args)
-        storage.push_back (arg.toStdString());
-
-    for (auto& arg : storage)
-        argv.push_back (arg.data());
-
-    argv.push_back (nullptr);
+    ArgumentVector argv (args);
 
     pid_t pid = 0;
-    const auto spawned = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    const auto spawned = ::posix_spawn (&pid, argv.program(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy (&actions);
     ::close (pipeEnds[1]);
 

@@ -514,3 +514,27 @@ TEST_F (WriterContractTest, aRunLeavesNoFolderItMadeEmpty)
     EXPECT_TRUE (kitFolder().getChildFile ("Samples/snares/Snare.wav").existsAsFile());
     EXPECT_FALSE (kitFolder().getChildFile ("Samples/kicks").exists());
 }
+
+// Folders whose names differ only in case are two folders on this disk: a sample copied into
+// both is copied twice, and each preset finds its own copy.
+TEST_F (WriterContractTest, foldersThatDifferOnlyInCaseGetACopyEach)
+{
+    helpers = std::make_unique<RunHelpers>();
+    const auto sample = makeSample ("kicks/Kick.wav", 300);
+    std::vector<std::unique_ptr<WriterContract>> contracts;
+
+    for (const auto* folder : { "Kit", "kit" })
+    {
+        contracts.push_back (std::make_unique<WriterContract> ("speedkit", iOutputSpeedrum, SpeedrumData::formatName));
+        prepare (*contracts.back(), WriterContract::createMode, {});
+        drawUnread (sample);
+        EXPECT_EQ (contracts.back()->samples.copySample (exportFolder.getChildFile (folder), {}),
+                   exportFolder.getChildFile (folder).getChildFile ("Kick.wav"));
+    }
+
+    for (auto& contract : contracts)
+        EXPECT_TRUE (contract->samples.putCopiesInPlace()) << contract->refusal;
+
+    for (const auto* folder : { "Kit", "kit" })
+        EXPECT_TRUE (exportFolder.getChildFile (folder).getChildFile ("Kick.wav").hasIdenticalContentTo (sample)) << folder;
+}
