@@ -1,5 +1,7 @@
 #include "RegularFile.h"
 
+#include "utilities.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -157,7 +159,7 @@ juce::Result RegularFile::copy (const juce::File& source, const juce::File& copy
     const auto output = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
     if (output < 0)
-        return juce::Result::fail (juce::String ("the copy could not be written (") + juce::String (std::strerror (errno)) + ")");
+        return juce::Result::fail (juce::String ("the copy could not be written (") + utilities::errorText (errno) + ")");
 
     const auto copied = copyContent (input.fd, output, stop);
     const auto failure = copied < 0 ? errno : 0;
@@ -174,7 +176,7 @@ juce::Result RegularFile::copy (const juce::File& source, const juce::File& copy
     auto result = juce::Result::ok();
 
     if (copied < 0)
-        result = juce::Result::fail (juce::String ("the copy could not be made (") + juce::String (std::strerror (failure)) + ")");
+        result = juce::Result::fail (juce::String ("the copy could not be made (") + utilities::errorText (failure) + ")");
     else if (::fstat (input.fd, &after) != 0 || after.st_size != copied)
         result = juce::Result::fail ("the copy is incomplete");
     else if (sync && ::fsync (output) != 0)

@@ -278,6 +278,12 @@ std::unique_ptr<juce::TemporaryFile> utilities::writeBeside (const juce::File& d
     return {};
 }
 
+void utilities::makeFolderOf (const juce::File& file)
+{
+    if (! file.getParentDirectory().isDirectory())
+        file.getParentDirectory().createDirectory();
+}
+
 juce::String utilities::whyNotWrittenWhole (const juce::File& folder, const juce::String& error)
 {
     if (folder.getBytesFreeOnVolume() < (1 << 20))

@@ -48,6 +48,10 @@ public:
     // a mebibyte left, else the write's own error when it gave one.
     static juce::String whyNotWrittenWhole (const juce::File& folder, const juce::String& error = {});
 
+    // Makes the folder the file is to go in when it is missing: another run that gave up its kit
+    // may have removed it as empty since it was made.
+    static void makeFolderOf (const juce::File& file);
+
     // Makes what was written to the file reach the disk.
     static bool syncFile (const juce::File& file);
 

@@ -11,6 +11,8 @@ void HeldSave::Document::write()
 
     if (const auto text = target != juce::File() ? XmlText::document (*xml) : std::nullopt)
     {
+        utilities::makeFolderOf (target);
+
         if (encoding == WriterContract::Encoding::text)
         {
             written = utilities::writeBeside (target, text->data(), text->size(), &failure);

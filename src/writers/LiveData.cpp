@@ -415,6 +415,7 @@ void LiveData::saveCreated()
     }
 
     const auto kitFolder = PathSafety::childOf (abletonFullInstrumentBase, contract.collection);
+    contract.preparePresetFolder (kitFolder);
     auto& params = *contract.params;
 
     utilities::processFileName (kitFolder, contract.options, contract.params, contract.extension);

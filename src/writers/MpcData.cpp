@@ -114,7 +114,7 @@ void MpcData::writeSamplePart (juce::XmlElement* triggerMode, juce::XmlElement* 
     {
         setName (params.sampleName);
         contract.log ("No file to copy");
-        contract.samples.lacksSample();
+        contract.samples.lacksSample ("it is not there");
         return;
     }
 

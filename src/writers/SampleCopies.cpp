@@ -378,7 +378,7 @@ bool SampleCopies::putCopiesInPlace (const PendingCopies::Refusal& refuses)
 {
     if (lacking.isNotEmpty())
     {
-        contract.refusal = "its sample " + lacking + " could not be copied beside it";
+        contract.refusal = lacking;
         return false;
     }
 
@@ -449,6 +449,7 @@ void SampleCopies::noteTemporariesIn (const juce::File& folder) const
 void SampleCopies::showCopyFailure (const juce::File& destination, const juce::String& reason)
 {
     const auto destinationFolder = destination.getParentDirectory();
+    lastCopyFailure = reason;
 
     // The next pad with this sample tries the same name again rather than taking it as placed.
     copiedThisKit.erase (placedKey (destinationFolder));
@@ -534,13 +535,14 @@ juce::File SampleCopies::placeWav (const juce::File& destinationFolder, const ju
 
     // The reader finds the sample only beside the preset: without the copy the pad is empty.
     if (placed == juce::File())
-        lacksSample();
+        lacksSample (lastCopyFailure);
 
     return placed;
 }
 
-void SampleCopies::lacksSample()
+void SampleCopies::lacksSample (const juce::String& why)
 {
     if (lacking.isEmpty())
-        lacking = contract.params->sampleFile.getFullPathName();
+        lacking = "its sample " + contract.params->sampleFile.getFullPathName() + " could not be copied beside it"
+                + (why.isNotEmpty() ? ": " + why : juce::String());
 }

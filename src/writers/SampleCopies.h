@@ -42,9 +42,9 @@ public:
     // waiting one is claimed for this writer's preset.
     bool copyExists (const juce::File& destination);
 
-    // The current sample is not there to copy, where the preset's reader finds samples only
-    // beside it: the preset is not put in place.
-    void lacksSample();
+    // The current sample could not be copied, for that reason, where the preset's reader finds
+    // samples only beside it: the preset is not put in place.
+    void lacksSample (const juce::String& why);
 
     // The file that holds what is to be at the destination: the copy waiting to go there, or
     // the destination itself.
@@ -159,7 +159,8 @@ private:
     std::map<juce::String, PlacedSample> copiedThisKit;
     juce::Array<juce::File> copiedInto; // folders, until the kit's sync takes them
     std::vector<juce::File> foldersMadeThisKit;
-    juce::String lacking; // a sample the preset needed a copy of that could not be made
+    juce::String lacking; // the refusal for a sample the preset needed a copy of that could not be made
+    juce::String lastCopyFailure;
     FolderListings ownListings;
 
     JUCE_DECLARE_NON_COPYABLE (SampleCopies)

@@ -325,28 +325,36 @@ bool SitalaData::writeArchive (const juce::File& target)
     if (! kitText.has_value())
         return false;
 
+    utilities::makeFolderOf (target);
     auto temporary = std::make_unique<juce::TemporaryFile> (target, TemporaryFiles::beside (target));
     juce::int64 written = 0;
+
+    // Told while the partial archive still takes its room.
+    const auto notWritten = [this, &target] (const juce::String& error)
+    {
+        contract.refusal = utilities::whyNotWrittenWhole (target.getParentDirectory(), error);
+        return false;
+    };
 
     {
         // Unbuffered, as utilities::writeBeside writes: the samples go in blocks.
         juce::FileOutputStream out (temporary->getFile(), 0);
 
         if (out.failedToOpen())
-            return false;
+            return notWritten (out.getStatus().getErrorMessage());
 
         ZipStreamWriter archive (out);
         juce::MemoryInputStream kit (kitText->data(), kitText->size(), false);
 
         if (! archive.addEntry (kit, kitEntryName, entryTime (juce::Time::getCurrentTime())))
-            return false;
+            return notWritten (out.getStatus().getErrorMessage());
 
         for (int i = 0; i < embeddedSamples.size(); ++i)
             if (! addSample (archive, i))
-                return false;
+                return contract.refusal.isNotEmpty() ? false : notWritten (out.getStatus().getErrorMessage());
 
         if (! archive.finish())
-            return false;
+            return notWritten (out.getStatus().getErrorMessage());
 
         written = out.getPosition();
     }
@@ -354,7 +362,7 @@ bool SitalaData::writeArchive (const juce::File& target)
     // Closing the stream writes its last block; a short write (a full disk, a file-size limit)
     // reports no error of its own.
     if (temporary->getFile().getSize() != written)
-        return false;
+        return notWritten ({});
 
     return contract.saveWritten (std::move (temporary));
 }

@@ -143,14 +143,7 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
         return {};
     }
 
-    // The kits there are counted once what killed runs left beside them is gone.
-    if (helpers != nullptr)
-        helpers->folderListings.removeLeftovers (folder);
-
-    // Before the preset's temporary file: what a kill leaves there is swept by the next run.
-    if (helpers != nullptr)
-        helpers->leftoverNotes->note (folder);
-
+    preparePresetFolder (folder);
     utilities::processFileName (folder, options, params, extension);
     const auto target = folder.getChildFile (params->outputName + "." + extension);
 
@@ -165,6 +158,18 @@ juce::File WriterContract::prepareCreateTarget (const juce::String& savingLine)
     }
 
     return target;
+}
+
+void WriterContract::preparePresetFolder (const juce::File& folder)
+{
+    if (helpers == nullptr)
+        return;
+
+    // The kits there are counted once what killed runs left beside them is gone.
+    helpers->folderListings.removeLeftovers (folder);
+
+    // Before the preset's temporary file: what a kill leaves there is swept by the next run.
+    helpers->leftoverNotes->note (folder);
 }
 
 void WriterContract::reportExport (const juce::File& target, bool written)
@@ -253,6 +258,7 @@ juce::String WriterContract::whyNotWritten (const juce::File& target, const juce
 bool WriterContract::saveData (const juce::File& target, const void* data, size_t size)
 {
     juce::String whyNot;
+    utilities::makeFolderOf (target);
     auto written = utilities::writeBeside (target, data, size, &whyNot);
 
     if (written == nullptr)

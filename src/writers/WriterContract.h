@@ -80,6 +80,10 @@ public:
     // namer and makes sure its folder exists. Returns the file to write, or an empty file.
     juce::File prepareCreateTarget (const juce::String& savingLine);
 
+    // What every create-mode save does first for the folder its preset goes to: what killed
+    // runs left there goes, and the run notes the folder before its own temporary lands there.
+    void preparePresetFolder (const juce::File& folder);
+
     // Create-mode save, second half: the "Exported: " line once the file is written, else a
     // shown line naming the format, the file and the reason, kept in failure.
     void reportExport (const juce::File& target, bool written);

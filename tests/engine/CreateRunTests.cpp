@@ -1379,7 +1379,7 @@ TEST (CreateRun, samplesThatCannotBeCopiedWholeLeaveNoPartialFile)
     EXPECT_EQ (fixture.kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
     EXPECT_TRUE (fixture.programs().isEmpty());
     EXPECT_TRUE (result.output.contains (" could not be written: its sample " + folder.getChildFile ("Long.aif").getFullPathName()
-                                         + " could not be copied beside it\n")) << result.output;
+                                         + " could not be copied beside it: ")) << result.output;
     EXPECT_TRUE (fixture.log().contains ("\n0 PRESETS CREATED!")) << fixture.log().getLastCharacters (300);
 
     // Below what the log alone grows to, every later write fails; the run still ends by itself.

@@ -760,7 +760,8 @@ TEST_F (MpcDataTest, aProgramWithAPadEmptiedByAFailedCopyIsNotWritten)
         EXPECT_EQ (shown->shown.contains ("Exported: "), failing == 0) << shown->shown;
         EXPECT_EQ (shown->shown.contains (">> MPC: 001 amber brook.xpm could not be written: its sample "
                                           + samples.getChildFile ("pads/Pad 0.wav").getFullPathName()
-                                          + " could not be copied beside it\n"),
+                                          + " could not be copied beside it: "
+                                          + (gone ? "it is not there\n" : "the copy could not be made (File too large)\n")),
                    failing > 0) << shown->shown;
         EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary was left";
     }
