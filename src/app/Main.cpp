@@ -1,3 +1,4 @@
+#include "app/FixedSizeHints.h"
 #include "app/InstanceLock.h"
 #include "app/MainComponent.h"
 #include "app/NativeWindowBounds.h"
@@ -64,6 +65,7 @@ public:
         window->setUsingNativeTitleBar (true);
         window->setContentOwned (new MainComponent (getApplicationName(), window->appTree), true);
         window->setResizable (false, false);
+        window->setResizeLimits (MainWindow::width, MainWindow::height, MainWindow::width, MainWindow::height);
 
         window->windowState = SettingsValue::toText (window->appTree.getProperty (iLastPosition));
 
@@ -111,6 +113,9 @@ public:
 
         ~MainWindow() override = default;
 
+        // The content's size; the window cannot be given another.
+        static constexpr int width = 1250, height = 725;
+
         void placeAt (juce::Rectangle<int> bounds)
         {
             placement.emplace (bounds);
@@ -130,6 +135,41 @@ public:
         juce::String windowState;
 
     private:
+        // Every move or resize the framework makes replaces what the window manager was told
+        // of the size, so it is told again.
+        void moved() override
+        {
+            juce::DocumentWindow::moved();
+            declareFixedSize();
+        }
+
+        void resized() override
+        {
+            juce::DocumentWindow::resized();
+            declareFixedSize();
+        }
+
+        // The framework places the window again, without a call of moved() or resized(), when
+        // it paints into a new buffer: at its first paint, and at the first after it has let
+        // the old buffer go, which it does after three seconds without a paint.
+        void paintOverChildren (juce::Graphics&) override
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (lastPaintMs == 0 || now - lastPaintMs > 1000)
+                declareFixedSize();
+
+            lastPaintMs = now;
+        }
+
+        void declareFixedSize()
+        {
+            if (const auto* peer = getPeer())
+                FixedSizeHints::declare (*peer, width, height);
+        }
+
+        juce::uint32 lastPaintMs = 0;
+
         // A window manager that never sent word of the user's last move (or whose word has
         // not been read yet) would have the place before the move stored.
         void takePlaceOnScreen()
@@ -166,7 +206,7 @@ private:
     // framework's restore only keeps a corner of the window on screen), else the default.
     static juce::Rectangle<int> startBounds (MainWindow& window)
     {
-        constexpr int width = 1250, height = 725;
+        constexpr auto width = MainWindow::width, height = MainWindow::height;
         const auto& displays = juce::Desktop::getInstance().getDisplays();
         juce::Array<juce::Rectangle<int>> screens;
 

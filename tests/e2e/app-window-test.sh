@@ -2,7 +2,8 @@
 # Starts the built application on a private X server with a window manager, in a HOME of
 # its own, and checks what a user sees and what is left on disk: the installed application
 # data, "Version.txt" and "Settings.xml", the window, its colours, a page switch by mouse
-# click, and the save when the program is interrupted.
+# click, a resize asked for from outside that leaves the window as it is, and the save when
+# the program is interrupted.
 #
 # Usage: app-window-test.sh <Beatloom executable> <resources folder> <folder for failure artifacts>
 
@@ -20,6 +21,8 @@ resources="$2"
 readonly expected_version="253952"
 readonly xml_declaration='<?xml version="1.0" encoding="UTF-8"?>'
 readonly c_mainBackground="42464B" c_panelBackground="485360" c_buttonOff="323232" c_buttonOn="FFFBFB"
+
+neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 400)); }
 
 e2e_setup app-window-test "$1" "$3"
 start_app
@@ -129,17 +132,46 @@ if [ -n "$sized" ]; then
     mapfile -t start_points < <(printf '%s\n' "${background_points[@]}"; pads_points "$c_buttonOn"; folders_points "$c_buttonOff")
     expect_screen start "$paint_timeout" "${start_points[@]}"
 
-    # Click FOLDERS, then move the pointer onto the page so that no button is drawn hovered.
-    if click 272 74; then
-        clicked=yes
+    # Click FOLDERS; the pointer then rests on the page so that no button is drawn hovered.
+    mapfile -t folders_shown < <(printf '%s\n' "${background_points[@]}"; pads_points "$c_buttonOff"; folders_points "$c_buttonOn")
+    click_expecting folders 272 74 "${folders_shown[@]}"
+    clicked=yes
+fi
+
+# --- A resize from outside -------------------------------------------------------------------
+
+# The window tells the window manager its one size as minimum and maximum, so that a resize
+# asked for by another program (a tiling window manager, say) leaves it whole.
+size_hints=""
+size_fixed ()
+{
+    size_hints="$(xprop -id "$window" WM_NORMAL_HINTS 2>/dev/null)" || return 1
+    grep -q "minimum size: $window_width by $window_height\$" <<<"$size_hints" \
+        && grep -q "maximum size: $window_width by $window_height\$" <<<"$size_hints"
+}
+
+if [ -n "$sized" ]; then
+    wait_until "$paint_timeout" size_fixed \
+        || fail "WM_NORMAL_HINTS do not hold ${window_width}x${window_height} as minimum and maximum size: $(tr -s '\n\t' '  ' <<<"$size_hints")"
+
+    # The window manager takes requests in order: once the move after the resize shows, it has
+    # answered the resize too.
+    read_geometry
+    before_x="$origin_x" before_y="$origin_y"
+    xdotool windowsize "$window" 800 500 || fail "xdotool could not ask for a resize"
+    xdotool windowmove "$window" $((before_x + 40)) $((before_y + 30)) || fail "xdotool could not ask for a move"
+    moved () { read_geometry && { [ "$origin_x" != "$before_x" ] || [ "$origin_y" != "$before_y" ]; }; }
+    wait_until "$paint_timeout" moved || fail "the window manager did not move the window within $paint_timeout s"
+
+    if window_sized && holds_for 1 window_sized; then
+        log "outside resize refused: client area ${width}x${height} at ($origin_x, $origin_y)"
+        expect_screen resize-refused "$paint_timeout" "${folders_shown[@]}"
     else
-        fail "xdotool could not click FOLDERS"
+        take_shot resized
+        fail "an outside resize made the window ${width}x${height}, expected ${window_width}x${window_height} (resized.png)"
     fi
 
-    xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 400)) || fail "xdotool could not move the pointer"
-
-    mapfile -t folders_shown < <(printf '%s\n' "${background_points[@]}"; pads_points "$c_buttonOff"; folders_points "$c_buttonOn")
-    expect_screen folders "$paint_timeout" "${folders_shown[@]}"
+    size_fixed || fail "WM_NORMAL_HINTS lost the fixed size after the resize: $(tr -s '\n\t' '  ' <<<"$size_hints")"
 fi
 
 # --- Interrupt and exit save ---------------------------------------------------------------

@@ -48,14 +48,16 @@ drop ()
 # and hovered).
 lit () { take_shot answer && ! check_points "$1 $2 $button_off probe"; }
 
-# answer_ms <button x> <button y>: clicks a page button and gives the milliseconds until the
-# button is drawn lit.
+# Below the pages, on the window's background.
+neutral () { xdotool mousemove --sync $((origin_x + 620)) $((origin_y + 719)); }
+
+# answer_ms <button x> <button y>: clicks a page button (again, while it is not drawn lit) and
+# gives the milliseconds until the button is drawn lit.
 answer_ms ()
 {
     local start end
     start=$(date +%s%N)
-    click "$1" "$2" || fail "xdotool could not click at ($1, $2)"
-    wait_until "$paint_timeout" lit "$1" "$2" || fail "the click at ($1, $2) got no answer"
+    click_until "$paint_timeout" "$1" "$2" lit "$1" "$2" || fail "the click at ($1, $2) got no answer"
     end=$(date +%s%N)
     echo $(( (end - start) / 1000000 ))
 }

@@ -21,6 +21,8 @@ readonly c_buttonOn="FFFBFB"
 # Client coordinates: the page sits at (10, 94), the options form at (150, 20) inside it.
 readonly browse_button="210 171" edit_button="80 174"
 
+neutral () { xdotool mousemove --sync $((origin_x + 1000)) $((origin_y + 30)); }
+
 presets="$work/Library/Edit Presets"
 started_here="$work/started here"
 mkdir -p "$presets" "$started_here" "$data"
@@ -56,13 +58,11 @@ browse ()
 
     # Every start shows the create mode.
     # shellcheck disable=SC2086
-    click $edit_button && xdotool mousemove --sync $((origin_x + 1000)) $((origin_y + 30)) \
-        || fail "xdotool could not click EDIT EXISTING"
-    expect_screen "$1-edit-mode" "$paint_timeout" "25 174 $c_buttonOn edit-mode-lit" || die "the edit mode is not shown"
+    click_expecting "$1-edit-mode" $edit_button "25 174 $c_buttonOn edit-mode-lit" || die "the edit mode is not shown"
 
+    # While the dialog is open it takes every click; a second BROWSE opens no other.
     # shellcheck disable=SC2086
-    click $browse_button || fail "xdotool could not click BROWSE"
-    wait_until "$paint_timeout" dialog_open || die "no folder dialog after BROWSE"
+    click_until "$paint_timeout" $browse_button dialog_open || die "no folder dialog after BROWSE"
     geometry="$(window_geometry "$dialog")" || die "the folder dialog has no geometry"
     read -r x y w h <<<"$geometry"
     take_shot "$1-dialog"

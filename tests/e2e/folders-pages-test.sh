@@ -77,9 +77,11 @@ neutral
 expect_screen unhover "$paint_timeout" "70 648 $c_panelBackground pad-1-marker-hidden-again"
 
 # FOLDERS page: slot 1's toggle for pad 5 (page x 25 + 26 x 4, row y 50 + 5).
-click 272 74 || fail "xdotool could not click FOLDERS"
-click 151 160 || fail "xdotool could not click the pad 5 toggle of slot 1"
+click_expecting folders 272 74 "228 74 $c_buttonOn FOLDERS-button"
+click_expecting toggled-on 151 160 "151 152 $c_buttonOn pad-5-toggle-on"
 
+# Over the toggle the pad display lights the pads slot 1 serves; away from it, none.
+xdotool mousemove --sync $((origin_x + 151)) $((origin_y + 160)) || fail "xdotool could not move onto the toggle"
 expect_screen toggled "$paint_timeout" \
     "$pad_display_pad1 $c_buttonOn pad-display-pad-1-lit" \
     "$pad_display_pad5 $c_buttonOn pad-display-pad-5-lit"

@@ -377,6 +377,106 @@ click ()
     xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)) click "${3:-1}"
 }
 
+# neutral: the pointer onto a spot where nothing is drawn hovered; a script may define its own.
+neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); }
+
+# clicking_until <clicks> <seconds> <x> <y> <command...>: clicks (once or more, as a double
+# click) at client coordinates, moves the pointer aside and waits for the command to succeed,
+# clicking again while it does not, within that many seconds: the window can lose a click that
+# comes while it is busy. The command reads the state the click leads to, not a change, so
+# that a click taken late and then repeated still ends there. The first wait is a fifth of the
+# time, then each is twice the last: a slow answer is seldom taken for a lost click.
+clicking_until ()
+{
+    local clicks="$1" x="$3" y="$4" patience=$(( $2 / 5 > 2 ? $2 / 5 : 2 ))
+    local deadline=$(( $(date +%s%N) + $2 * 1000000000 ))
+    shift 4
+
+    while :; do
+        xdotool mousemove --sync $((origin_x + x)) $((origin_y + y)) click --repeat "$clicks" --delay 80 1 && neutral
+        wait_until "$patience" "$@" && return 0
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        log "the click at ($x, $y) shows no effect after $patience s; once more" >&2
+        patience=$((patience * 2))
+    done
+}
+
+# click_until <seconds> <x> <y> <command...>, double_click_until <seconds> <x> <y> <command...>
+click_until ()        { clicking_until 1 "$@"; }
+double_click_until () { clicking_until 2 "$@"; }
+
+# click_expecting <name> <x> <y> <point...>: clicks until the screen shows every point in its
+# colour, and tells as expect_screen does.
+click_expecting ()
+{
+    local name="$1" x="$2" y="$3"
+    shift 3
+    click_until "$paint_timeout" "$x" "$y" shot_matches "$name" "$@"
+    expect_screen "$name" "$paint_timeout" "$@"
+}
+
+# start_run <x> <y> [clicks]: clicks START! there (twice for a double click) until the run
+# has begun, within paint_timeout: a run empties "log.txt" first. A click while a run is asked
+# for or going starts no other.
+log_digest=""
+log_changed () { [ "$(md5sum <"$data/log.txt" 2>/dev/null | cut -d' ' -f1)" != "$log_digest" ]; }
+start_run ()
+{
+    log_digest="$(md5sum <"$data/log.txt" 2>/dev/null | cut -d' ' -f1)"
+    clicking_until "${3:-1}" "$paint_timeout" "$1" "$2" log_changed || die "START! began no run within $paint_timeout s"
+}
+
+# menu_picked <name> <closed digest> <menu area> <command...>: a fresh screenshot shows the menu
+# closed, and the command succeeds.
+menu_picked ()
+{
+    local name="$1" closed="$2" area="$3"
+    shift 3
+    # shellcheck disable=SC2086
+    ! region_differs "$name" "$closed" $area && "$@"
+}
+
+# pick_from_menu <name> <opener> <item> <menu area> <command...>: opens a pop-up menu with a
+# click on the opener ("x y", or "x y button") and clicks the item ("x y") until the menu has
+# closed and the command succeeds, within twice paint_timeout. The menu area ("x y width
+# height", client coordinates) shows something else while the menu is open. The menu lets a
+# release go that comes within a moment of its opening, and the window can lose a click while
+# it is busy: the item is clicked again while the menu stays open, and the menu opened again
+# once it has closed without the pick taking effect.
+pick_from_menu ()
+{
+    local name="$1" opener="$2" item="$3" area="$4" closed
+    local deadline=$(( $(date +%s%N) + 2 * paint_timeout * 1000000000 ))
+    shift 4
+
+    neutral
+    take_shot "$name-closed" || return 1
+    # shellcheck disable=SC2086
+    closed="$(region_digest $area)"
+
+    # shellcheck disable=SC2086
+    while :; do
+        if ! region_differs "$name-open" "$closed" $area; then
+            click $opener && neutral
+            wait_until 5 region_differs "$name-open" "$closed" $area || log "$name: the menu did not open; once more"
+        fi
+
+        if region_differs "$name-open" "$closed" $area; then
+            click $item && neutral
+            if wait_until 3 menu_picked "$name" "$closed" "$area" "$@"; then
+                log "$name: picked ($(basename "$shot"))"
+                return 0
+            fi
+            log "$name: no effect of the pick yet; once more"
+        fi
+
+        if [ "$(date +%s%N)" -ge "$deadline" ]; then
+            fail "$name: the pick from the menu showed no effect after $((2 * paint_timeout)) s ($(basename "$shot"))"
+            return 1
+        fi
+    done
+}
+
 # quit_app <signal>: sends the signal and waits for the program to end; app_status holds
 # its exit status afterwards (empty when it did not end within exit_timeout).
 quit_app ()

@@ -54,13 +54,14 @@ taken ()
     [ "$(region_digest $status_line)" != "$refusal" ] && [ "$width" -gt 150 ] && [ "$width" -le 230 ]
 }
 
-# commit_name <text>: types the text into the collection field and presses Return.
-commit_name ()
+# name_committed <text> <command...>: types the text into the collection field, presses
+# Return and waits a little for the command to succeed. Made again while it does not, the
+# click that gives the field the keys can have been lost; the text typed replaces the field's.
+name_committed ()
 {
     # shellcheck disable=SC2086
     click $collection_field && xdotool key --delay 50 ctrl+a && xdotool type --delay 50 "$1" && xdotool key Return \
-        || fail "xdotool could not type $1 into the collection field"
-    neutral
+        && neutral && wait_until 3 "${@:2}"
 }
 
 start_app
@@ -73,13 +74,11 @@ expect_screen process "$paint_timeout" "25 144 $c_buttonOn create-mode-lit" || d
 # pending afterwards, so no "Settings Saved" can come between the steps below.
 wait_until 60 grep -q 'message="Welcome to Beatloom!"' "$settings" || die "the start-up save did not come within 60 s"
 
-commit_name "a/b"
-wait_until "$paint_timeout" refused || die "the status line did not show the refusal ($(basename "$shot"))"
+wait_until "$paint_timeout" name_committed "a/b" refused || die "the status line did not show the refusal ($(basename "$shot"))"
 # shellcheck disable=SC2086
 refusal="$(region_digest $status_line)"
 
-commit_name "Night Kits"
-wait_until "$paint_timeout" taken \
+wait_until "$paint_timeout" name_committed "Night Kits" taken \
     || fail "the refusal stayed on the status line after a valid name was committed ($(basename "$shot"))"
 
 quit_app INT

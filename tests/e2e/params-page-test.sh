@@ -68,11 +68,8 @@ expect_screen params "$paint_timeout" \
     "$(at_range $vol_x 25) $pad1_y $c_sliderTrack volume-pad-1-inside-range" \
     "$(at_range $pan_x 25) $pad16_y $c_sliderTrack pan-pad-16-inside-range"
 
-# The volume "A" button copies pad 16's 0.5..1 to every pad.
-click 392 123 || fail "xdotool could not click the volume A button"
-neutral
-
-expect_screen copied "$paint_timeout" \
+# The volume "A" button copies pad 16's 0.5..1 to every pad; a copy made again is the same.
+click_expecting copied 392 123 \
     "$(at_range $vol_x 25) $pad1_y $c_sliderBack volume-pad-1-below-copied-range" \
     "$(at_range $vol_x 75) $pad1_y $c_sliderTrack volume-pad-1-inside-copied-range" \
     "$(at_range $pan_x 25) $pad1_y $c_sliderTrack pan-pad-1-untouched"

@@ -43,7 +43,7 @@ start_sized ()
 }
 
 # Moves the pointer onto a neutral spot so that nothing is drawn hovered.
-park_pointer ()
+neutral ()
 {
     xdotool mousemove --sync $((origin_x + 1000)) $((origin_y + 700)) || fail "xdotool could not move the pointer"
 }
@@ -51,17 +51,12 @@ park_pointer ()
 # --- First start: the page and a theme load ----------------------------------------------
 
 start_sized "$default_main"
-click "${presets_button[@]}" || fail "xdotool could not click PRESETS/THEMES"
-park_pointer
-
 mapfile -t shown < <(page_points "$default_main" "$default_panel" "$default_table" "$default_button")
-expect_screen presets-page "$paint_timeout" "${shown[@]}"
+click_expecting presets-page "${presets_button[@]}" "${shown[@]}"
 
-xdotool mousemove --sync $((origin_x + blue_row[0])) $((origin_y + blue_row[1])) click --repeat 2 --delay 80 1 \
-    || fail "xdotool could not double-click the theme list"
-park_pointer
-
+# A theme loaded again is the same.
 mapfile -t blue < <(page_points "$blue_main" "$blue_panel" "$blue_table" "")
+double_click_until "$paint_timeout" "${blue_row[@]}" shot_matches blue-theme "${blue[@]:0:4}"
 expect_screen blue-theme "$paint_timeout" "${blue[@]:0:4}"
 
 quit_app INT
@@ -78,12 +73,11 @@ grep -q 'liveCollectionName="Changed"' "$settings" && grep -q '<PAN0 min="0.1" m
     || die "could not prepare Settings.xml: $(grep -o '<PAN0[^>]*>' "$settings")"
 
 start_sized "$blue_main"
-click "${default_button_at[@]}" || fail "xdotool could not click DEFAULT"
-park_pointer
 
-# The deferred save shows that DEFAULT was taken before the program is asked to quit.
+# The deferred save shows that DEFAULT was taken before the program is asked to quit. DEFAULT
+# clicked again restores the same.
 defaults_saved () { grep -q 'liveCollectionName="Beatloom"' "$settings"; }
-wait_until 60 defaults_saved \
+click_until 60 "${default_button_at[@]}" defaults_saved \
     || fail "DEFAULT did not reach Settings.xml within 60 s: $(grep -o 'liveCollectionName="[^"]*"' "$settings")"
 
 quit_app INT

@@ -88,7 +88,6 @@ XML
 
 # --- Helpers -------------------------------------------------------------------------------
 
-neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); }
 closed () { grep -q " PRESETS CREATED!" "$log_file" 2>/dev/null; }
 count_kits () { find "$out/E2E" -maxdepth 1 -name "*.$1" 2>/dev/null | wc -l; }
 passed_over () { grep -c '^>> Passed over' "$log_file" 2>/dev/null; }
@@ -146,13 +145,13 @@ wait_painted
 neutral
 expect_screen process-shown "$paint_timeout" "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"
 
-xdotool mousemove --sync $((origin_x + ${start_button% *})) $((origin_y + ${start_button#* })) click --repeat 2 --delay 80 1 \
-    || die "xdotool could not double-click START!"
+# shellcheck disable=SC2086
+start_run $start_button 2
 wait_until 60 eval '[ "$(count_kits xpm)" -ge 3 ] || closed' || die "the double-clicked run made no 3 kits in 60 s"
 take_shot running
-click ${stop_button} || fail "xdotool could not click STOP!"
-neutral
-wait_until 60 closed || die "the run did not close within 60 s of STOP!"
+# A STOP! with no run going does nothing.
+# shellcheck disable=SC2086
+click_until 60 $stop_button closed || die "the run did not close within 60 s of STOP!"
 
 # START! is drawn free again once no run is asked for or going. A second run asked for by
 # the double-click would start then, empty "log.txt" and add kits: nothing of it may show.
@@ -180,30 +179,33 @@ mv "$out/E2E" "$out/double-click" || die "could not move the double-clicked run'
 readonly menu_area="385 300 40 6" amount_text="335 282 40 14"
 neutral
 take_shot amount-20
-before_menu="$(region_digest $menu_area)" before_amount="$(region_digest $amount_text)"
-click ${amount_button}
-expect_change amount-menu "$paint_timeout" "$before_menu" $menu_area || die "the export-amount menu did not open"
-click $(( ${amount_button% *} + 30 )) $(( ${amount_button#* } + 11 + 11 * 22 ))
-neutral
-amount_chosen () { take_shot amount-1000 && [ "$(region_digest $menu_area)" = "$before_menu" ] && [ "$(region_digest $amount_text)" != "$before_amount" ]; }
-wait_until "$paint_timeout" amount_chosen || die "the menu did not close with 1000 on the button ($(basename "$shot"))"
+before_amount="$(region_digest $amount_text)"
+pick_from_menu amount-1000 "$amount_button" "$(( ${amount_button% *} + 30 )) $(( ${amount_button#* } + 11 + 11 * 22 ))" "$menu_area" \
+    region_differs amount-1000 "$before_amount" $amount_text || die "the menu did not close with 1000 on the button"
 
 # The choice is saved about ten seconds later, or later still while a run floods the window:
 # its "Settings Saved" must not take the status line from what Copy All says there.
 amount_saved () { grep -q ' exportTotal="1000"' "$settings"; }
 wait_until 60 amount_saved || fail "the kit count chosen did not reach Settings.xml within 60 s"
 
-click ${start_button}
-neutral
+# shellcheck disable=SC2086
+start_run $start_button
 wait_until 60 eval '[ "$(passed_over)" -ge 300 ]' || die "the long run showed fewer than 300 lines in 60 s"
 
 # Showing the page again during the run keeps what the view holds. A click in the view gives
 # it the keys (the pointer then leaves, so that no tooltip covers it); Home shows the run's
-# start and keeps it in view while the run goes on.
-click ${process_button}
-click 936 300
-neutral
-xdotool key Home
+# start and keeps it in view while the run goes on. Clicks and key are given again while the
+# view does not show its start.
+home_pressed ()
+{
+    if [ $# -gt 0 ]; then
+        click "$1" "$2" || return 1
+    fi
+
+    click 936 300 && neutral && xdotool key Home && wait_until 3 shot_matches home "${thumb_at_top[@]}"
+}
+# shellcheck disable=SC2086
+wait_until "$paint_timeout" home_pressed $process_button || true
 expect_screen home-during-run "$paint_timeout" "${thumb_at_top[@]}" || die "Home did not scroll the view to its start"
 opening_shown || fail "the view's first lines after Home are not the run's opening lines ($(basename "$shot"))"
 at_home="$(region_digest $log_text)"
@@ -227,9 +229,8 @@ closed && die "the long run ended before the view could be seen following it: it
 # lines shown, some 60% of "log.txt" here: at 1.5 MB of log it held 976 KB, all copied, and
 # rightly no word of a cut.
 wait_until 240 eval '[ "$(log_bytes)" -ge 3000000 ] || closed' || die "the long run wrote less than 3 MB in 240 s"
-click ${stop_button} || fail "xdotool could not click STOP!"
-neutral
-wait_until 60 closed || die "the long run did not close within 60 s of STOP!"
+# shellcheck disable=SC2086
+click_until 60 $stop_button closed || die "the long run did not close within 60 s of STOP!"
 log "long run: $(passed_over) files passed over, $(grep -c '^Exported: ' "$log_file") kit files, $(log_bytes) bytes in log.txt"
 check_closing 1000
 
@@ -238,9 +239,7 @@ closing_bands () { take_shot closed && check_points "${thumb_at_bottom[@]}" && [
 wait_until "$paint_timeout" closing_bands || fail "the view did not show the run's end ($(basename "$shot"))"
 
 # STOP! took the keys: a click gives them back to the view.
-click 936 300
-neutral
-xdotool key Home
+wait_until "$paint_timeout" home_pressed || true
 expect_screen home-after-run "$paint_timeout" "${thumb_at_top[@]}" || fail "Home after the run did not scroll to the start"
 [ "$(region_digest $log_text)" = "$at_home" ] \
     || fail "after the run Home does not show the lines it showed during the run ($(basename "$shot"))"
@@ -250,20 +249,15 @@ opening_shown || fail "after the run the view's first lines are not the run's op
 
 log_bytes="$(grep -v '^$' "$log_file" | wc -c)"
 take_shot before-copy
-before_status="$(region_digest $status_line)" before_copy_menu="$(region_digest 866 303 30 10)"
-
-# The view's menu opens left of the pointer with "Copy All" under it.
-click 936 300 3
-readonly copy_menu="866 303 30 10"
-expect_change copy-menu "$paint_timeout" "$before_copy_menu" $copy_menu || die "the log view's menu did not open"
-click 886 309
-neutral
+before_status="$(region_digest $status_line)"
 
 clipboard="$work/clipboard.txt"
 # xclip waits for the owner's answer without end; a request left unanswered for a few seconds
 # is made again.
 copied () { timeout 5 xclip -o -selection clipboard >"$clipboard" 2>>"$work/xclip.log" && [ -s "$clipboard" ]; }
-wait_until "$paint_timeout" copied || fail "Copy All put nothing on the clipboard"
+
+# The view's menu opens left of the pointer with "Copy All" under it.
+pick_from_menu copy-all "936 300 3" "886 309" "866 303 30 10" copied || fail "Copy All put nothing on the clipboard"
 copied_bytes="$(wc -c <"$clipboard")"
 log "Copy All: $copied_bytes bytes on the clipboard, $(wc -l <"$clipboard") lines"
 

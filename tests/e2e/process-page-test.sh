@@ -98,7 +98,6 @@ ink_lines ()
 }
 
 click_at () { click $1; }
-neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); }
 
 # START! takes a click once it is drawn free again: a run that has written its closing line
 # may still be ending.
@@ -119,13 +118,13 @@ start_app
 wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 wait_painted
 
-click_at "$process_button"
-neutral
-expect_screen process-shown "$paint_timeout" "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"
+# shellcheck disable=SC2086
+click_expecting process-shown $process_button "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"
 wait_until "$paint_timeout" shows_lines ready 1 1 \
     || fail "the log view should show one line (\"Ready.\") on showing PROCESS, found $shown_lines ($(basename "$shot"))"
 
-click_at "$start_button"
+# shellcheck disable=SC2086
+start_run $start_button
 wait_until 60 closed " PRESETS CREATED!" || die "the run started by START! did not close within 60 s"
 
 [ "$(count_kits)" -eq 3 ] || fail "expected 3 MPC programs in $kits, found $(count_kits)"
@@ -146,26 +145,30 @@ log "create run: $(count_kits) programs, $shown_lines lines in the log view"
 # where the pointer is once the window takes the click.
 readonly menu_area="385 300 40 6" amount_text="335 282 40 14"
 take_shot amount-3
-before_menu="$(region_digest $menu_area)" before_amount="$(region_digest $amount_text)"
-click_at "$amount_button"
-expect_change amount-menu "$paint_timeout" "$before_menu" $menu_area || die "the export-amount menu did not open"
-click $(( ${amount_button% *} + 30 )) $(( ${amount_button#* } + 11 ))
-neutral
-amount_all () { take_shot amount-all && [ "$(region_digest $menu_area)" = "$before_menu" ] && [ "$(region_digest $amount_text)" != "$before_amount" ]; }
-wait_until "$paint_timeout" amount_all || die "the menu did not close with ALL on the button ($(basename "$shot"))"
+before_amount="$(region_digest $amount_text)"
+pick_from_menu amount-all "$amount_button" "$(( ${amount_button% *} + 30 )) $(( ${amount_button#* } + 11 ))" "$menu_area" \
+    region_differs amount-all "$before_amount" $amount_text || die "the menu did not close with ALL on the button"
 
 # The kits on disk are counted once the window has taken the click on STOP!: it handles
-# input in order, so the PARAMS page shown by a click after it proves it was handled.
+# input in order, so the PARAMS page shown by a click after it proves it was handled. A run
+# that goes on after that has not had the click: it is given again.
 before_all="$(count_kits)"
 start_free start-free-for-all
-click_at "$start_button"
+# shellcheck disable=SC2086
+start_run $start_button
 wait_until 60 eval '[ "$(count_kits)" -ge $((before_all + 5)) ]' || die "the ALL run made fewer than 5 kits in 60 s"
-click_at "$stop_button"
-click_at "$params_button"
-neutral
-expect_screen stop-taken "$paint_timeout" "${params_button% *} ${params_button#* } $c_buttonOn params-lit" \
-    || die "the window did not take the clicks on STOP! and PARAMS"
-at_stop="$(count_kits)"
+stop_deadline=$(( $(date +%s) + 60 ))
+until [ "$(date +%s)" -ge "$stop_deadline" ]; do
+    # shellcheck disable=SC2086
+    click_expecting process-for-stop $process_button "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"
+    click_at "$stop_button"
+    # shellcheck disable=SC2086
+    click_expecting stop-taken $params_button "${params_button% *} ${params_button#* } $c_buttonOn params-lit" \
+        || die "the window did not take the clicks on STOP! and PARAMS"
+    at_stop="$(count_kits)"
+    wait_until 20 closed " PRESETS CREATED!" && break
+    log "the ALL run goes on 20 s after STOP!; once more"
+done
 wait_until 60 closed " PRESETS CREATED!" || die "the ALL run did not close within 60 s of STOP!"
 after_stop="$(count_kits)"
 log "ALL run: $((at_stop - before_all)) kits at the STOP! click, $((after_stop - before_all)) in the end"
@@ -178,15 +181,16 @@ take_shot stopped
 # --- An edit run over the kits just made ---------------------------------------------------
 
 # Showing the page counts the presets in the source folder; the mode switch shows the count.
-click_at "$process_button"
-click_at "$edit_button"
-neutral
-expect_screen edit-mode "$paint_timeout" "25 174 $c_buttonOn edit-mode-lit" "25 144 $c_buttonOff create-mode-off" \
+# shellcheck disable=SC2086
+click_expecting process-again $process_button "590 74 $c_buttonOn process-lit"
+# shellcheck disable=SC2086
+click_expecting edit-mode $edit_button "25 174 $c_buttonOn edit-mode-lit" "25 144 $c_buttonOff create-mode-off" \
     || die "the edit mode is not shown"
 
 originals="$(count_kits)"
 start_free start-free-for-edit
-click_at "$start_button"
+# shellcheck disable=SC2086
+start_run $start_button
 wait_until 60 closed " PRESETS EDITED!" || die "the edit run did not close within 60 s"
 edited="$(find "$kits" -maxdepth 1 -name '_bl *.xpm' | wc -l)"
 [ "$edited" -eq "$originals" ] || fail "the edit run wrote $edited prefixed copies of $originals programs"

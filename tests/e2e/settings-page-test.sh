@@ -27,6 +27,10 @@ readonly main="42464B" panel="485360" table="393C41" button_on="FFFBFB" button_o
 # MPC mode button.
 readonly settings_button=(752 74) speedrum_volume=(875 306) mpc_release=(955 226) second_row=(220 281)
 readonly mode_button=(375 647)
+# The single template's name, and the text of the mode button.
+readonly single_label=(310 600 260 14) mode_text=(310 640 130 14)
+
+neutral () { xdotool mousemove --sync $((origin_x + 1000)) $((origin_y + 700)); }
 
 # A template in a sub-folder of the MPC folder, there before the first start.
 mkdir -p "$data/Templates/MPC/Sub" || die "could not prepare the template folder"
@@ -37,10 +41,7 @@ start_app
 wait_until "$paint_timeout" window_placed || die "the window did not settle at (50, 50) in ${window_width}x${window_height}"
 wait_painted
 
-click "${settings_button[@]}" || fail "xdotool could not click SETTINGS"
-xdotool mousemove --sync $((origin_x + 1000)) $((origin_y + 700)) || fail "xdotool could not move the pointer"
-
-expect_screen settings-page "$paint_timeout" \
+click_expecting settings-page "${settings_button[@]}" \
     "5 400 $main window-background" \
     "625 394 $panel page-background" \
     "330 514 $table template-list" \
@@ -56,19 +57,27 @@ type_factor ()
         || fail "xdotool could not type $3 into the field at ($1, $2)"
 }
 
-type_factor "${speedrum_volume[@]}" "1.75"
+# The factor is typed again while the saved settings do not hold it (the deferred save comes
+# about ten seconds after the change): the click that gives the field the keys can be lost.
+factor_saved () { grep -q '<outputSpeedrum scaleVol="1.75"' "$settings"; }
+factor_typed () { type_factor "${speedrum_volume[@]}" "1.75" && wait_until 15 factor_saved; }
+wait_until 60 factor_typed || fail "the typed factor did not reach Settings.xml within 60 s"
+
+# Text that is no factor changes nothing, taken or not.
 type_factor "${mpc_release[@]}" "abc"
 
-xdotool mousemove --sync $((origin_x + second_row[0])) $((origin_y + second_row[1])) click --repeat 2 --delay 80 1 \
-    || fail "xdotool could not double-click the template list"
+# A double click on the sub-folder's template makes it the single template.
+take_shot before-template
+before_template="$(region_digest "${single_label[@]}")"
+double_click_until "$paint_timeout" "${second_row[@]}" region_differs template-chosen "$before_template" "${single_label[@]}" \
+    || fail "the double click on the template list did not change the single template ($(basename "$shot"))"
 
-# The mode button opens its menu above the pointer; the second item is "Cycle Mode".
-readonly menu_area=(505 595 30 40)
+# The mode button opens its menu above the pointer; the second item is "Cycle Mode". The menu
+# is looked for right of the button and below the single template's name.
 take_shot before-menu
-before_menu="$(region_digest "${menu_area[@]}")"
-click "${mode_button[@]}" || fail "xdotool could not click the mode button"
-expect_change mode-menu "$paint_timeout" "$before_menu" "${menu_area[@]}" || die "the mode menu did not open"
-xdotool key --delay 150 Down Down Return || fail "xdotool could not choose from the mode menu"
+before_mode="$(region_digest "${mode_text[@]}")"
+pick_from_menu cycle-mode "${mode_button[*]}" "420 614" "460 626 70 14" region_differs cycle-mode "$before_mode" "${mode_text[@]}" \
+    || die "the mode menu did not show Cycle Mode chosen"
 
 # The deferred save shows every change taken before the program is asked to quit.
 changes_saved ()

@@ -25,11 +25,10 @@ xdnd_drop="${XDND_DROP:-$(dirname "$app")/../tools/xdnd-drop}"
 readonly c_panelBackground="485360" c_buttonOn="FFFBFB"
 
 # Client coordinates (pages at (10, 94), the template manager at (20, 20) inside its page):
-# PROCESS, the template manager, the MPC single-template label, START!, the status line and the
-# first row of the template list.
+# PROCESS, the template manager, the MPC single-template label, START! and the first row of
+# the template list (the status line is the shared one).
 readonly process_button="632 74"
 readonly template_manager="320 404" single_label="310 598 260 18" start_button="770 654" first_row="220 259"
-readonly status_line="110 18 880 18"
 
 samples="$HOME/samples"
 out="$HOME/out"
@@ -89,18 +88,11 @@ default_template="$data/Templates/MPC/000 Default Template.xpm"
 take_shot settings
 named="$(region_digest $single_label)"
 
-# The last MPC template is deleted from the list's menu ("FILE OPTIONS", then its Delete
-# item) and the question is answered Yes with Return.
-readonly menu_area="232 266 60 16"
-# shellcheck disable=SC2086
-before_menu="$(region_digest $menu_area)"
-# shellcheck disable=SC2086
-click $first_row 3 || fail "xdotool could not right-click the template list"
-# shellcheck disable=SC2086
-expect_change file-menu "$paint_timeout" "$before_menu" $menu_area || die "the file menu did not open"
-xdotool key --delay 200 Down Return || fail "xdotool could not choose Delete"
+# The last MPC template is deleted from the list's menu (the "FILE OPTIONS" heading, then its
+# Delete item below a line) and the question is answered Yes with Return. The menu is looked
+# for below the row, which the right click selects.
 question () { xdotool search --onlyvisible --name '^Beatloom$' 2>/dev/null | grep -qv "^$window\$"; }
-wait_until "$paint_timeout" question || die "no question before the delete"
+pick_from_menu file-menu "$first_row 3" "340 313" "232 284 60 8" question || die "no question before the delete"
 xdotool key Return || fail "xdotool could not answer the question"
 deleted () { [ ! -e "$default_template" ]; }
 wait_until "$paint_timeout" deleted || die "the last MPC template was not deleted"
@@ -123,11 +115,9 @@ expect_change status "$paint_timeout" "$before_status" $status_line || fail "the
 
 # The format can be produced again.
 # shellcheck disable=SC2086
-click $process_button || fail "xdotool could not click PROCESS"
-neutral
-expect_screen process "$paint_timeout" "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"
+click_expecting process $process_button "25 144 $c_buttonOn create-mode-lit" || die "PROCESS is not shown"
 # shellcheck disable=SC2086
-click $start_button || fail "xdotool could not click START!"
+start_run $start_button
 wait_until 60 closed || fail "the run did not close within 60 s: $(tail -n 3 "$log_file" 2>/dev/null)"
 grep -q "No Templates Found" "$log_file" 2>/dev/null && fail "the run found no MPC template"
 [ "$(count_kits)" -eq 3 ] || fail "expected 3 MPC programs in $kits, found $(count_kits)"

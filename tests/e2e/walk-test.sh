@@ -16,8 +16,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 e2e_setup walk-test "$1" "$3"
 
-readonly c_panelBackground="485360" c_buttonOff="323232" c_buttonOn="FFFBFB" c_sliderBack="121111" c_sliderTrack="B9B9B9"
-readonly c_dialogField="323E44"
+readonly c_buttonOff="323232" c_buttonOn="FFFBFB" c_sliderBack="121111" c_sliderTrack="B9B9B9"
+readonly c_dialogField="323E44" c_ticked="F8FBFF"
 
 # Client coordinates. Pages lie at (10, 94); the page buttons sit in a row at y 74.
 readonly folders_button="272 74" params_button="348 74" presets_button="512 74" process_button="632 74"
@@ -32,11 +32,16 @@ readonly vol_x=76 column_width=310
 pad1_y=$(( 94 + 50 + 35 * 15 + 17 ))
 # PROCESS: the mode buttons, and the create form at page (150, 20).
 readonly create_button="80 144" edit_button="80 174" amount_button="380 289"
-# The kit count menu opens with its corner at the mouse: "ALL", "1", "5", about 23 apart.
-readonly amount_five="410 344"
+# The kit count menu opens with its corner at the mouse: "ALL", "1", "5", 22 apart. It is
+# looked for just below the button, where only the open menu changes what shows; the count
+# is drawn in the button's middle.
+readonly amount_five="410 344" amount_menu="385 300 40 6" amount_text="340 283 80 12"
 readonly start_button="770 654"
 readonly mpc_toggle="191 390" live_toggle="191 454" speedrum_toggle="191 491"
 readonly taldrum_toggle="191 555" sitala_toggle="191 619"
+# Where a page button or a mode button shows lit, clear of its text.
+readonly folders_lit="228 74" params_lit="348 74" presets_lit="512 67" process_lit="590 74"
+readonly create_lit="25 144" edit_lit="25 174"
 
 samples="$HOME/Samples"
 out="$HOME/Kits"
@@ -44,7 +49,18 @@ music="$HOME/Music"
 mpc_kits="$out/MPC/Walk"
 
 at () { local x y; read -r x y <<<"$1"; click "$x" "$y" || fail "xdotool could not click at $1"; }
-neutral () { xdotool mousemove --sync $((origin_x + 600)) $((origin_y + 30)); }
+
+# show <name> <button> <lit point>: a click on a page or mode button, made again until the
+# button shows lit.
+# shellcheck disable=SC2086
+show () { click_expecting "$1" $2 "$3 $c_buttonOn $1-lit"; }
+
+# tick <name> <toggle>: a click on a tick box, made again until it shows its tick (the box's
+# click point, one pixel right).
+tick () { local x y; read -r x y <<<"$2"; click_expecting "$1" "$x" "$y" "$((x + 1)) $y $c_ticked $1-ticked"; }
+
+log_file="$data/log.txt"
+closed () { grep -q "$1" "$log_file" 2>/dev/null; }
 
 # The exit save keeps the first start's place, so the second start settles there too.
 start_sized ()
@@ -210,24 +226,19 @@ range_as_dragged ()
 start_sized
 wait_until 20 test -f "$data/Default.blp" || fail "the first start did not install its data"
 
-at "$presets_button"
-at "$load_folders_toggle"
-neutral
+show presets "$presets_button" "$presets_lit"
+tick load-folders "$load_folders_toggle"
 
-# The list holds the shipped "Default Backup" first, then "Walk".
-xdotool mousemove --sync $((origin_x + 130)) $((origin_y + $(preset_row_y 1))) click --repeat 2 --delay 80 1 \
-    || fail "xdotool could not double-click the preset list"
-neutral
-
-wait_until 60 folders_as_loaded || fail "the preset's folders did not reach Settings.xml"
+# The list holds the shipped "Default Backup" first, then "Walk". A load made again is the same.
+double_click_until 60 130 "$(preset_row_y 1)" folders_as_loaded || fail "the preset's folders did not reach Settings.xml"
 
 # --- Pads assigned on the FOLDERS page ----------------------------------------------------
 
-at "$folders_button"
+show folders "$folders_button" "$folders_lit"
 while read -r slot pad; do
-    click "$(toggle_x "$pad")" "$(slot_y "$slot")" || fail "xdotool could not click slot $slot's toggle for pad $pad"
+    click_expecting "slot-$slot-pad-$pad" "$(toggle_x "$pad")" "$(slot_y "$slot")" \
+        "$(toggle_x "$pad") $(( $(slot_y "$slot") - 8 )) $c_buttonOn slot-$slot-pad-$pad-on"
 done < <(assigned_pads)
-neutral
 
 mapfile -t toggles < <(assigned_pads | while read -r slot pad; do
     echo "$(toggle_x "$pad") $(( $(slot_y "$slot") - 8 )) $c_buttonOn slot-$slot-pad-$pad-on"
@@ -237,8 +248,7 @@ expect_screen pads-assigned "$paint_timeout" "${toggles[@]}" \
 
 # --- A range dragged on the PARAMS page ---------------------------------------------------
 
-at "$params_button"
-neutral
+show params "$params_button" "$params_lit"
 xdotool mousemove --sync $((origin_x + vol_x + column_width - 4)) $((origin_y + pad1_y)) \
     || fail "xdotool could not move onto the volume slider of pad 1"
 expect_screen hovering "$paint_timeout" "23 70 $c_buttonOn pad-display-pad-1-under-the-pointer"
@@ -256,17 +266,19 @@ expect_screen range-dragged "$paint_timeout" \
 
 # --- Formats and kit count on PROCESS -----------------------------------------------------
 
-at "$process_button"
-at "$create_button"
-for toggle in "$mpc_toggle" "$live_toggle" "$speedrum_toggle" "$taldrum_toggle" "$sitala_toggle"; do
-    at "$toggle"
-done
+show process "$process_button" "$process_lit"
+show create "$create_button" "$create_lit"
+tick mpc "$mpc_toggle"
+tick live "$live_toggle"
+tick speedrum "$speedrum_toggle"
+tick taldrum "$taldrum_toggle"
+tick sitala "$sitala_toggle"
 
-# Where "5" shows, the closed menu leaves the dark OUTPUT heading.
-at "$amount_button"
-expect_screen menu-open "$paint_timeout" "$amount_five $c_panelBackground kit-count-menu-open"
-at "$amount_five"
-neutral
+take_shot amount-1
+# shellcheck disable=SC2086
+before_amount="$(region_digest $amount_text)"
+# shellcheck disable=SC2086
+pick_from_menu amount-5 "$amount_button" "$amount_five" "$amount_menu" region_differs amount-5 "$before_amount" $amount_text
 
 wait_until 60 formats_as_chosen \
     || fail "formats and kit count not in Settings.xml: $(grep -o ' [a-zA-Z]*Enable="[^"]*"\| exportTotal="[^"]*"' "$settings" | tr '\n' ' ')"
@@ -274,10 +286,8 @@ take_shot formats-chosen
 
 # --- START! --------------------------------------------------------------------------------
 
-log_file="$data/log.txt"
-closed () { grep -q "$1" "$log_file" 2>/dev/null; }
-
-at "$start_button"
+# shellcheck disable=SC2086
+start_run $start_button
 wait_until 90 closed " PRESETS CREATED!" || die "the run started by START! did not close within 90 s"
 grep -q "^5 PRESETS CREATED!" "$log_file" || fail "log.txt does not close with 5 PRESETS CREATED!: $(grep 'PRESETS CREATED!' "$log_file")"
 take_shot created
@@ -305,11 +315,11 @@ grep -lq 'Kick [1-4]' "$mpc_kits"/*.xpm || fail "no MPC kit names a sample of th
 
 # --- An edit run over the MPC kits -------------------------------------------------------
 
-at "$edit_button"
-neutral
-expect_screen edit-mode "$paint_timeout" "25 174 $c_buttonOn edit-mode-lit" "25 144 $c_buttonOff create-mode-off" \
+# shellcheck disable=SC2086
+click_expecting edit-mode $edit_button "$edit_lit $c_buttonOn edit-mode-lit" "$create_lit $c_buttonOff create-mode-off" \
     || die "the edit mode is not shown"
-at "$start_button"
+# shellcheck disable=SC2086
+start_run $start_button
 wait_until 60 closed " PRESETS EDITED!" || die "the edit run did not close within 60 s"
 edited="$(find "$mpc_kits" -maxdepth 1 -name '_bl *.xpm' | wc -l)"
 [ "$edited" -eq 5 ] || fail "the edit run wrote $edited prefixed copies of the 5 MPC kits"
@@ -317,12 +327,12 @@ at "$create_button"
 
 # --- A preset saved, then loaded ---------------------------------------------------------
 
-at "$presets_button"
-at "$save_preset_button"
+show presets "$presets_button" "$presets_lit"
 
 dialog=""
 find_dialog () { dialog="$(xdotool search --onlyvisible --name '^Save Preset$' 2>/dev/null | head -n 1)"; [ -n "$dialog" ]; }
-wait_until 20 find_dialog || die "SAVE PRESET opened no dialog"
+# shellcheck disable=SC2086
+click_until "$paint_timeout" $save_preset_button find_dialog || die "SAVE PRESET opened no dialog"
 
 # The framework's own file dialog: the "file:" field runs along its bottom, above the buttons.
 # Typing waits until the field is drawn where the dialog finally stands.
@@ -337,10 +347,24 @@ field_drawn ()
     check_points "$((dialog_x + dialog_w / 2 - origin_x)) $((dialog_y + dialog_h - 63 - origin_y)) $c_dialogField file-field"
 }
 wait_until "$paint_timeout" field_drawn || die "the save dialog's file field was not drawn ($(basename "$shot"))"
-xdotool mousemove --sync --window "$dialog" $(( dialog_w / 2 )) $(( dialog_h - 63 )) click 1 \
-    || fail "xdotool could not click the save dialog's file field"
-xdotool type --delay 40 "Walked" || fail "xdotool could not type into the save dialog"
-take_shot save-dialog
+
+# The keys reach the field once the dialog has the focus and the click has reached the field:
+# the name is typed again, over what the field holds, until the field shows text (its caret
+# alone is a line).
+field_ink ()
+{
+    "$magick" "$shot" -crop "200x14+$((dialog_x + 45))+$((dialog_y + dialog_h - 70))" +repage \
+        -fuzz 20% -trim -format '%w' info: 2>>"$work/import.log"
+}
+dialog_focused () { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+name_shown () { take_shot save-dialog && [ "$(field_ink)" -gt 30 ]; }
+type_name ()
+{
+    xdotool mousemove --sync --window "$dialog" $(( dialog_w / 2 )) $(( dialog_h - 63 )) click 1 \
+        && wait_until 5 dialog_focused && xdotool key ctrl+a && xdotool type --delay 40 "Walked" \
+        && wait_until 3 name_shown
+}
+wait_until "$paint_timeout" type_name || die "the save dialog's file field does not show the typed name ($(basename "$shot"))"
 xdotool key Return || fail "xdotool could not press Return in the save dialog"
 wait_until 20 test -f "$data/Presets/Walked.blp" || die "the save dialog did not write Walked.blp"
 take_shot saved
@@ -349,22 +373,16 @@ grep -q "<FOLDER name=\"Kicks\" path=\"$samples/Kicks\"" "$data/Presets/Walked.b
     || fail "the saved preset lacks slot 1's folder"
 
 # Slot 1 loses pad 1 by a click; loading the saved preset brings it back.
-at "$folders_button"
-click "$(toggle_x 1)" "$(slot_y 0)" || fail "xdotool could not click slot 0's toggle for pad 1"
-neutral
+show folders "$folders_button" "$folders_lit"
+click_expecting slot-0-pad-1-cleared "$(toggle_x 1)" "$(slot_y 0)" "$(toggle_x 1) $(( $(slot_y 0) - 8 )) $c_buttonOff slot-0-pad-1-off"
 pad1_cleared () { [ "$(flag_in_file 0 0)" = 0 ]; }
 wait_until 60 pad1_cleared || fail "the cleared pad 1 flag did not reach Settings.xml"
 
-at "$presets_button"
+show presets "$presets_button" "$presets_lit"
 # "Default Backup", "Walk", "Walked".
-xdotool mousemove --sync $((origin_x + 130)) $((origin_y + $(preset_row_y 2))) click --repeat 2 --delay 80 1 \
-    || fail "xdotool could not double-click the saved preset"
-neutral
-wait_until 60 flags_as_assigned || fail "loading the saved preset did not bring back slot 1's pad 1"
+double_click_until 60 130 "$(preset_row_y 2)" flags_as_assigned || fail "loading the saved preset did not bring back slot 1's pad 1"
 
-at "$process_button"
-neutral
-expect_screen process-again "$paint_timeout" "590 74 $c_buttonOn PROCESS-button-lit"
+show process-again "$process_button" "$process_lit"
 
 # --- Quit, restart, everything restored --------------------------------------------------
 
@@ -381,16 +399,10 @@ start_sized
 neutral
 expect_screen restored-process "$paint_timeout" "${process_button% *} ${process_button#* } $c_buttonOn PROCESS-button-lit"
 
-at "$folders_button"
-neutral
-mapfile -t toggles < <(assigned_pads | while read -r slot pad; do
-    echo "$(toggle_x "$pad") $(( $(slot_y "$slot") - 8 )) $c_buttonOn slot-$slot-pad-$pad-on"
-done)
-expect_screen restored-folders "$paint_timeout" "${toggles[@]}"
-
-at "$params_button"
-neutral
-expect_screen restored-params "$paint_timeout" \
+# shellcheck disable=SC2086
+click_expecting restored-folders $folders_button "${toggles[@]}" "$folders_lit $c_buttonOn folders-lit"
+# shellcheck disable=SC2086
+click_expecting restored-params $params_button "$params_lit $c_buttonOn params-lit" \
     "$(( vol_x + 95 * column_width / 100 )) $pad1_y $c_sliderBack volume-pad-1-above-dragged-maximum" \
     "$(( vol_x + 50 * column_width / 100 )) $pad1_y $c_sliderTrack volume-pad-1-inside-range"
 
