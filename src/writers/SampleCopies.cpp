@@ -11,7 +11,6 @@
 #include "writers/WavConversion.h"
 #include "writers/WriterContract.h"
 
-
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <charconv>
 
-
 WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce::String format)
     : extension (std::move (ext)), outputsChild (std::move (outputs)), formatName (std::move (format))
 {
