@@ -21,6 +21,7 @@ namespace
         {
             home = TempFolder::create ("notes");
             ASSERT_TRUE (home.isDirectory());
+            appData = home.getChildFile ("app data");
             ASSERT_TRUE (appData.createDirectory());
         }
 
@@ -76,7 +77,7 @@ namespace
             return names;
         }
 
-        juce::File home, appData { home.getChildFile ("app data") };
+        juce::File home, appData;
     };
 
     void makeOld (const juce::File& file)
