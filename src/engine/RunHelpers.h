@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/FolderListings.h"
 #include "engine/SampleChecksums.h"
 #include "engine/SampleMeasurements.h"
 #include "model/LeftoverNotes.h"
 #include "model/SerialTasks.h"
 #include "model/StopCheck.h"
 #include "writers/BackgroundDeflater.h"
+#include "writers/CopyNames.h"
 #include "writers/MadeFolders.h"
 #include "writers/PendingCopies.h"
 
@@ -40,16 +40,18 @@ public:
     // Asked before each rename that puts a sample copy or a preset in place: where a test makes
     // one fail.
     PendingCopies::Refusal refusesRename;
-    FolderListings folderListings;
 
     // Told of each folder before the run's first temporary file there.
     const std::shared_ptr<LeftoverNotes> leftoverNotes;
+
+    // The names of the folders samples are copied into.
+    CopyNames copyNames;
 
     // Gone after the copies waiting in them and the kits' syncs writing to them.
     MadeFolders madeFolders;
 
     // Held by the writers too, as a writer given up after its run deletes what waits for it.
-    const std::shared_ptr<PendingCopies> pendingCopies = std::make_shared<PendingCopies>();
+    const std::shared_ptr<PendingCopies> pendingCopies = std::make_shared<PendingCopies> (leftoverNotes);
 
     // Declared in the order their threads may end: compression first, the kits' syncs last.
     SerialTasks kitSyncs;

@@ -168,6 +168,11 @@ void LeftoverNotes::note (const juce::File& folder)
         noted.insert (path);
 }
 
+void LeftoverNotes::notePlaceholder (const juce::File& file)
+{
+    note (file.getParentDirectory());
+}
+
 bool LeftoverNotes::append (const juce::String& line) const
 {
     notesFolder.createDirectory();

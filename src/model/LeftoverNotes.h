@@ -21,6 +21,9 @@ public:
     // finds it noted. One that could not be noted is tried again at the next call.
     void note (const juce::File& folder);
 
+    // Notes a placeholder file about to be made.
+    void notePlaceholder (const juce::File& file);
+
     // Removes the leftovers in the folders that notes of ended processes name, then drops each
     // of those notes that no file of its process is left beside. Another machine's process
     // cannot be asked after: its folders are swept under the rule for its temporaries, and its

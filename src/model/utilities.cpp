@@ -516,7 +516,7 @@ bool utilities::putInPlace (const juce::TemporaryFile& temporary)
     return false;
 }
 
-utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& to)
+utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& to, const NotePlaceholder& notePlaceholder)
 {
     const auto source = from.getFullPathName().toRawUTF8();
     const auto destination = to.getFullPathName().toRawUTF8();
@@ -547,17 +547,32 @@ utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& 
     if (errno == EEXIST)
         return Move::taken;
 
-    // One that has no hard links either leaves only a look before the rename.
+    // One that has no hard links either (FAT, exFAT) still makes a file only where none is: a
+    // look before the rename would let two runs at once replace each other's.
     if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
         return Move::failed;
 
-    if (to.exists())
-        return Move::taken;
+    if (notePlaceholder != nullptr)
+        notePlaceholder (to);
 
-    return ::rename (source, destination) == 0 ? Move::moved : Move::failed;
+    const auto placeholder = ::open (destination, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+
+    if (placeholder < 0)
+        return errno == EEXIST ? Move::taken : Move::failed;
+
+    ::close (placeholder);
+
+    if (::rename (source, destination) == 0)
+        return Move::moved;
+
+    const auto error = errno;
+    ::unlink (destination);
+    errno = error;
+    return Move::failed;
 }
 
-juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted)
+juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted,
+                                       const NotePlaceholder& notePlaceholder)
 {
     auto target = temporary.getTargetFile();
 
@@ -569,7 +584,7 @@ juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, boo
     // Bounded: a file system that answers every name with "taken" must not hold the run.
     for (int tries = 0; tries < 10000; ++tries)
     {
-        switch (moveAsNew (temporary.getFile(), target))
+        switch (moveAsNew (temporary.getFile(), target, notePlaceholder))
         {
             case Move::moved:  return target;
             case Move::failed: return {};

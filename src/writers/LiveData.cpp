@@ -288,7 +288,7 @@ void LiveData::processSampleParams (juce::XmlElement* simpler)
     contract.log ("Absolute Sample path: " + absolute.getFullPathName());
     contract.log ("Relative Sample path: /" + relative);
 
-    if (copy && ! contract.samples.copyExists (absolute))
+    if (copy && ! contract.samples.copyExists (absolute, params.sampleFile))
     {
         contract.log ("Copy Sample enabled");
         contract.log ("Sample destination not found - Attempting to copy sample");

@@ -1,7 +1,7 @@
 #include "writers/PendingCopies.h"
 
+#include "model/LeftoverNotes.h"
 #include "model/PathSafety.h"
-#include "model/TemporaryFiles.h"
 #include "model/utilities.h"
 
 #include <cerrno>
@@ -27,6 +27,11 @@ namespace
     }
 }
 
+PendingCopies::PendingCopies (std::shared_ptr<LeftoverNotes> leftoverNotes)
+    : notes (std::move (leftoverNotes))
+{
+}
+
 PendingCopies::~PendingCopies()
 {
     for (const auto& [key, entry] : waiting)
@@ -40,9 +45,7 @@ juce::String PendingCopies::keyOf (const juce::File& destination)
 
 void PendingCopies::remove (const Waiting& entry)
 {
-    if (entry.copy.reserved)
-        TemporaryFiles::release (entry.destination, entry.copy.temporary);
-
+    CopyNames::release (entry.destination, entry.copy.temporary, entry.copy.held);
     entry.copy.temporary.deleteFile();
 }
 
@@ -103,12 +106,14 @@ PendingCopies::State PendingCopies::stateOf (const Waiting& entry, const SameCon
     if (kindOf (copy.temporary) != Kind::file)
         return State::gone;
 
+    if (holdsItsName (entry))
+        return State::ready;
+
     switch (kindOf (entry.destination))
     {
         case Kind::missing: return State::ready;
         case Kind::file:    return sameContent (destination, copy.temporary) ? State::ready : State::taken;
-        case Kind::link:    return copy.reserved && TemporaryFiles::isReservationOf (destination, copy.temporary)
-                                       ? State::ready : State::taken;
+        case Kind::link:
         case Kind::other:   break;
     }
 
@@ -161,7 +166,7 @@ PendingCopies::State PendingCopies::putInPlace (const juce::File& destination, c
     }
 
     // Another run may have put the same sample under the name meanwhile: the kit takes that.
-    if (kindOf (destination) == Kind::file)
+    if (! holdsItsName (found->second) && kindOf (destination) == Kind::file)
     {
         remove (found->second);
         waiting.erase (found);
@@ -178,7 +183,7 @@ PendingCopies::State PendingCopies::putInPlace (const juce::File& destination, c
     const auto now = stateOf (found->second, sameContent);
 
     // The same sample put there meanwhile, as above.
-    if (now == State::ready && kindOf (destination) == Kind::file)
+    if (now == State::ready && ! holdsItsName (found->second) && kindOf (destination) == Kind::file)
     {
         remove (found->second);
         waiting.erase (found);
@@ -194,7 +199,12 @@ PendingCopies::State PendingCopies::putInPlace (const juce::File& destination, c
     return now != State::ready ? now : State::failed;
 }
 
-bool PendingCopies::moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses)
+bool PendingCopies::holdsItsName (const Waiting& entry)
+{
+    return CopyNames::isHeld (entry.destination, entry.copy.temporary, entry.copy.held);
+}
+
+bool PendingCopies::moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses) const
 {
     if (refuses != nullptr && refuses (destination))
     {
@@ -202,12 +212,17 @@ bool PendingCopies::moveInPlace (const Copy& copy, const juce::File& destination
         return false;
     }
 
-    // The run's own link gives way to the copy in one step; a free name is never taken from a
-    // file that lands there meanwhile.
-    if (kindOf (destination) == Kind::link)
+    // The run's own link or placeholder gives way to the copy in one step; a free name is never
+    // taken from a file that lands there meanwhile.
+    if (CopyNames::isHeld (destination, copy.temporary, copy.held))
         return std::rename (copy.temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0;
 
-    return utilities::moveAsNew (copy.temporary, destination) == utilities::Move::moved;
+    utilities::NotePlaceholder notePlaceholder;
+
+    if (notes != nullptr)
+        notePlaceholder = [this] (const juce::File& file) { notes->notePlaceholder (file); };
+
+    return utilities::moveAsNew (copy.temporary, destination, notePlaceholder) == utilities::Move::moved;
 }
 
 void PendingCopies::release (Claimant claimant)

@@ -1,21 +1,24 @@
 #pragma once
 
 #include "model/FileStamp.h"
+#include "writers/CopyNames.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 
+class LeftoverNotes;
+
 // Sample copies whose kits are not committed yet. Each waits hidden beside its destination,
 // under the run's own temporary name (TemporaryFiles), until the first preset that names it is
 // put in place: no preset on disk names a copy that is not there, and what a kit given up or a
-// killed run leaves is a temporary that a later run sweeps. Where the file system allows, the
-// destination is held meanwhile by a link to the temporary, so that another run choosing names
-// sees it taken. Every writer whose preset names a waiting copy claims it, the same kit's other
+// killed run leaves is a temporary that a later run sweeps. The destination is held meanwhile
+// (CopyNames::hold), so that another run choosing names sees it taken. Every writer whose preset names a waiting copy claims it, the same kit's other
 // formats and later kits' writers alike; a copy that no writer claims any more and that never
 // went under its name is deleted. Once under its name a copy is never removed by a run:
 // another kit, format or run may name it.
@@ -30,10 +33,12 @@ public:
         juce::File temporary;   // where the copy waits
         bool converted = false; // a WAV of the sample's audio rather than its own bytes
         FileStamp sourceStamp;  // the sample's when it was copied
-        bool reserved = false;  // the destination is a link to the temporary
+        CopyNames::Hold held = CopyNames::Hold::none; // how the destination is held for the copy
     };
 
-    PendingCopies() = default;
+    // notes: the process's, told of a placeholder that holds a name not held before; none notes
+    // nothing.
+    explicit PendingCopies (std::shared_ptr<LeftoverNotes> notes = {});
     ~PendingCopies();
 
     // The copy waiting to go to the destination, if any.
@@ -84,9 +89,13 @@ private:
     State stateOf (const Waiting& entry, const SameContent& sameContent) const;
     State stateAfterWaiting (const juce::File& destination, const juce::File& temporary) const;
     static void remove (const Waiting& entry);
-    static bool moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses);
+
+    // Whether the destination is still held for the entry's copy, by its link or placeholder.
+    static bool holdsItsName (const Waiting& entry);
+    bool moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses) const;
     void giveUp (std::map<juce::String, Waiting>::iterator entry);
 
+    const std::shared_ptr<LeftoverNotes> notes;
     mutable std::mutex lock;
     std::map<juce::String, Waiting> waiting;
     std::set<juce::String> failed; // temporaries of copies given up, for those who claimed them

@@ -37,7 +37,7 @@ bool SampleCopies::makeFolder (const juce::File& folder)
 {
     juce::Array<juce::File> missing;
 
-    for (auto f = folder; kindOf (f) == Kind::missing && f.getParentDirectory() != f; f = f.getParentDirectory())
+    for (auto f = folder; CopyNames::kindOf (f) == CopyNames::Kind::missing && f.getParentDirectory() != f; f = f.getParentDirectory())
         missing.insert (0, f);
 
     // Made one by one: a folder that another program makes meanwhile is not this kit's. Each
@@ -56,6 +56,11 @@ bool SampleCopies::makeFolder (const juce::File& folder)
     }
 
     return folder.isDirectory();
+}
+
+bool SampleCopies::madeAgain (const juce::File& folder)
+{
+    return ! folder.isDirectory() && makeFolder (folder);
 }
 
 void SampleCopies::removeNewCopies()
@@ -127,87 +132,32 @@ bool SampleCopies::sameContent (const juce::File& a, const juce::File& b) const
     return SampleChecksums().same (a, b);
 }
 
-SampleCopies::Kind SampleCopies::kindOf (const juce::File& file)
-{
-    const auto path = file.getFullPathName().toRawUTF8();
-    struct stat info;
-
-    if (::lstat (path, &info) != 0)
-        return Kind::missing;
-
-    // A run's reservation holds a name for a copy still on its way: not a file yet, and never
-    // one to take as it is.
-    if (S_ISLNK (info.st_mode))
-    {
-        if (TemporaryFiles::isReservation (file))
-            return Kind::reserved;
-
-        if (::stat (path, &info) != 0)
-            return Kind::missing;
-    }
-
-    return S_ISDIR (info.st_mode) ? Kind::folder : Kind::file;
-}
-
 bool SampleCopies::isFile (const juce::File& file)
 {
-    return kindOf (file) == Kind::file;
+    return CopyNames::kindOf (file) == CopyNames::Kind::file;
 }
 
 juce::File SampleCopies::freeDestination (const juce::File& folder, const juce::String& fileName,
                                           const juce::File& content)
 {
-    // getChildFile reads a name that starts with '~' as a path in a home folder, which would
-    // put the copy outside the kit; such a name loses its leading '~' instead.
-    const auto name = PathSafety::safeComponent (fileName);
-    auto& taken = takenNames (folder);
+    const auto converted = content != contract.params->sampleFile;
+    CopyNames::Wanted wanted;
 
-    // Two different samples must never end up as one file, also on a disk that ignores case:
-    // a name that is taken by other content, in any case, moves on to "Name (2).ext", ...
-    for (int n = 1;; ++n)
+    wanted.waiting = [this, converted] (const juce::File& name) -> std::optional<bool>
     {
-        const auto candidateName = n == 1 ? name : PathSafety::numberedName (name, n);
-        const auto key = PathSafety::caseFolded (candidateName);
-        const auto candidate = folder.getChildFile (candidateName);
-        auto found = taken.find (key);
+        if (const auto waiting = pendingCopies().find (name))
+            return waiting->source == contract.params->sampleFile && waiting->converted == converted;
 
-        // A copy waiting for its kit holds its name: this sample's is taken as it is.
-        if (const auto waiting = pendingCopies().find (candidate))
-        {
-            const auto converted = content != contract.params->sampleFile;
+        return {};
+    };
 
-            if (waiting->source == contract.params->sampleFile && waiting->converted == converted)
-                return candidate;
-
-            continue;
-        }
-
-        // The listing may be older than the folder: a file put there since by another program
-        // takes its name too, and a name whose file was removed is free again.
-        if (found == taken.end() && kindOf (candidate) != Kind::missing)
-            found = taken.emplace (key, candidate).first;
-
-        const auto kind = found != taken.end() ? kindOf (found->second) : Kind::missing;
-
-        if (kind == Kind::file)
-        {
-            if (sameContent (found->second, content))
-                return found->second;
-
-            continue;
-        }
-
-        if (kind != Kind::missing)
-            continue;
-
-        taken.insert_or_assign (key, candidate);
-        return candidate;
-    }
+    wanted.sameContent = [this, &content] (const juce::File& there) { return sameContent (there, content); };
+    return copyNames().choose (folder, fileName, wanted);
 }
 
-FolderListings::Names& SampleCopies::takenNames (const juce::File& folder)
+CopyNames& SampleCopies::copyNames()
 {
-    return (contract.helpers != nullptr ? contract.helpers->folderListings : ownListings).of (folder);
+    return contract.helpers != nullptr ? contract.helpers->copyNames : ownNames;
 }
 
 juce::String SampleCopies::placedKey (const juce::File& destinationFolder) const
@@ -255,7 +205,7 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
     const auto destination = destinationNamed (destinationFolder, fileName);
     contract.log ("Sample Destination path: " + destination.getFullPathName());
 
-    if (copyExists (destination))
+    if (copyExists (destination, contract.params->sampleFile))
     {
         contract.log ("Sample already exists no need for copy");
         return destination;
@@ -269,10 +219,18 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
     return copy;
 }
 
-bool SampleCopies::copyExists (const juce::File& destination)
+bool SampleCopies::copyExists (const juce::File& destination, const juce::File& content)
 {
+    // Another run may have put a file under the name since it was found free: it is the copy
+    // only when it holds the same.
     if (isFile (destination))
+    {
+        if (! sameContent (destination, content))
+            return false;
+
+        noteCopy (destination, {});
         return true;
+    }
 
     const auto temporary = pendingCopies().claim (destination, this);
 
@@ -306,8 +264,11 @@ juce::File SampleCopies::copySampleTo (const juce::File& destination, const juce
     const auto sourceStamp = FileStamp::of (sample);
     noteTemporariesIn (destination.getParentDirectory());
     const auto temporary = TemporaryFiles::beside (destination);
-    const auto copied = RegularFile::copy (sample, temporary, false,
-                                           contract.helpers != nullptr ? contract.helpers->stop : StopCheck());
+    const auto stop = contract.helpers != nullptr ? contract.helpers->stop : StopCheck();
+    auto copied = RegularFile::copy (sample, temporary, false, stop);
+
+    for (int tries = 0; copied.failed() && tries < 3 && madeAgain (destination.getParentDirectory()); ++tries)
+        copied = RegularFile::copy (sample, temporary, false, stop);
 
     if (copied.failed())
     {
@@ -328,46 +289,42 @@ juce::File SampleCopies::copySampleTo (const juce::File& destination, const juce
 juce::File SampleCopies::wait (juce::File destination, const juce::File& temporary, bool converted,
                                const FileStamp& sourceStamp, const juce::String& fileName)
 {
-    auto reservation = TemporaryFiles::Reservation::unsupported;
+    const auto content = converted ? temporary : contract.params->sampleFile;
+    auto held = CopyNames::Hold::none;
 
     try
     {
         // Bounded: a file system that answers every name with "taken" must not hold the run.
         for (int tries = 0; tries < 1000; ++tries)
         {
-            reservation = TemporaryFiles::reserve (destination, temporary);
+            held = copyNames().hold (destination, temporary);
 
-            if (reservation != TemporaryFiles::Reservation::taken)
+            if (held != CopyNames::Hold::taken)
                 break;
 
-            // Another run took the name since it was chosen: the next free one, or the same
-            // sample that run put there.
-            const auto before = destination;
-            destination = freeDestination (destination.getParentDirectory(), fileName,
-                                           converted ? temporary : contract.params->sampleFile);
+            // Another run took the name, or a twin of it, since it was chosen: the next free
+            // one, or the same sample that run put there.
+            destination = freeDestination (destination.getParentDirectory(), fileName, content);
             contract.log ("Sample Destination path: " + destination.getFullPathName());
 
-            if (copyExists (destination))
+            if (copyExists (destination, content))
             {
                 temporary.deleteFile();
                 return destination;
             }
-
-            if (destination == before)
-                break;
         }
 
-        const auto reserved = reservation == TemporaryFiles::Reservation::reserved;
+        if (held == CopyNames::Hold::taken)
+            held = CopyNames::Hold::none;
+
         copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
-        pendingCopies().add (destination, { contract.params->sampleFile, temporary, converted, sourceStamp, reserved }, this);
+        pendingCopies().add (destination, { contract.params->sampleFile, temporary, converted, sourceStamp, held }, this);
         noteCopy (destination, temporary);
         return destination;
     }
     catch (...)
     {
-        if (reservation == TemporaryFiles::Reservation::reserved)
-            TemporaryFiles::release (destination, temporary);
-
+        CopyNames::release (destination, temporary, held);
         temporary.deleteFile();
         throw;
     }
@@ -452,7 +409,7 @@ void SampleCopies::showCopyFailure (const juce::File& destination, const juce::S
 
     // The next pad with this sample tries the same name again rather than taking it as placed.
     copiedThisKit.erase (placedKey (destinationFolder));
-    takenNames (destinationFolder).erase (PathSafety::caseFolded (destination.getFileName()));
+    copyNames().forget (destination);
     contract.log ("Sample Copy Failed");
     contract.log (">> Sample could not be copied to " + destinationFolder.getFullPathName() + " (" + reason + "): "
              + contract.params->sampleFile.getFullPathName(), true);
@@ -492,7 +449,19 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
     try
     {
         PlacedSample placed;
-        placed.frames = WavConversion::convert (sample, converted);
+        auto conversion = WavConversion::convert (sample, converted);
+
+        for (int tries = 0; conversion.failure.isNotEmpty() && tries < 3 && madeAgain (destinationFolder); ++tries)
+            conversion = WavConversion::convert (sample, converted);
+        placed.frames = conversion.frames;
+
+        if (conversion.failure.isNotEmpty())
+        {
+            converted.deleteFile();
+            showCopyFailure (destinationFolder.getChildFile (PathSafety::safeComponent (wavName)), conversion.failure);
+            lacksSample (conversion.failure);
+            return {};
+        }
 
         if (placed.frames < 0)
         {
@@ -506,7 +475,7 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
         contract.log ("Sample converted to WAV: " + sample.getFullPathName());
         contract.log ("Sample Destination path: " + placed.file.getFullPathName());
 
-        if (copyExists (placed.file))
+        if (copyExists (placed.file, converted))
         {
             converted.deleteFile();
             contract.log ("Sample already exists no need for copy");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FolderListings.h"
+#include "writers/CopyNames.h"
 #include "writers/PendingCopies.h"
 
 #include <juce_core/juce_core.h>
@@ -38,9 +38,9 @@ public:
     // never refers to a missing or partial copy.
     juce::File copySample (const juce::File& destinationFolder, const juce::String& copiedLine);
 
-    // Whether a copy of the current sample is at the destination or waits to go there; a
-    // waiting one is claimed for this writer's preset.
-    bool copyExists (const juce::File& destination);
+    // Whether a copy of the current sample, whose content is that file's, is at the destination
+    // or waits to go there; a waiting one is claimed for this writer's preset.
+    bool copyExists (const juce::File& destination, const juce::File& content);
 
     // The current sample could not be copied, for that reason, where the preset's reader finds
     // samples only beside it: the preset is not put in place.
@@ -91,6 +91,10 @@ public:
     // given up leaves none of them behind. Whether the folder is there.
     bool makeFolder (const juce::File& folder);
 
+    // Whether the folder was gone, removed as empty by another run since it was found, and is
+    // made again.
+    bool madeAgain (const juce::File& folder);
+
     // For a kit that is given up, or a preset that was not written: deletes the copies that
     // waited for this writer's preset alone, then the folders it made that this leaves empty.
     void removeNewCopies();
@@ -101,23 +105,19 @@ public:
 private:
     friend class KitCommit;
 
-    enum class Kind { missing, folder, file, reserved }; // file: anything else that exists
-
-    static Kind kindOf (const juce::File& file);
-
     // removeNewCopies' second half, once the copies are gone.
     static void removeNewFolders (const juce::Array<WriterContract*>& contracts);
 
     // Equal sizes first: a checksum is only read when they agree.
     bool sameContent (const juce::File& a, const juce::File& b) const;
 
-    // The file of that name in the folder, or the first free or same-content "Name (n).ext";
-    // names are compared ignoring case.
+    // The file of that name in the folder, or the first free or same-content "Name (n).ext"
+    // (CopyNames::choose).
     juce::File freeDestination (const juce::File& folder, const juce::String& fileName,
                                 const juce::File& content);
 
-    // The folder's entries by case-folded name: the run's listing, or this writer's own.
-    FolderListings::Names& takenNames (const juce::File& folder);
+    // The run's names, or this writer's own.
+    CopyNames& copyNames();
 
     // sampleDestination for a copy of that name.
     juce::File destinationNamed (const juce::File& destinationFolder, const juce::String& fileName);
@@ -161,7 +161,7 @@ private:
     std::vector<juce::File> foldersMadeThisKit;
     juce::String lacking; // the refusal for a sample the preset needed a copy of that could not be made
     juce::String lastCopyFailure;
-    FolderListings ownListings;
+    CopyNames ownNames;
 
     JUCE_DECLARE_NON_COPYABLE (SampleCopies)
 };

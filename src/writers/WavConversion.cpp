@@ -5,6 +5,12 @@
 #include "engine/SampleFormats.h"
 #include "model/BufferedSource.h"
 #include "model/RegularFile.h"
+#include "model/utilities.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -20,10 +26,71 @@ namespace
         return 32;
     }
 
-    bool writeWav (juce::AudioFormatReader& reader, const juce::File& target)
+    // A file written with the first failed write's error kept, which the audio writer does not
+    // pass on: a full disk must be told as such. Unbuffered: the writer writes in blocks.
+    class WavStream : public juce::OutputStream
     {
-        // Unbuffered, as utilities::writeBeside writes: the writer writes in blocks.
-        auto stream = std::make_unique<juce::FileOutputStream> (target, 0);
+    public:
+        WavStream (const juce::File& target, int& errorToSet)
+            : fd (::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)),
+              error (errorToSet)
+        {
+            if (fd < 0)
+                error = errno;
+        }
+
+        ~WavStream() override
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        bool openedOk() const { return fd >= 0; }
+
+        bool write (const void* data, size_t bytes) override
+        {
+            for (auto* next = static_cast<const char*> (data); bytes > 0 && error == 0;)
+            {
+                const auto written = ::write (fd, next, bytes);
+
+                if (written < 0 && errno == EINTR)
+                    continue;
+
+                if (written <= 0)
+                {
+                    error = written < 0 ? errno : EIO;
+                    break;
+                }
+
+                next += written;
+                bytes -= (size_t) written;
+                position += written;
+            }
+
+            return error == 0;
+        }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+                return false;
+
+            position = newPosition;
+            return true;
+        }
+
+        juce::int64 getPosition() override { return position; }
+        void flush() override {}
+
+    private:
+        const int fd;
+        int& error;
+        juce::int64 position = 0;
+    };
+
+    bool writeWav (juce::AudioFormatReader& reader, const juce::File& target, int& error)
+    {
+        auto stream = std::make_unique<WavStream> (target, error);
 
         if (! stream->openedOk())
             return false;
@@ -55,7 +122,7 @@ bool WavConversion::isWav (const juce::File& file)
     return list.has_value() && ! list->isAiff();
 }
 
-juce::int64 WavConversion::convert (const juce::File& source, const juce::File& target)
+WavConversion::Result WavConversion::convert (const juce::File& source, const juce::File& target)
 {
     SampleFormats formats;
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
@@ -63,13 +130,14 @@ juce::int64 WavConversion::convert (const juce::File& source, const juce::File& 
     // The stand-in for the platform reader only measures: what it reads is silence.
     if (reader == nullptr || reader->getFormatName() == PlatformAudioFormat().getFormatName()
         || reader->sampleRate <= 0.0 || reader->numChannels == 0)
-        return -1;
+        return {};
 
     target.deleteFile();
+    auto error = 0;
 
-    // A write cut short (a full disk) reports no error of its own, and the header still
+    // A write cut short (a full disk) may report no error of its own, and the header still
     // counts every frame: the file read back must hold them all, in the source's layout.
-    if (writeWav (*reader, target))
+    if (writeWav (*reader, target, error) && error == 0)
     {
         juce::WavAudioFormat wav;
 
@@ -80,10 +148,14 @@ juce::int64 WavConversion::convert (const juce::File& source, const juce::File& 
             if (check != nullptr && check->lengthInSamples == reader->lengthInSamples
                 && check->numChannels == reader->numChannels && check->sampleRate == reader->sampleRate
                 && target.getSize() >= check->lengthInSamples * check->numChannels * (check->bitsPerSample / 8))
-                return check->lengthInSamples;
+                return { check->lengthInSamples, {} };
         }
     }
 
     target.deleteFile();
-    return -1;
+
+    if (error != 0)
+        return { -1, "the WAV could not be written (" + utilities::errorText (error) + ")" };
+
+    return { -1, "the WAV written did not hold every frame of the sample" };
 }

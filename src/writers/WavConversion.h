@@ -11,8 +11,13 @@ public:
     // WAV data. Anything else, "Kick.wav" holding AIFF too, is converted.
     static bool isWav (const juce::File& file);
 
-    // Writes the source's audio as a new WAV file at target and reads it back. Returns the
-    // frames written, or -1 when no reader decodes the source or the written file does not
-    // hold them all; target is then removed.
-    static juce::int64 convert (const juce::File& source, const juce::File& target);
+    struct Result
+    {
+        juce::int64 frames = -1; // written, or -1 when there is no converted file
+        juce::String failure;    // why the WAV could not be written; empty when no reader decodes the source
+    };
+
+    // Writes the source's audio as a new WAV file at target and reads it back. A write that
+    // fails or leaves the file without every frame removes target and says why.
+    static Result convert (const juce::File& source, const juce::File& target);
 };

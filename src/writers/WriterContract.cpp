@@ -165,7 +165,7 @@ void WriterContract::preparePresetFolder (const juce::File& folder)
         return;
 
     // The kits there are counted once what killed runs left beside them is gone.
-    helpers->folderListings.removeLeftovers (folder);
+    helpers->copyNames.removeLeftovers (folder);
 
     // Before the preset's temporary file: what a kill leaves there is swept by the next run.
     helpers->leftoverNotes->note (folder);
@@ -311,7 +311,7 @@ juce::File WriterContract::placePreset (const juce::TemporaryFile& written, Plac
     if (refuses != nullptr && refuses (target))
         errno = EIO;
     else if (placement == Placement::asNew)
-        placed = utilities::putInPlaceAsNew (written, counted);
+        placed = utilities::putInPlaceAsNew (written, counted, notePlaceholder());
     else if (utilities::putInPlace (written))
         placed = target;
 
@@ -319,6 +319,14 @@ juce::File WriterContract::placePreset (const juce::TemporaryFile& written, Plac
         refusal = "it could not be renamed into place" + (errno != 0 ? ": " + utilities::errorText (errno) : juce::String());
 
     return placed;
+}
+
+utilities::NotePlaceholder WriterContract::notePlaceholder() const
+{
+    if (helpers == nullptr)
+        return {};
+
+    return [notes = helpers->leftoverNotes] (const juce::File& file) { notes->notePlaceholder (file); };
 }
 
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target)

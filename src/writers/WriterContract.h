@@ -2,6 +2,7 @@
 
 #include "engine/GenParams.h"
 #include "model/NuLogger.h"
+#include "model/utilities.h"
 #include "writers/SampleCopies.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -146,6 +147,9 @@ private:
                    Encoding encoding);
 
     void logExport (const juce::File& target, bool written, const juce::String& outputName);
+
+    // Notes a placeholder that holds a preset's name on a disk without links, for the sweep.
+    utilities::NotePlaceholder notePlaceholder() const;
 
     // Where the writer's create-mode saves and lines wait while its kit holds them.
     HeldSave* heldSave = nullptr;

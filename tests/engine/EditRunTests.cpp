@@ -1,4 +1,4 @@
-#include "support/RefusedRenames.h"
+#include "support/RefusedCalls.h"
 #include "support/RunFixture.h"
 
 #include "engine/ScanThread.h"
@@ -138,7 +138,7 @@ TEST (EditRun, overwriteReplacesThePresetInPlace)
 // afresh.
 TEST (EditRun, anOverwriteWhoseRenameIsRefusedKeepsEveryPresetAsItWas)
 {
-    if (! RefusedRenames::available())
+    if (! RefusedCalls::available (RefusedCalls::Refused::renames))
         GTEST_SKIP() << "renames cannot be refused here";
 
     EditFixture fixture;
@@ -151,7 +151,7 @@ TEST (EditRun, anOverwriteWhoseRenameIsRefusedKeepsEveryPresetAsItWas)
         ASSERT_TRUE (fixture.addPreset (name).loadFileAsData (before[name]));
 
     ASSERT_TRUE (SettingsFile::save (fixture.settings, fixture.readSettingsFile()));
-    const auto result = RefusedRenames::runProgram ({ BEATLOOM_RUNNER, "--app-data", fixture.appData.getFullPathName() });
+    const auto result = RefusedCalls::runProgram ({ BEATLOOM_RUNNER, "--app-data", fixture.appData.getFullPathName() }, RefusedCalls::Refused::renames);
 
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("Found 4 XPM Files to edit\n")) << result.output;

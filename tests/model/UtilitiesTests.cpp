@@ -5,7 +5,7 @@
 #include "model/utilities.h"
 #include "support/FileSizeLimit.h"
 #include "support/LimitedChild.h"
-#include "support/RefusedRenames.h"
+#include "support/RefusedCalls.h"
 #include "support/TempFolder.h"
 
 #include <iostream>
@@ -497,7 +497,7 @@ TEST_F (UtilitiesTest, aReplaceWhoseRenameFailsKeepsTheOldFileWhole)
         { "a folder with a file", "/kept.wav", false, false },
     };
 
-    const auto refusable = RefusedRenames::available();
+    const auto refusable = RefusedCalls::available (RefusedCalls::Refused::renames);
 
     for (const auto& c : cases)
     {
@@ -532,7 +532,7 @@ TEST_F (UtilitiesTest, aReplaceWhoseRenameFailsKeepsTheOldFileWhole)
         ASSERT_NE (temporary, nullptr);
 
         const auto placed = c.renamesRefused
-                              ? LimitedChild::run ([&] { return RefusedRenames::refuseInThisProcess()
+                              ? LimitedChild::run ([&] { return RefusedCalls::refuseInThisProcess (RefusedCalls::Refused::renames)
                                                                 && utilities::putInPlace (*temporary); }).passed
                               : utilities::putInPlace (*temporary);
 

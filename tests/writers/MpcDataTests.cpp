@@ -766,3 +766,31 @@ TEST_F (MpcDataTest, aProgramWithAPadEmptiedByAFailedCopyIsNotWritten)
         EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a temporary was left";
     }
 }
+
+// A conversion the disk has no room for, where the sample as it is would still fit: the program
+// is given up with the disk's reason, rather than naming a WAV that is not there, or another
+// sample's of that name.
+TEST_F (MpcDataTest, aConversionTheDiskRefusesGivesThePadUp)
+{
+    const auto aiff = makeSample ("pads/Pad.aif", 441);
+    drawPad (aiff, 0.25, 0.5, 0.125);
+
+    auto writer = makeWriter (writeProgram (*makeProgram (16)));
+    ASSERT_TRUE (writer->isValid());
+
+    {
+        // A WAV of the audio is some bytes longer than the AIFF.
+        const FileSizeLimit fullDisk ((rlim_t) aiff.getSize() + 8);
+        writer->setParameters (options);
+        writer->nextPad();
+    }
+
+    writer->save();
+
+    EXPECT_FALSE (writer->contract.saved);
+    EXPECT_FALSE (kitFolder().getChildFile ("001 amber brook.xpm").exists());
+    EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "a copy or a temporary was left";
+    EXPECT_TRUE (shown->shown.contains (">> MPC: 001 amber brook.xpm could not be written: its sample " + aiff.getFullPathName()
+                                        + " could not be copied beside it: the WAV could not be written (File too large)\n"))
+        << shown->shown;
+}

@@ -134,6 +134,72 @@ TEST_F (WriterContractTest, aFolderListedOncePerRunStillSeesWhatOthersChangeInIt
     EXPECT_TRUE (copy.hasIdenticalContentTo (otherKick));
 }
 
+// Between the name's choice and the copy, another run may put a file under that name or under
+// the same name in another case: the preset names that file only when it holds the sample, and
+// no two names in the folder then differ in case alone.
+TEST_F (WriterContractTest, aNameTakenAfterItWasChosenIsTheCopysOnlyWhenItHoldsTheSample)
+{
+    const auto sample = makeSample ("kicks/Kick.wav", 300);
+    const auto other = makeSample ("other kicks/Kick.wav", 400);
+
+    struct Case
+    {
+        const char* name;
+        const char* putName;   // what the other run puts in the folder
+        bool sameSample;       // a file of the sample, else of other audio
+        bool waiting;          // the other run's copy still waits: its link holds the name
+        const char* copyName;  // where the preset finds the copy
+    };
+
+    const Case cases[] = { { "the same sample", "Kick.wav", true, false, "Kick.wav" },
+                           { "another file", "Kick.wav", false, false, "Kick (2).wav" },
+                           { "the same sample in another case", "KICK.wav", true, false, "KICK.wav" },
+                           { "another file in another case", "kick.wav", false, false, "Kick (2).wav" },
+                           { "another run's waiting copy in another case", "kick.WAV", false, true, "Kick (2).wav" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (kitFolder().createDirectory());
+
+        WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (contract, WriterContract::createMode, {});
+        drawUnread (sample);
+
+        ASSERT_EQ (contract.samples.sampleDestination (kitFolder()).getFileName(), "Kick.wav");
+        const auto put = kitFolder().getChildFile (c.putName);
+
+        if (c.waiting)
+        {
+            const auto othersTemporary = kitFolder().getChildFile (".beatloom-0badc0de-77-0123456789abcdef.tmp");
+            ASSERT_TRUE (other.copyFileTo (othersTemporary));
+            ASSERT_EQ (::symlink (othersTemporary.getFileName().toRawUTF8(), put.getFullPathName().toRawUTF8()), 0);
+        }
+        else
+        {
+            ASSERT_TRUE ((c.sameSample ? sample : other).copyFileTo (put));
+        }
+
+        const auto copy = contract.samples.copySample (kitFolder(), {});
+        ASSERT_TRUE (contract.samples.putCopiesInPlace()) << contract.refusal;
+
+        EXPECT_EQ (copy.getFileName(), c.copyName);
+        EXPECT_TRUE (copy.hasIdenticalContentTo (sample));
+        EXPECT_TRUE (c.waiting ? put.isSymbolicLink() : put.hasIdenticalContentTo (c.sameSample ? sample : other));
+
+        juce::StringArray folded;
+
+        for (const auto& entry : kitFolder().findChildFiles (juce::File::findFiles, false, "*"))
+            if (! entry.getFileName().startsWithChar ('.'))
+                folded.add (entry.getFileName().toLowerCase());
+
+        const auto names = folded.size();
+        folded.removeDuplicates (false);
+        EXPECT_EQ (folded.size(), names) << "two names differ in case alone";
+    }
+}
+
 // A copy goes under a name found free; another run copying into the same folder may put a file
 // there before the copy waits for its preset, or a program may replace the name the waiting copy
 // holds. The copy never replaces such a file: the same sample is taken as it is; another file

@@ -1,4 +1,4 @@
-#include "support/RefusedRenames.h"
+#include "support/RefusedCalls.h"
 
 #include "support/ArgumentVector.h"
 #include "support/TempFolder.h"
@@ -27,23 +27,36 @@
 
 namespace
 {
-    std::vector<long> renameCalls()
+    // The calls refused outright, with EPERM.
+    std::vector<long> refusedCalls (RefusedCalls::Refused refused)
     {
+        if (refused == RefusedCalls::Refused::renames)
+            return {
+               #ifdef __NR_rename
+                __NR_rename,
+               #endif
+               #ifdef __NR_renameat
+                __NR_renameat,
+               #endif
+               #ifdef __NR_renameat2
+                __NR_renameat2,
+               #endif
+            };
+
         return {
-           #ifdef __NR_rename
-            __NR_rename,
+           #ifdef __NR_symlink
+            __NR_symlink,
            #endif
-           #ifdef __NR_renameat
-            __NR_renameat,
+           #ifdef __NR_link
+            __NR_link,
            #endif
-           #ifdef __NR_renameat2
-            __NR_renameat2,
-           #endif
+            __NR_symlinkat,
+            __NR_linkat,
         };
     }
 }
 
-bool RefusedRenames::refuseInThisProcess()
+bool RefusedCalls::refuseInThisProcess (Refused refused)
 {
    #ifdef BEATLOOM_NATIVE_ARCH
     std::vector<sock_filter> filter {
@@ -53,10 +66,21 @@ bool RefusedRenames::refuseInThisProcess()
         BPF_STMT (BPF_LD | BPF_W | BPF_ABS, (unsigned) offsetof (seccomp_data, nr)),
     };
 
-    for (const auto call : renameCalls())
+    for (const auto call : refusedCalls (refused))
     {
         filter.push_back (BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, (unsigned) call, 0, 1));
         filter.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)));
+    }
+
+    // A rename with flags (one told not to replace) is refused as a file system that knows none
+    // refuses it; a plain one goes through. The flags are the fifth argument's low word.
+    if (refused == Refused::links)
+    {
+        filter.push_back (BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, (unsigned) __NR_renameat2, 0, 4));
+        filter.push_back (BPF_STMT (BPF_LD | BPF_W | BPF_ABS, (unsigned) offsetof (seccomp_data, args[4])));
+        filter.push_back (BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1));
+        filter.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        filter.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)));
     }
 
     filter.push_back (BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
@@ -69,7 +93,7 @@ bool RefusedRenames::refuseInThisProcess()
    #endif
 }
 
-bool RefusedRenames::available()
+bool RefusedCalls::available (Refused refused)
 {
     std::fflush (nullptr);
     const auto child = ::fork();
@@ -79,9 +103,12 @@ bool RefusedRenames::available()
 
     if (child == 0)
     {
-        const auto refused = refuseInThisProcess() && ::rename ("/nonexistent-beatloom-a", "/nonexistent-beatloom-b") != 0
-                          && errno == EPERM;
-        ::_exit (refused ? 0 : 1);
+        if (! refuseInThisProcess (refused))
+            ::_exit (1);
+
+        const auto probe = refused == Refused::renames ? ::rename ("/nonexistent-beatloom-a", "/nonexistent-beatloom-b")
+                                                       : ::symlink ("/nonexistent-beatloom-a", "/nonexistent-beatloom-b");
+        ::_exit (probe != 0 && errno == EPERM ? 0 : 1);
     }
 
     int status = 0;
@@ -89,10 +116,10 @@ bool RefusedRenames::available()
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 
-RunFixture::Result RefusedRenames::runProgram (const juce::StringArray& args)
+RunFixture::Result RefusedCalls::runProgram (const juce::StringArray& args, Refused refused)
 {
     RunFixture::Result result;
-    const auto folder = TempFolder::create ("refused-renames");
+    const auto folder = TempFolder::create ("refused-calls");
     const auto outputFile = folder.getChildFile ("output.txt");
 
     ArgumentVector argv (args);
@@ -107,7 +134,7 @@ RunFixture::Result RefusedRenames::runProgram (const juce::StringArray& args)
         std::signal (SIGALRM, SIG_DFL);
         ::alarm (120);
 
-        if (::dup2 (output, STDOUT_FILENO) < 0 || ! refuseInThisProcess())
+        if (::dup2 (output, STDOUT_FILENO) < 0 || ! refuseInThisProcess (refused))
             ::_exit (126);
 
         ::execv (argv.program(), argv.data());
