@@ -1,6 +1,7 @@
 #include "FileSearch.h"
 
 #include "model/PathSafety.h"
+#include "model/TemporaryFiles.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -57,6 +58,16 @@ namespace
                 return true;
 
         return false;
+    }
+
+    unsigned char kindOf (mode_t mode)
+    {
+        return S_ISREG (mode) ? DT_REG : (S_ISDIR (mode) ? DT_DIR : DT_UNKNOWN);
+    }
+
+    bool isTemporary (const juce::String& realPath)
+    {
+        return TemporaryFiles::isOwnName (realPath.fromLastOccurrenceOf ("/", false, false));
     }
 
     // Whether a name read from a folder may carry one of the extensions, looked at in its bytes:
@@ -143,23 +154,38 @@ namespace
                 auto entryRealPath = joinPath (realPath, name);
                 auto kind = type;
 
-                if (kind == DT_LNK || kind == DT_UNKNOWN)
+                // Some file systems give no entry types: a link among such entries is told by its
+                // own lookup, so that the rules for links hold there too.
+                if (kind == DT_UNKNOWN)
+                {
+                    struct stat entry;
+
+                    if (::lstat (path.toRawUTF8(), &entry) != 0)
+                        continue;
+
+                    kind = S_ISLNK (entry.st_mode) ? (unsigned char) DT_LNK : kindOf (entry.st_mode);
+                }
+
+                if (kind == DT_LNK)
                 {
                     struct stat target;
 
                     if (::stat (path.toRawUTF8(), &target) != 0)
                         continue;
 
-                    kind = S_ISREG (target.st_mode) ? DT_REG : (S_ISDIR (target.st_mode) ? DT_DIR : DT_UNKNOWN);
+                    kind = kindOf (target.st_mode);
 
                     // A link may lead anywhere: only its own tree belongs to the folder.
-                    if (type == DT_LNK)
-                    {
-                        entryRealPath = realPathOf (path);
+                    entryRealPath = realPathOf (path);
 
-                        if (! isWithin (entryRealPath, rootRealPath))
-                            continue;
-                    }
+                    if (! isWithin (entryRealPath, rootRealPath))
+                        continue;
+
+                    // A sample copy on its way waits under a temporary name, its final one held
+                    // by a link to it: not a sample yet, and gone once the copy lands or its run
+                    // is swept.
+                    if (kind == DT_REG && isTemporary (entryRealPath))
+                        continue;
                 }
 
                 if (kind == DT_DIR && recursive)

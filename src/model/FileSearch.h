@@ -25,7 +25,8 @@ public:
     // follows links that stay inside the folder's own tree and searches each folder once, so
     // link cycles end; a link leading out of the tree is passed over, and /proc, /sys and /dev
     // are never entered. A missing folder gives nothing. Metadata files (isMetadataFile) are
-    // never listed.
+    // never listed, nor a link to one of this program's temporaries (TemporaryFiles): a run's
+    // sample copy waiting under a sample's name.
     static juce::Array<juce::File> findFiles (const juce::File& folder,
                                               const juce::StringArray& extensions,
                                               bool recursive);

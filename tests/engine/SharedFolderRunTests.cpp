@@ -3,6 +3,7 @@
 #include "support/RunFixture.h"
 
 #include "model/SettingsFile.h"
+#include "model/TemporaryFiles.h"
 #include "model/staticIDs.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -333,4 +334,60 @@ TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
         EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
             << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n");
     }
+}
+
+// A source folder into which another run is copying: its waiting copy's name is held by a link
+// to the copy's temporary (made here by hand, so that no timing decides the case). This run
+// takes neither for a sample, makes every kit, and its kits lead to their samples once the
+// other run's leftovers are swept.
+TEST (SharedFolderRun, anotherRunsWaitingCopyInASourceFolderIsNoSample)
+{
+    RunFixture fixture;
+    const auto folder = fixture.makeSampleFolder ("hits", 3, "Hit");
+    const auto waiting = folder.getChildFile ("Waiting.wav");
+    const auto temporary = TemporaryFiles::beside (waiting);
+    ASSERT_TRUE (AudioFixtures::writeWav (temporary, 44100.0, 1, 777));
+    ASSERT_EQ (TemporaryFiles::reserve (waiting, temporary), TemporaryFiles::Reservation::reserved);
+    const auto waitingAudio = juce::MD5 (temporary).toHexString();
+
+    // MPC copies its samples; Speedrum names them where they are.
+    const auto speedrumOut = fixture.mpcOut.getSiblingFile ("speedrum");
+    ASSERT_TRUE (speedrumOut.createDirectory());
+    fixture.options().setProperty (iSpeedrumEnable, "1", nullptr);
+    fixture.options().setProperty (iSpeedrumOutputPath, speedrumOut.getFullPathName(), nullptr);
+    fixture.options().setProperty (iExportTotal, "5", nullptr);
+    fixture.setSlotForAllPads (0, folder);
+
+    const auto result = fixture.run();
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("\nFolder Scan: 16 Folders - found 3 Audio Files\n")) << result.output;
+
+    const auto record = readLog (fixture.log());
+    EXPECT_EQ (record.closingCount, 5) << result.output.getLastCharacters (300);
+    EXPECT_EQ (record.kitsExported, 5) << result.output.getLastCharacters (300);
+
+    const juce::Array<juce::File> roots { fixture.mpcOut.getParentDirectory() };
+    std::map<juce::String, int> presetsByFormat;
+    juce::StringArray namingTheWaitingCopy;
+
+    for (const auto& preset : KitReferences::presetsBelow (roots))
+    {
+        ++presetsByFormat[preset.getFileExtension().substring (1)];
+
+        for (const auto& sample : KitReferences::samplesNamedBy (preset).value_or (juce::Array<juce::File>()))
+            if (sample.getFileName() == waiting.getFileName() || sample.getFileName() == temporary.getFileName()
+                 || (sample.existsAsFile() && juce::MD5 (sample).toHexString() == waitingAudio))
+                namingTheWaitingCopy.add (preset.getFileName() + " names " + sample.getFullPathName());
+    }
+
+    EXPECT_EQ (presetsByFormat["xpm"], 5);
+    EXPECT_EQ (presetsByFormat["speedkit"], 5);
+    EXPECT_TRUE (namingTheWaitingCopy.isEmpty()) << namingTheWaitingCopy.joinIntoString ("\n");
+
+    // As the other run's sweep would leave the folder.
+    ASSERT_TRUE (waiting.deleteFile());
+    ASSERT_TRUE (temporary.deleteFile());
+
+    EXPECT_TRUE (KitReferences::missingSamples (roots).isEmpty())
+        << KitReferences::missingSamples (roots).joinIntoString ("\n");
 }

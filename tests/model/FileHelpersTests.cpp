@@ -2,10 +2,12 @@
 
 #include "model/FileSearch.h"
 #include "model/PathSafety.h"
+#include "model/TemporaryFiles.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace
 {
@@ -192,6 +194,73 @@ TEST_F (FileSearchTest, linksOutOfTheTreeAndSystemViewsAreNeverEntered)
     {
         SCOPED_TRACE (view);
         EXPECT_EQ (FileSearch::countFiles (juce::File (view), { "*" }, true), 0);
+    }
+}
+
+// A run's sample copy waits under a temporary name while a link to it holds its final name:
+// whichever run's and whichever form of the name, no walk lists it, its temporary there or not.
+TEST_F (FileSearchTest, linksToTheProgramsTemporariesAreNoSamples)
+{
+    const auto library = root.getChildFile ("lib");
+    ASSERT_TRUE (library.getChildFile ("sub").createDirectory());
+
+    for (const auto* path : { "Kick.wav", "sub/Snare.wav" })
+        ASSERT_TRUE (library.getChildFile (path).replaceWithText ("0123456789")) << path;
+
+    struct Case
+    {
+        const char* link;
+        juce::String target;
+        bool targetMade, listed;
+    };
+
+    const Case cases[] = {
+        { "Clap.wav", TemporaryFiles::beside (library.getChildFile ("Clap.wav")).getFileName(), true, false },
+        { "Rim.wav", TemporaryFiles::beside (library.getChildFile ("Rim.wav")).getFileName(), false, false },
+        { "Tom.wav", ".beatloom-0badbeef-77-0123456789abcdef.tmp", true, false },
+        { "Hat.aif", ".beatloom-4242-0123456789abcdef.tmp", true, false },
+        { "Ride.WAV", ".beatloom-1a2b3c.tmp", true, false },
+        { "Crash.wav", "sub/.beatloom-4242-fedcba9876543210.tmp", true, false },
+        { "Alias.wav", "Clap.wav", false, false },
+        { "Linked.wav", "sub/Snare.wav", false, true },
+        { "Hidden.wav", ".hidden.tmp", true, true },
+        { "Gone.wav", "Missing.wav", false, false },
+    };
+
+    juce::StringArray flat { "Kick.wav" };
+
+    for (const auto& c : cases)
+    {
+        if (c.targetMade)
+        {
+            ASSERT_TRUE (library.getChildFile (c.target).replaceWithText ("0123456789")) << c.target;
+        }
+
+        ASSERT_TRUE (juce::File::createSymbolicLink (library.getChildFile (c.link), c.target, false)) << c.link;
+
+        if (c.listed)
+            flat.add (c.link);
+    }
+
+    auto deep = flat;
+    deep.add ("sub/Snare.wav");
+
+    const juce::StringArray extensions { "wav", "aif", "aiff" };
+
+    for (const auto& [recursive, expected] : { std::pair { false, flat }, std::pair { true, deep } })
+    {
+        SCOPED_TRACE (recursive ? "recursive" : "flat");
+        juce::StringArray found;
+
+        for (const auto& file : FileSearch::findFiles (library, extensions, recursive))
+            found.add (file.getRelativePathFrom (library));
+
+        EXPECT_EQ (joined (found), joined (expected));
+        EXPECT_EQ (FileSearch::countFiles (library, extensions, recursive), expected.size());
+
+        const auto tally = FileSearch::tally (library, extensions, recursive);
+        EXPECT_EQ (tally.total(), expected.size());
+        EXPECT_EQ (tally.bytes, (juce::int64) (10 * expected.size()));
     }
 }
 
