@@ -1,4 +1,6 @@
 #include "support/FileSizeLimit.h"
+#include "support/LimitedChild.h"
+#include "support/RefusedCalls.h"
 #include "support/WriterFixture.h"
 
 #include "model/XmlText.h"
@@ -197,6 +199,48 @@ TEST_F (WriterContractTest, aNameTakenAfterItWasChosenIsTheCopysOnlyWhenItHoldsT
         const auto names = folded.size();
         folded.removeDuplicates (false);
         EXPECT_EQ (folded.size(), names) << "two names differ in case alone";
+    }
+}
+
+// Where the disk has no links (FAT, exFAT), a waiting copy holds its name with an empty file of
+// its own, made only where nothing is: the copy replaces it when its preset goes in place, and a
+// copy given up takes it away.
+TEST_F (WriterContractTest, withoutLinksAWaitingCopyHoldsItsNameWithAPlaceholder)
+{
+    if (! RefusedCalls::available (RefusedCalls::Refused::links))
+        GTEST_SKIP() << "links cannot be refused here";
+
+    const auto sample = makeSample ("kicks/Kick.wav", 300);
+    const auto name = kitFolder().getChildFile ("Kick.wav");
+
+    for (const auto placed : { true, false })
+    {
+        SCOPED_TRACE (placed ? "placed" : "given up");
+        kitFolder().deleteRecursively();
+        ASSERT_TRUE (kitFolder().createDirectory());
+
+        const auto outcome = LimitedChild::run ([&]
+        {
+            if (! RefusedCalls::refuseInThisProcess (RefusedCalls::Refused::links))
+                return false;
+
+            WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+            prepare (contract, WriterContract::createMode, {});
+            drawUnread (sample);
+
+            const auto copy = contract.samples.copySample (kitFolder(), {});
+            const auto held = copy == name && ! name.isSymbolicLink() && name.existsAsFile() && name.getSize() == 0;
+
+            if (placed)
+                return held && contract.samples.putCopiesInPlace() && name.hasIdenticalContentTo (sample);
+
+            contract.samples.removeNewCopies();
+            return held && ! name.exists();
+        });
+
+        EXPECT_TRUE (outcome.passed) << outcome.description;
+        EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), placed ? 1 : 0)
+            << "a temporary or a placeholder was left";
     }
 }
 
