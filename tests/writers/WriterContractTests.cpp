@@ -7,6 +7,7 @@
 #include "writers/SpeedrumData.h"
 
 #include <atomic>
+#include <climits>
 #include <thread>
 
 #include <fcntl.h>
@@ -453,6 +454,69 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
         }
 
         EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), c.existing != nullptr ? 1 : 0);
+    }
+}
+
+// A folder the system would not make says why, in the reason and in the shown line: a name too
+// long for the disk stands here for a full one, which refuses a folder as it refuses a file.
+TEST_F (WriterContractTest, aPresetWhoseFolderCouldNotBeMadeNamesTheCause)
+{
+    const auto longName = juce::String::repeatedString ("x", 255);
+
+    // Folders of the longest names down to where one more no longer fits in a path.
+    auto deepFolder = root;
+
+    while (deepFolder.getFullPathName().length() + longName.length() + 1 < PATH_MAX)
+        deepFolder = deepFolder.getChildFile (longName);
+
+    ASSERT_TRUE (deepFolder.createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        juce::File exportFolder;
+        juce::String collection;
+        const char* inItsPlace; // "file", "link" to nowhere, or nothing
+        const char* cause;      // after the kit's folder
+    };
+
+    const Case cases[] = {
+        { "a name above it too long", root.getChildFile ("export").getChildFile (longName + "x"), "Kits", nullptr,
+          " could not be made: File name too long" },
+        { "its path too long", deepFolder, longName, nullptr, " could not be made: File name too long" },
+        { "a file in its place", root.getChildFile ("export"), "Kits", "file", " is not a writable folder" },
+        { "a link to nowhere in its place", root.getChildFile ("export"), "Linked", "link", " is not a writable folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        logger->clear();
+        exportFolder = c.exportFolder;
+        collection = c.collection;
+
+        if (c.inItsPlace != nullptr)
+        {
+            ASSERT_TRUE (exportFolder.createDirectory());
+
+            if (juce::String (c.inItsPlace) == "file")
+                ASSERT_TRUE (kitFolder().replaceWithText ("not a folder"));
+            else
+                ASSERT_EQ (::symlink ("nowhere", kitFolder().getFullPathName().toRawUTF8()), 0);
+        }
+
+        WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (contract, WriterContract::createMode, {});
+        const auto target = contract.prepareCreateTarget ("Saving");
+        ASSERT_EQ (target.getParentDirectory(), kitFolder());
+
+        EXPECT_FALSE (contract.saveData (target, "kit", 3));
+        contract.reportExport (target, false);
+
+        const auto reason = kitFolder().getFullPathName() + c.cause;
+        EXPECT_EQ (contract.failure, reason);
+        EXPECT_TRUE (logText().contains (target.getFileName() + " could not be written: " + reason + "\n")) << logText();
+        EXPECT_FALSE (kitFolder().isDirectory());
     }
 }
 
