@@ -404,7 +404,8 @@ TEST (WriterContractNumbers, sixSignificantDigitsInGeneralNotation)
 
 // Why a preset was not written comes from the save that failed, or from its folder and the
 // disk: nothing is ever put under the preset's name to find out, so a kill at any moment leaves
-// no empty preset there, and a kit another run put under the name meanwhile stays.
+// no empty preset there, and a kit another run put under the name meanwhile stays. A name made
+// or removed in the folder, however briefly, moves the folder's modification time on.
 TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMade)
 {
     struct Case
@@ -421,6 +422,8 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
                            { "a free name", "001 kit.speedkit", nullptr, false, "the file could not be written whole" },
                            { "another run's kit", "001 kit.speedkit", "theirs", false, "the file could not be written whole" } };
 
+    const juce::Time untouched (2001, 0, 1, 0, 0, 0, 0, false);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -433,19 +436,29 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
             ASSERT_TRUE (target.replaceWithText (c.existing));
         }
 
+        WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (contract, WriterContract::createMode, {});
+
         if (c.saved)
         {
-            WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
-            prepare (contract, WriterContract::createMode, {});
             EXPECT_FALSE (contract.saveData (target, "kit", 3));
+        }
+
+        // From here on only the reason is found out.
+        ASSERT_TRUE (kitFolder().setLastModificationTime (untouched));
+        juce::String reason;
+
+        if (c.saved)
+        {
             contract.reportExport (target, false);
-            EXPECT_EQ (contract.failure, c.reason);
+            reason = contract.failure;
         }
         else
         {
-            EXPECT_EQ (WriterContract::whyNotWritten (target), c.reason);
+            reason = WriterContract::whyNotWritten (target);
         }
 
+        EXPECT_EQ (kitFolder().getLastModificationTime(), untouched) << "a name was made or removed in the folder";
         EXPECT_EQ (target.existsAsFile(), c.existing != nullptr);
 
         if (c.existing != nullptr)
@@ -454,6 +467,7 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
         }
 
         EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), c.existing != nullptr ? 1 : 0);
+        EXPECT_EQ (reason, c.reason);
     }
 }
 
