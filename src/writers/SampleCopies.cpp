@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 SampleCopies::SampleCopies (WriterContract& owner)
     : contract (owner)
 {
@@ -53,6 +55,13 @@ bool SampleCopies::makeFolder (const juce::File& folder)
             if (contract.helpers != nullptr)
                 contract.helpers->madeFolders.add (f);
         }
+        else if (errno != EEXIST)
+        {
+            // Kept for the reason a preset then gives: its missing folder alone tells no cause.
+            unmadeFolder = f;
+            unmadeFolderError = errno;
+            break;
+        }
     }
 
     return folder.isDirectory();
@@ -61,6 +70,14 @@ bool SampleCopies::makeFolder (const juce::File& folder)
 bool SampleCopies::madeAgain (const juce::File& folder)
 {
     return ! folder.isDirectory() && makeFolder (folder);
+}
+
+int SampleCopies::folderErrorFor (const juce::File& folder) const
+{
+    if (unmadeFolderError != 0 && (folder == unmadeFolder || folder.isAChildOf (unmadeFolder)))
+        return unmadeFolderError;
+
+    return 0;
 }
 
 void SampleCopies::removeNewCopies()

@@ -95,6 +95,10 @@ public:
     // made again.
     bool madeAgain (const juce::File& folder);
 
+    // The system's error for the folder, or one above it, that makeFolder last failed to make;
+    // 0 when it made or found them all.
+    int folderErrorFor (const juce::File& folder) const;
+
     // For a kit that is given up, or a preset that was not written: deletes the copies that
     // waited for this writer's preset alone, then the folders it made that this leaves empty.
     void removeNewCopies();
@@ -159,6 +163,8 @@ private:
     std::map<juce::String, PlacedSample> copiedThisKit;
     juce::Array<juce::File> copiedInto; // folders, until the kit's sync takes them
     std::vector<juce::File> foldersMadeThisKit;
+    juce::File unmadeFolder;
+    int unmadeFolderError = 0;
     juce::String lacking; // the refusal for a sample the preset needed a copy of that could not be made
     juce::String lastCopyFailure;
     CopyNames ownNames;

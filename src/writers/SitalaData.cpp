@@ -11,7 +11,12 @@
 #include "model/utilities.h"
 #include "writers/ZipStreamWriter.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -33,13 +38,101 @@ namespace
         return time;
     }
 
-    // Sitala resolves "external" from the kit file's folder, with forward slashes.
+    juce::String realPathOf (const juce::File& file)
+    {
+        juce::String result;
+
+        if (auto* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
+        {
+            result = juce::String::fromUTF8 (resolved, (int) std::strlen (resolved));
+            ::free (resolved);
+        }
+
+        return result;
+    }
+
+    juce::String joinPath (const juce::String& folder, const juce::String& path)
+    {
+        return folder.endsWithChar ('/') ? folder + path : folder + "/" + path;
+    }
+
+    bool isAbsent (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT;
+    }
+
+    bool isSameFile (const juce::String& path, const juce::File& file)
+    {
+        struct stat opened {}, wanted {};
+
+        return ::stat (path.toRawUTF8(), &opened) == 0 && ::stat (file.getFullPathName().toRawUTF8(), &wanted) == 0
+               && opened.st_dev == wanted.st_dev && opened.st_ino == wanted.st_ino;
+    }
+
+    // A kit's folder is made when its kit is saved: until then its real path is that of the
+    // nearest folder above it, with the names still to be made below.
+    struct RealFolder
+    {
+        juce::String path;    // empty when it cannot be had
+        juce::File existing;  // the folder, or the nearest one above it that exists
+        int namesToMake = 0;  // between existing and the folder
+    };
+
+    RealFolder realFolderOf (const juce::File& folder)
+    {
+        RealFolder real;
+        real.existing = folder;
+        juce::StringArray toMake;
+
+        while ((real.path = realPathOf (real.existing)).isEmpty())
+        {
+            if (! isAbsent (real.existing) || real.existing.getParentDirectory() == real.existing)
+                return {};
+
+            toMake.insert (0, real.existing.getFileName());
+            real.existing = real.existing.getParentDirectory();
+        }
+
+        if (! toMake.isEmpty())
+            real.path = joinPath (real.path, toMake.joinIntoString ("/"));
+
+        real.namesToMake = toMake.size();
+        return real;
+    }
+
+    // Sitala resolves "external" from the kit file's folder, with forward slashes. The system
+    // resolves ".." after following a link, so the path is made between real paths; where it
+    // still would not lead to the sample's folder, the sample is named by its absolute path.
     juce::String referenceFrom (const juce::File& kitFolder, const juce::File& sample)
     {
         if (kitFolder == juce::File())
             return sample.getFullPathName();
 
-        auto path = sample.getRelativePathFrom (kitFolder);
+        const auto folder = realFolderOf (kitFolder);
+        const auto sampleFolder = realPathOf (sample.getParentDirectory());
+
+        if (folder.path.isEmpty() || sampleFolder.isEmpty())
+            return sample.getFullPathName();
+
+        auto path = juce::File (joinPath (sampleFolder, sample.getFileName())).getRelativePathFrom (juce::File (folder.path));
+
+        // The folders still to be made are left again by as many "..".
+        auto fromExisting = path.upToLastOccurrenceOf ("/", false, false);
+
+        if (! path.containsChar ('/'))
+            fromExisting.clear();
+
+        for (int i = 0; i < folder.namesToMake; ++i)
+        {
+            if (fromExisting != ".." && ! fromExisting.startsWith ("../"))
+                return sample.getFullPathName();
+
+            fromExisting = fromExisting.substring (3);
+        }
+
+        if (! isSameFile (joinPath (folder.existing.getFullPathName(), fromExisting), sample.getParentDirectory()))
+            return sample.getFullPathName();
 
         if (juce::File::getSeparatorChar() == '\\')
             path = path.replaceCharacter ('\\', '/');

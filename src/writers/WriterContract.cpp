@@ -12,8 +12,20 @@
 #include "model/staticIDs.h"
 #include "model/utilities.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
+
+namespace
+{
+    // A link to nowhere is something under the name too: no folder is made in its place.
+    bool holdsAName (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+    }
+}
 
 WriterContract::WriterContract (juce::String ext, juce::Identifier outputs, juce::String format)
     : extension (std::move (ext)), outputsChild (std::move (outputs)), formatName (std::move (format))
@@ -187,7 +199,7 @@ void WriterContract::logExport (const juce::File& target, bool written, const ju
     {
         // Why, before the copies waiting for it go: they may be what filled the disk.
         if (target != juce::File())
-            failure = whyNotWritten (target, refusal);
+            failure = whyNotWritten (target, refusal, samples.folderErrorFor (target.getParentDirectory()));
 
         // What waits for this preset alone goes; copies already in place stay, as another
         // format, kit or run may name them.
@@ -229,24 +241,27 @@ void WriterContract::reportEdit (const juce::File& target, bool written)
         return;
     }
 
-    failure = whyNotWritten (target, refusal);
+    failure = whyNotWritten (target, refusal, samples.folderErrorFor (target.getParentDirectory()));
     log (">> " + formatName + ": " + target.getFileName() + " could not be written: " + failure, true);
 }
 
-juce::String WriterContract::whyNotWritten (const juce::File& target, const juce::String& refusal)
+juce::String WriterContract::whyNotWritten (const juce::File& target, const juce::String& refusal, int folderError)
 {
     // The folder the file should be in, or the nearest one above it that exists when that
     // could not be made: a file in the export folder's place, say.
     auto folder = target.getParentDirectory();
 
-    while (! folder.exists() && folder.getParentDirectory() != folder)
+    while (! holdsAName (folder) && folder.getParentDirectory() != folder)
         folder = folder.getParentDirectory();
 
     if (! folder.isDirectory() || ! folder.hasWriteAccess())
         return folder.getFullPathName() + " is not a writable folder";
 
+    // Without the error of the try that failed, the folder was there once and removed since.
     if (folder != target.getParentDirectory())
-        return target.getParentDirectory().getFullPathName() + " could not be made";
+        return target.getParentDirectory().getFullPathName() + " could not be made: "
+               + (folderError != 0 ? utilities::errorText (folderError)
+                                   : utilities::whyNotWrittenWhole (folder, "it was removed while the kit was made"));
 
     if (target.isDirectory())
         return target.getFullPathName() + " is a folder";

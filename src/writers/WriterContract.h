@@ -99,9 +99,9 @@ public:
     void reportEdit (const juce::File& target, bool written);
 
     // Why a file could not be written at target, found out after the write failed: its folder
-    // first, then what the save itself said (its refusal), else the disk. Nothing is ever put
-    // under the name to find out.
-    static juce::String whyNotWritten (const juce::File& target, const juce::String& refusal = {});
+    // first (folderError: the system's error when making it failed), then what the save itself
+    // said (its refusal), else the disk. Nothing is ever put under the name to find out.
+    static juce::String whyNotWritten (const juce::File& target, const juce::String& refusal = {}, int folderError = 0);
 
     // Saves the bytes as the preset target through a temporary file: synced and put in place at
     // once, or held for the kit's commit (KitCommit).

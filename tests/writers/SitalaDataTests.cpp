@@ -286,6 +286,56 @@ TEST_F (SitalaDataTest, ExternalSampleIsFoundFromTheKitFolder)
     }
 }
 
+// The system resolves ".." after following a link: a reference must lead to its sample as
+// the system opens it, from the kit's real folder and through a linked export folder alike.
+TEST_F (SitalaDataTest, ExternalSampleIsFoundThroughALinkedExportFolder)
+{
+    const auto realExport = root.getChildFile ("elsewhere/at/another depth");
+    ASSERT_TRUE (realExport.createDirectory());
+    ASSERT_EQ (::symlink (realExport.getFullPathName().toRawUTF8(), exportFolder.getFullPathName().toRawUTF8()), 0);
+
+    const auto sample = makeSample ("Kit Drums/Kick 01.wav");
+    const auto realKitFolder = realExport.getChildFile (collection);
+
+    // The same file by the kernel's lookup of folder + "/" + reference.
+    const auto opensAs = [] (const juce::File& folder, const juce::String& reference, const juce::File& file)
+    {
+        struct stat opened {}, wanted {};
+        const auto path = folder.getFullPathName() + "/" + reference;
+
+        return ::stat (path.toRawUTF8(), &opened) == 0 && ::stat (file.getFullPathName().toRawUTF8(), &wanted) == 0
+               && opened.st_dev == wanted.st_dev && opened.st_ino == wanted.st_ino;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool copy;
+    };
+
+    // The first kit's folder is made only when the kit is saved; the later ones find it.
+    const Case cases[] = {
+        { "in place, kit folder not made yet", false },
+        { "in place, kit folder made", false },
+        { "copied", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        options.setProperty (iCopySitalaSamples, c.copy, nullptr);
+
+        const auto kit = readKit (writeKit ({ { sample } }));
+        ASSERT_NE (kit, nullptr);
+        const auto external = soundAt (*kit, 0)->getStringAttribute ("external");
+        const auto used = c.copy ? realKitFolder.getChildFile ("Samples/Kit Drums/Kick 01.wav") : sample;
+
+        EXPECT_TRUE (opensAs (realKitFolder, external, used)) << external;
+        EXPECT_TRUE (opensAs (kitFolder(), external, used)) << external;
+        EXPECT_EQ (md5Of (used), md5Of (sample));
+    }
+}
+
 TEST_F (SitalaDataTest, CopiesNeverReplaceADifferentSampleOfTheSameName)
 {
     options.setProperty (iCopySitalaSamples, "1", nullptr);

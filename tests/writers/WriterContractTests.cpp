@@ -9,6 +9,7 @@
 #include "writers/SpeedrumData.h"
 
 #include <atomic>
+#include <climits>
 #include <thread>
 
 #include <fcntl.h>
@@ -513,7 +514,8 @@ TEST (WriterContractNumbers, sixSignificantDigitsInGeneralNotation)
 
 // Why a preset was not written comes from the save that failed, or from its folder and the
 // disk: nothing is ever put under the preset's name to find out, so a kill at any moment leaves
-// no empty preset there, and a kit another run put under the name meanwhile stays.
+// no empty preset there, and a kit another run put under the name meanwhile stays. A name made
+// or removed in the folder, however briefly, moves the folder's modification time on.
 TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMade)
 {
     struct Case
@@ -530,6 +532,8 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
                            { "a free name", "001 kit.speedkit", nullptr, false, "the file could not be written whole" },
                            { "another run's kit", "001 kit.speedkit", "theirs", false, "the file could not be written whole" } };
 
+    const juce::Time untouched (2001, 0, 1, 0, 0, 0, 0, false);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -542,19 +546,29 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
             ASSERT_TRUE (target.replaceWithText (c.existing));
         }
 
+        WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (contract, WriterContract::createMode, {});
+
         if (c.saved)
         {
-            WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
-            prepare (contract, WriterContract::createMode, {});
             EXPECT_FALSE (contract.saveData (target, "kit", 3));
+        }
+
+        // From here on only the reason is found out.
+        ASSERT_TRUE (kitFolder().setLastModificationTime (untouched));
+        juce::String reason;
+
+        if (c.saved)
+        {
             contract.reportExport (target, false);
-            EXPECT_EQ (contract.failure, c.reason);
+            reason = contract.failure;
         }
         else
         {
-            EXPECT_EQ (WriterContract::whyNotWritten (target), c.reason);
+            reason = WriterContract::whyNotWritten (target);
         }
 
+        EXPECT_EQ (kitFolder().getLastModificationTime(), untouched) << "a name was made or removed in the folder";
         EXPECT_EQ (target.existsAsFile(), c.existing != nullptr);
 
         if (c.existing != nullptr)
@@ -563,6 +577,70 @@ TEST_F (WriterContractTest, theReasonWhyAPresetWasNotWrittenTouchesOnlyWhatItMad
         }
 
         EXPECT_EQ (kitFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), c.existing != nullptr ? 1 : 0);
+        EXPECT_EQ (reason, c.reason);
+    }
+}
+
+// A folder the system would not make says why, in the reason and in the shown line: a name too
+// long for the disk stands here for a full one, which refuses a folder as it refuses a file.
+TEST_F (WriterContractTest, aPresetWhoseFolderCouldNotBeMadeNamesTheCause)
+{
+    const auto longName = juce::String::repeatedString ("x", 255);
+
+    // Folders of the longest names down to where one more no longer fits in a path.
+    auto deepFolder = root;
+
+    while (deepFolder.getFullPathName().length() + longName.length() + 1 < PATH_MAX)
+        deepFolder = deepFolder.getChildFile (longName);
+
+    ASSERT_TRUE (deepFolder.createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        juce::File exportFolder;
+        juce::String collection;
+        const char* inItsPlace; // "file", "link" to nowhere, or nothing
+        const char* cause;      // after the kit's folder
+    };
+
+    const Case cases[] = {
+        { "a name above it too long", root.getChildFile ("export").getChildFile (longName + "x"), "Kits", nullptr,
+          " could not be made: File name too long" },
+        { "its path too long", deepFolder, longName, nullptr, " could not be made: File name too long" },
+        { "a file in its place", root.getChildFile ("export"), "Kits", "file", " is not a writable folder" },
+        { "a link to nowhere in its place", root.getChildFile ("export"), "Linked", "link", " is not a writable folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        logger->clear();
+        exportFolder = c.exportFolder;
+        collection = c.collection;
+
+        if (c.inItsPlace != nullptr)
+        {
+            ASSERT_TRUE (exportFolder.createDirectory());
+
+            if (juce::String (c.inItsPlace) == "file")
+                ASSERT_TRUE (kitFolder().replaceWithText ("not a folder"));
+            else
+                ASSERT_EQ (::symlink ("nowhere", kitFolder().getFullPathName().toRawUTF8()), 0);
+        }
+
+        WriterContract contract { "speedkit", iOutputSpeedrum, SpeedrumData::formatName };
+        prepare (contract, WriterContract::createMode, {});
+        const auto target = contract.prepareCreateTarget ("Saving");
+        ASSERT_EQ (target.getParentDirectory(), kitFolder());
+
+        EXPECT_FALSE (contract.saveData (target, "kit", 3));
+        contract.reportExport (target, false);
+
+        const auto reason = kitFolder().getFullPathName() + c.cause;
+        EXPECT_EQ (contract.failure, reason);
+        EXPECT_TRUE (logText().contains (target.getFileName() + " could not be written: " + reason + "\n")) << logText();
+        EXPECT_FALSE (kitFolder().isDirectory());
     }
 }
 
