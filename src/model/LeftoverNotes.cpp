@@ -19,6 +19,10 @@ namespace
 {
     const juce::String extension (".txt");
 
+    // Before the escaped path of a placeholder: a line that is no plain absolute path, which
+    // readers that know folders alone pass over.
+    const juce::String placeholderMark ("placeholder ");
+
     // As TemporaryFiles takes another machine's temporary for abandoned.
     constexpr juce::int64 abandonedAfterSeconds = 24 * 60 * 60;
 
@@ -86,8 +90,8 @@ namespace
         return true;
     }
 
-    // The folder a complete line of a note names, if it names one as note() writes it.
-    std::optional<juce::String> folderOnLine (const char* line, size_t length)
+    // The path a complete line of a note names, if it names one as note() writes it.
+    std::optional<juce::String> pathOnLine (const char* line, size_t length)
     {
         if (length == 0 || length > maxLineBytes)
             return {};
@@ -126,20 +130,41 @@ namespace
         return isPlainAbsolute (text) ? std::optional<juce::String> (text) : std::nullopt;
     }
 
-    // A temporary of the owner's in the folder, or a link there to one.
-    bool holdsFileOf (const juce::File& folder, const Owner& owner)
+    juce::String namePrefixOf (const Owner& owner)
     {
-        const auto prefix = ".beatloom-" + owner.machine + "-" + juce::String (owner.process) + "-";
+        return ".beatloom-" + owner.machine + "-" + juce::String (owner.process) + "-";
+    }
 
+    // A temporary of the owner's, or a reservation beside it for one: what a sweep removes once
+    // the owner has ended. A folder of such a name, or a link to one elsewhere, is neither.
+    bool isFileOf (const juce::File& entry, const juce::String& namePrefix)
+    {
+        struct stat info {};
+
+        if (::lstat (entry.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+
+        const auto name = S_ISREG (info.st_mode) ? entry.getFileName()
+                        : S_ISLNK (info.st_mode) && TemporaryFiles::isReservation (entry) ? entry.getNativeLinkedTarget()
+                                                                                           : juce::String();
+
+        return name.startsWith (namePrefix) && TemporaryFiles::isOwnName (name);
+    }
+
+    bool holdsFileOf (const juce::File& folder, const juce::String& namePrefix)
+    {
         for (const auto& entry : FileSearch::entries (folder))
-        {
-            const auto name = entry.isSymbolicLink() ? entry.getLinkedTarget().getFileName() : entry.getFileName();
-
-            if (name.startsWith (prefix) && TemporaryFiles::isOwnName (name))
+            if (isFileOf (entry, namePrefix))
                 return true;
-        }
 
         return false;
+    }
+
+    // What a placeholder is until a finished file is renamed over it: an empty regular file.
+    bool isEmptyFile (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && info.st_size == 0;
     }
 }
 
@@ -153,24 +178,58 @@ LeftoverNotes::LeftoverNotes (const juce::File& appDataFolder)
 {
 }
 
-void LeftoverNotes::note (const juce::File& folder)
+LeftoverNotes::~LeftoverNotes()
 {
-    if (own == juce::File() || folder == juce::File())
+    if (own == juce::File())
         return;
 
-    const auto path = folder.getFullPathName();
+    // A note left behind costs the next run no more than a sweep.
+    try
+    {
+        if (! ownFileLeft())
+            ::unlink (own.getFullPathName().toRawUTF8());
+    }
+    catch (const std::exception&) {}
+}
+
+bool LeftoverNotes::ownFileLeft() const
+{
+    for (const auto& path : notedPlaceholders)
+        if (isEmptyFile (juce::File (path)))
+            return true;
+
+    const auto namePrefix = namePrefixOf (Owner { TemporaryFiles::machineId(), (juce::int64) ::getpid() });
+
+    for (const auto& path : noted)
+        if (holdsFileOf (juce::File (path), namePrefix))
+            return true;
+
+    return false;
+}
+
+void LeftoverNotes::note (const juce::File& folder)
+{
+    if (folder != juce::File())
+        noteLine (folder.getFullPathName(), escaped (folder.getFullPathName()) + "\n", noted);
+}
+
+void LeftoverNotes::notePlaceholder (const juce::File& file)
+{
+    if (file != juce::File())
+        noteLine (file.getFullPathName(), placeholderMark + escaped (file.getFullPathName()) + "\n", notedPlaceholders);
+}
+
+void LeftoverNotes::noteLine (const juce::String& path, const juce::String& line, std::set<juce::String>& into)
+{
+    if (own == juce::File())
+        return;
 
     // Held while writing: another thread about to write its first temporary in the same
     // folder must not go ahead before the folder is on the disk.
     const std::lock_guard<std::mutex> guard (lock);
 
-    if (noted.count (path) == 0 && append (escaped (path) + "\n"))
-        noted.insert (path);
-}
-
-void LeftoverNotes::notePlaceholder (const juce::File& file)
-{
-    note (file.getParentDirectory());
+    if (into.count (path) == 0 && append (line))
+        into.insert (path);
 }
 
 bool LeftoverNotes::append (const juce::String& line) const
@@ -201,49 +260,64 @@ int LeftoverNotes::sweepEnded() const
     for (const auto& note : FileSearch::entries (notesFolder))
     {
         const auto owner = ownerOf (note.getFileName());
-
-        if (! owner.has_value())
-            continue;
-
-        const auto ofThisMachine = owner->machine == TemporaryFiles::machineId();
-
-        if (ofThisMachine && ! TemporaryFiles::hasEnded (owner->machine, owner->process))
-            continue;
-
         struct stat info {};
 
-        if (::lstat (note.getFullPathName().toRawUTF8(), &info) != 0)
+        if (! owner.has_value() || ::lstat (note.getFullPathName().toRawUTF8(), &info) != 0)
+            continue;
+
+        if (owner->machine != TemporaryFiles::machineId())
+        {
+            if (now - (juce::int64) info.st_mtime > abandonedAfterSeconds)
+                ::unlink (note.getFullPathName().toRawUTF8());
+
+            continue;
+        }
+
+        if (! TemporaryFiles::hasEnded (owner->machine, owner->process))
             continue;
 
         // Only a regular file is read: a link or a device of a note's name is no note.
+        const auto named = S_ISREG (info.st_mode) ? namedBy (note) : Noted();
         auto ownerLeft = false;
 
-        for (const auto& path : S_ISREG (info.st_mode) ? foldersIn (note) : juce::StringArray())
+        for (const auto& path : named.placeholders)
+        {
+            if (! isEmptyFile (juce::File (path)))
+                continue;
+
+            if (::unlink (path.toRawUTF8()) == 0)
+                ++removed;
+            else
+                ownerLeft = true;
+        }
+
+        for (const auto& path : named.folders)
         {
             const juce::File folder (path);
             removed += TemporaryFiles::removeLeftovers (folder);
-            ownerLeft = ownerLeft || holdsFileOf (folder, *owner);
+            ownerLeft = ownerLeft || holdsFileOf (folder, namePrefixOf (*owner));
         }
 
-        // Kept while a file of its process is left, which a later run tries again.
-        if (! ownerLeft && (ofThisMachine || now - (juce::int64) info.st_mtime > abandonedAfterSeconds))
+        // Kept while something the sweep removes could not be, which a later run tries again.
+        if (! ownerLeft)
             ::unlink (note.getFullPathName().toRawUTF8());
     }
 
     return removed;
 }
 
-juce::StringArray LeftoverNotes::foldersIn (const juce::File& note)
+LeftoverNotes::Noted LeftoverNotes::namedBy (const juce::File& note)
 {
-    juce::StringArray folders;
+    Noted named;
     const auto data = RegularFile::read (note, maxNoteBytes);
 
     if (! data.has_value())
-        return folders;
+        return named;
 
     const auto* bytes = static_cast<const char*> (data->getData());
     const auto size = data->getSize();
-    std::set<juce::String> seen;
+    const auto markLength = (size_t) placeholderMark.length();
+    std::set<juce::String> seen, seenPlaceholders;
 
     // A last line without its line end was cut short, and is passed over.
     for (size_t start = 0, end = 0; end < size; ++end)
@@ -251,11 +325,21 @@ juce::StringArray LeftoverNotes::foldersIn (const juce::File& note)
         if (bytes[end] != '\n')
             continue;
 
-        if (const auto folder = folderOnLine (bytes + start, end - start); folder.has_value() && seen.insert (*folder).second)
-            folders.add (*folder);
+        const auto length = end - start;
+
+        if (length > markLength && std::string_view (bytes + start, markLength) == placeholderMark.toRawUTF8())
+        {
+            if (const auto file = pathOnLine (bytes + start + markLength, length - markLength);
+                file.has_value() && *file != "/" && seenPlaceholders.insert (*file).second)
+                named.placeholders.add (*file);
+        }
+        else if (const auto folder = pathOnLine (bytes + start, length); folder.has_value() && seen.insert (*folder).second)
+        {
+            named.folders.add (*folder);
+        }
 
         start = end + 1;
     }
 
-    return folders;
+    return named;
 }

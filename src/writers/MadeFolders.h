@@ -18,9 +18,13 @@ public:
 
     void add (const juce::File& folder);
 
+    // Removes those of the given folders, made by the run for a kit given up, that are empty,
+    // and forgets them: another run may make one again, and copy into it, before this run ends.
+    void removeEmptyNow (std::vector<juce::File> given);
+
     // Removes those of the folders that are empty, the deepest first, as a longer path may lie
-    // inside a shorter one.
-    static void removeEmpty (std::vector<juce::File> folders);
+    // inside a shorter one. Those removed are returned.
+    static std::vector<juce::File> removeEmpty (std::vector<juce::File> folders);
 
 private:
     std::mutex lock;

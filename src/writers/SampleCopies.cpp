@@ -122,7 +122,10 @@ void SampleCopies::removeNewFolders (const juce::Array<WriterContract*>& contrac
         helpers->kitSyncs.add ([] {}).wait();
 
     // A folder that holds anything stays: what another kit or another program put there since.
-    MadeFolders::removeEmpty (std::move (folders));
+    if (helpers != nullptr)
+        helpers->madeFolders.removeEmptyNow (std::move (folders));
+    else
+        MadeFolders::removeEmpty (std::move (folders));
 }
 
 juce::String SampleCopies::checksumOf (const juce::File& file) const

@@ -7,9 +7,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,13 +40,8 @@ namespace
         // each and was killed.
         juce::File noteOfKilledProcess (const juce::Array<juce::File>& folders) const
         {
-            std::fflush (nullptr);
-            const auto child = ::fork();
-
-            if (child == 0)
+            return noteOfKilledProcess ([folders] (LeftoverNotes& leftoverNotes)
             {
-                LeftoverNotes leftoverNotes (appData);
-
                 for (const auto& folder : folders)
                 {
                     leftoverNotes.note (folder);
@@ -51,7 +49,19 @@ namespace
                     folder.createDirectory();
                     TemporaryFiles::beside (folder.getChildFile ("kit.xpm")).create();
                 }
+            });
+        }
 
+        // The note of a process that did what it is given and was killed.
+        juce::File noteOfKilledProcess (const std::function<void (LeftoverNotes&)>& work) const
+        {
+            std::fflush (nullptr);
+            const auto child = ::fork();
+
+            if (child == 0)
+            {
+                LeftoverNotes leftoverNotes (appData);
+                work (leftoverNotes);
                 ::kill (::getpid(), SIGKILL);
                 ::_exit (1);
             }
@@ -82,7 +92,15 @@ namespace
 
     void makeOld (const juce::File& file)
     {
-        ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (2)));
+        const auto twoDaysAgo = ::time (nullptr) - 2 * 24 * 60 * 60;
+        const timeval times[2] { { twoDaysAgo, 0 }, { twoDaysAgo, 0 } };
+        ASSERT_EQ (::lutimes (file.getFullPathName().toRawUTF8(), times), 0);
+    }
+
+    // A temporary name of this process's, as the process's own temporaries and reservations bear.
+    juce::String ownTemporaryName (const juce::String& random)
+    {
+        return temporaryNameOf ((int) ::getpid(), random);
     }
 }
 
@@ -135,45 +153,170 @@ TEST_F (NotesFixture, aRunningProcessesNoteIsKept)
     EXPECT_EQ (notes().size(), 1);
 }
 
-// Whether another machine's process has ended cannot be asked: its temporaries go under their own
-// rule (untouched for a day), and its note once it is as old and nothing of its process is left.
-TEST_F (NotesFixture, anotherMachinesNoteGoesOnceOldAndNothingOfItsProcessIsLeft)
+// Whether another machine's process has ended cannot be asked, and its folders may be out of
+// reach: its note is not read, whatever it names, and goes once untouched for a day.
+TEST_F (NotesFixture, anotherMachinesNoteIsNotReadAndGoesOnceADayOld)
+{
+    for (const auto oldNote : { false, true })
+    {
+        SCOPED_TRACE (oldNote ? "an old note" : "a fresh note");
+        const auto folder = home.getChildFile (oldNote ? "old" : "fresh");
+        const auto temporary = folder.getChildFile (".beatloom-0badc0de-123-0123456789abcdef.tmp");
+        const auto placeholder = folder.getChildFile ("Kick.wav");
+        const auto note = appData.getChildFile ("Runs/0badc0de-123-fedcba9876543210.txt");
+        ASSERT_TRUE (temporary.create().wasOk());
+        ASSERT_TRUE (placeholder.create().wasOk());
+        makeOld (temporary);
+        const auto lines = folder.getFullPathName() + "\nplaceholder " + placeholder.getFullPathName() + "\n";
+        ASSERT_TRUE (note.create().wasOk());
+        ASSERT_TRUE (note.replaceWithData (lines.toRawUTF8(), lines.getNumBytesAsUTF8()));
+
+        if (oldNote)
+            makeOld (note);
+
+        EXPECT_EQ (LeftoverNotes (appData).sweepEnded(), 0);
+        EXPECT_TRUE (temporary.existsAsFile());
+        EXPECT_TRUE (placeholder.existsAsFile());
+        EXPECT_EQ (note.exists(), ! oldNote);
+        note.deleteFile();
+    }
+}
+
+// What a killed process leaves that the sweep removes goes: its temporaries, and the placeholders
+// holding names it noted while they are still empty. Its note goes with them; nothing else that
+// bears its names, which the sweep leaves, keeps it.
+TEST_F (NotesFixture, anEndedProcessesLeftoversGoAndNothingElseKeepsItsNote)
 {
     struct Case
     {
         const char* name;
-        bool oldNote, oldTemporary;
-        bool temporaryStays, noteStays;
+        std::function<void (LeftoverNotes&, const juce::File& folder, const juce::File& item)> work;
+        int removed;
+        bool itemStays;
     };
 
     const Case cases[] = {
-        { "both fresh", false, false, true, true },
-        { "an old note", true, false, true, true },
-        { "an old temporary", false, true, false, true },
-        { "both old", true, true, false, false },
+        { "an empty placeholder", [] (LeftoverNotes& n, const juce::File&, const juce::File& item)
+          {
+              n.notePlaceholder (item);
+              item.create();
+          }, 1, false },
+        { "a placeholder its file was renamed over", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
+          {
+              n.note (folder);
+              n.notePlaceholder (item);
+              item.create();
+              const auto finished = TemporaryFiles::beside (item);
+              finished.replaceWithText ("sample");
+              finished.moveFileTo (item);
+          }, 0, true },
+        { "a placeholder's name now a folder", [] (LeftoverNotes& n, const juce::File&, const juce::File& item)
+          {
+              n.notePlaceholder (item);
+              item.createDirectory();
+          }, 0, true },
+        { "a folder of an own name", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
+          {
+              n.note (folder);
+              folder.getChildFile (ownTemporaryName ("0123456789abcdef")).createDirectory();
+              item.replaceWithText ("sample");
+          }, 0, true },
+        { "a link elsewhere of an own name", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
+          {
+              n.note (folder);
+              const auto elsewhere = folder.getSiblingFile ("elsewhere").getChildFile (ownTemporaryName ("0123456789abcdef"));
+              elsewhere.create();
+              elsewhere.createSymbolicLink (item, true);
+          }, 0, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto folder = home.getChildFile (c.name);
-        const auto temporary = folder.getChildFile (".beatloom-0badc0de-123-0123456789abcdef.tmp");
-        const auto note = appData.getChildFile ("Runs/0badc0de-123-fedcba9876543210.txt");
-        ASSERT_TRUE (temporary.create().wasOk());
-        const auto line = folder.getFullPathName() + "\n";
-        ASSERT_TRUE (note.create().wasOk());
-        ASSERT_TRUE (note.replaceWithData (line.toRawUTF8(), line.getNumBytesAsUTF8()));
+        const auto folder = home.getChildFile ("kits");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const auto item = folder.getChildFile ("Kick.wav");
+        const auto note = noteOfKilledProcess ([&] (LeftoverNotes& n) { c.work (n, folder, item); });
+        ASSERT_TRUE (note.existsAsFile());
+        ASSERT_TRUE (item.exists() || item.isSymbolicLink());
 
-        if (c.oldNote)
-            makeOld (note);
+        EXPECT_EQ (LeftoverNotes (appData).sweepEnded(), c.removed);
+        EXPECT_EQ (item.exists() || item.isSymbolicLink(), c.itemStays);
+        EXPECT_FALSE (note.exists());
 
-        if (c.oldTemporary)
-            makeOld (temporary);
+        ASSERT_TRUE (folder.deleteRecursively());
+        folder.getSiblingFile ("elsewhere").deleteRecursively();
+        appData.getChildFile ("Runs").deleteRecursively();
+    }
+}
 
-        LeftoverNotes (appData).sweepEnded();
-        EXPECT_EQ (temporary.exists(), c.temporaryStays);
-        EXPECT_EQ (note.exists(), c.noteStays);
-        note.deleteFile();
+// A process that ends, its temporaries gone, drops its own note: the next run's start has
+// nothing of it to walk. One that leaves what a sweep removes keeps it for that sweep.
+TEST_F (NotesFixture, aProcessDropsItsNoteAtItsEndUnlessItLeavesSomething)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (LeftoverNotes&, const juce::File& folder, const juce::File& item)> work;
+        bool noteStays;
+    };
+
+    const Case cases[] = {
+        { "its temporaries put in place", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
+          {
+              n.note (folder);
+              const auto temporary = TemporaryFiles::beside (item);
+              temporary.replaceWithText ("sample");
+              temporary.moveFileTo (item);
+          }, false },
+        { "its placeholder's file renamed over it", [] (LeftoverNotes& n, const juce::File&, const juce::File& item)
+          {
+              n.notePlaceholder (item);
+              item.create();
+              item.replaceWithText ("sample");
+          }, false },
+        { "a folder and a link elsewhere of its names", [] (LeftoverNotes& n, const juce::File& folder, const juce::File&)
+          {
+              n.note (folder);
+              folder.getChildFile (ownTemporaryName ("0000000000000001")).createDirectory();
+              folder.getSiblingFile (ownTemporaryName ("0000000000000002")).createSymbolicLink (folder.getChildFile ("Snare.wav"),
+                                                                                               true);
+          }, false },
+        { "a temporary left", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
+          {
+              n.note (folder);
+              TemporaryFiles::beside (item).create();
+          }, true },
+        { "a reservation left", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
+          {
+              n.note (folder);
+              TemporaryFiles::reserve (item, TemporaryFiles::beside (item));
+          }, true },
+        { "an empty placeholder left", [] (LeftoverNotes& n, const juce::File&, const juce::File& item)
+          {
+              n.notePlaceholder (item);
+              item.create();
+          }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = home.getChildFile ("kits");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        juce::File note;
+
+        {
+            LeftoverNotes leftoverNotes (appData);
+            c.work (leftoverNotes, folder, folder.getChildFile ("Kick.wav"));
+            note = leftoverNotes.ownNote();
+            ASSERT_TRUE (note.existsAsFile());
+        }
+
+        EXPECT_EQ (note.existsAsFile(), c.noteStays);
+
+        ASSERT_TRUE (folder.deleteRecursively());
+        appData.getChildFile ("Runs").deleteRecursively();
     }
 }
 
