@@ -13,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -57,6 +58,50 @@ namespace
 
         juce::File sitalaOut { home.getHome().getChildFile ("out/sitala") };
         juce::File speedrumOut { home.getHome().getChildFile ("out/speedrum") };
+    };
+
+    // Kits in all five formats copying their samples, Sitala's too rather than embedding them,
+    // from samples long enough that the kit's copies take a while: a run killed once a few of
+    // the kit's files are there, whole copies that no kit names yet or temporaries, whichever
+    // the copies are made as.
+    struct KilledRunFixture : RunFixture
+    {
+        KilledRunFixture()
+        {
+            enableAllFormatsWithCopies();
+            options().setProperty (iEmbedSitalaSamples, "0", nullptr);
+            options().setProperty (iCopySitalaSamples, "1", nullptr);
+            options().setProperty (iExportTotal, "2", nullptr);
+
+            const auto longHits = samples.getChildFile ("long/hits");
+
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE (AudioFixtures::writeWav (longHits.getChildFile ("Long " + juce::String (i + 1) + ".wav"),
+                                                      44100.0, 2, 4000000 + 1000 * i));
+
+            setSlotForAllPads (0, longHits);
+        }
+
+        void runAndKill()
+        {
+            const juce::Array<juce::File> liveFolders { home.getMusic() };
+            const auto kitUnderWay = [this, liveFolders]
+            {
+                return copiesNamedByNoKit (liveFolders).size() + temporariesLeft (liveFolders).size() >= 3;
+            };
+
+            killed = run ({}, { SIGKILL, "Folder Scan", 0, kitUnderWay });
+        }
+
+        // The kill ended the run before its closing line, and the run left files behind.
+        bool killedMidRun() const
+        {
+            const juce::Array<juce::File> liveFolders { home.getMusic() };
+            return killed.signal == SIGKILL && ! killed.output.contains (" PRESETS CREATED!")
+                && copiesNamedByNoKit (liveFolders).size() + temporariesLeft (liveFolders).size() > 0;
+        }
+
+        Result killed;
     };
 
     juce::Array<juce::File> everythingBelow (const juce::File& folder)
@@ -192,35 +237,26 @@ TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        RunFixture fixture;
-        fixture.enableAllFormatsWithCopies();
-        fixture.options().setProperty (iEmbedSitalaSamples, "0", nullptr);
-        fixture.options().setProperty (iCopySitalaSamples, "1", nullptr);
-        fixture.options().setProperty (iExportTotal, "2", nullptr);
 
-        // Long samples, so that the kit's copies take a while.
-        const auto longHits = fixture.samples.getChildFile ("long/hits");
+        // A kill that lands after the run's closing line, or leaves nothing, tests nothing here;
+        // a busy machine may let the run get that far a few times, hardly every time.
+        std::unique_ptr<KilledRunFixture> killedRun;
+        int attempts = 0;
 
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE (AudioFixtures::writeWav (longHits.getChildFile ("Long " + juce::String (i + 1) + ".wav"), 44100.0,
-                                                  2, 4000000 + 1000 * i));
-
-        fixture.setSlotForAllPads (0, longHits);
-
-        // The kill lands once a few of the kit's files are there, whole copies that no kit names
-        // yet or temporaries, whichever the copies are made as.
-        const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
-        const auto kitUnderWay = [&]
+        while (attempts < 3 && (killedRun == nullptr || ! killedRun->killedMidRun()))
         {
-            return fixture.copiesNamedByNoKit (liveFolders).size() + fixture.temporariesLeft (liveFolders).size() >= 3;
-        };
+            killedRun = std::make_unique<KilledRunFixture>();
+            killedRun->runAndKill();
+            ++attempts;
+        }
 
-        const auto killed = fixture.run ({}, { SIGKILL, "Folder Scan", 0, kitUnderWay });
-
-        // A run that ended before its kill is fine too.
-        EXPECT_TRUE (killed.exitCode == 128 + SIGKILL || killed.exitCode == 0) << killed.exitCode;
-        std::cout << c.name << ": copies the kill left: " << fixture.copiesNamedByNoKit (liveFolders).size()
-                  << ", temporaries: " << fixture.temporariesLeft (liveFolders).size() << "\n";
+        auto& fixture = *killedRun;
+        const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
+        std::cout << c.name << ": " << (fixture.killedMidRun() ? "killed mid-run" : "never killed mid-run") << " in "
+                  << attempts << " attempts; copies the kill left: "
+                  << fixture.copiesNamedByNoKit (liveFolders).size() << ", temporaries: "
+                  << fixture.temporariesLeft (liveFolders).size() << "\n";
+        ASSERT_TRUE (fixture.killedMidRun()) << "exit " << fixture.killed.exitCode << "\n" << fixture.killed.output;
 
         // Samples of a folder of the same name, so that copies go to the same folders, but others.
         fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("short/hits", 4, "Short"));

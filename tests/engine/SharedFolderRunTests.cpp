@@ -1,5 +1,6 @@
 #include "support/AudioFixtures.h"
 #include "support/KitReferences.h"
+#include "support/MeetingRuns.h"
 #include "support/RunFixture.h"
 
 #include "model/SettingsFile.h"
@@ -12,6 +13,7 @@
 
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -116,14 +118,6 @@ namespace
         Result result;
     };
 
-    // $0 the runner, $1 $2 the runs' app data.
-    const char* const twoRunsScript = R"(
-        "$0" --app-data "$1" > /dev/null & first=$!
-        "$0" --app-data "$2" > /dev/null & second=$!
-        wait $first; echo "run 1 exit $?"
-        wait $second; echo "run 2 exit $?"
-    )";
-
     // Two runs of thirty kits, at once, into one folder: every format but Live exports there,
     // and Live into the library of the home both share. Each run has a library of its own whose
     // samples bear the other's names, "Hit 1.wav" and on, with other audio: one run's samples
@@ -166,10 +160,13 @@ namespace
             }
         }
 
+        // Both runs at once, met after the first preset each: both mid-run at one moment, and
+        // each going on from there while the other writes.
         void runBoth()
         {
-            result = runProgram ({ "/bin/sh", "-c", twoRunsScript, BEATLOOM_RUNNER, appData.getFullPathName(),
-                                   secondAppData.getFullPathName() });
+            outcome = MeetingRuns::run ({ juce::StringArray { BEATLOOM_RUNNER, "--app-data", appData.getFullPathName() },
+                                          juce::StringArray { BEATLOOM_RUNNER, "--app-data", secondAppData.getFullPathName() } },
+                                        "Exported: ", " PRESETS CREATED!");
         }
 
         juce::Array<juce::File> roots() const { return { shared, home.getMusic() }; }
@@ -177,7 +174,7 @@ namespace
         juce::File shared { mpcOut.getSiblingFile ("shared") };
         juce::File secondAppData { appData.getSiblingFile ("Second") };
         std::set<juce::String> digests[2]; // of each run's samples
-        Result result;
+        MeetingRuns::Outcome outcome;
     };
 }
 
@@ -236,8 +233,8 @@ TEST (SharedFolderRun, twoRunsFillingOneSmallDiskLeaveNoKitNamingAMissingSample)
     }
 }
 
-// Two runs at once into one folder, their samples sharing names but not audio, make every kit
-// each would make alone: neither loses a kit to a name the other took, and each preset names
+// Two runs at once into one folder, both mid-run at one moment, their samples sharing names
+// but not audio, make every kit each would make alone: neither loses a kit to a name the other took, and each preset names
 // only files that are there and hold its own run's samples.
 TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
 {
@@ -254,8 +251,30 @@ TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.formats);
-        SameNamedSampleRuns fixture (c.allFormats);
-        fixture.runBoth();
+
+        // Runs that never were both mid-run at once test nothing here; a busy machine may keep
+        // them apart a few times, hardly every time.
+        std::unique_ptr<SameNamedSampleRuns> runs;
+        int attempts = 0;
+
+        while (attempts < 3 && (runs == nullptr || ! runs->outcome.met))
+        {
+            runs = std::make_unique<SameNamedSampleRuns> (c.allFormats);
+            runs->runBoth();
+            ++attempts;
+        }
+
+        std::cout << c.formats << ": runs " << (runs->outcome.met ? "met" : "did not meet") << " in " << attempts
+                  << " attempts\n";
+
+        if (! runs->outcome.met)
+        {
+            ADD_FAILURE() << "the runs were never both mid-run at once:\n" << runs->outcome.results[0].output << "\n"
+                          << runs->outcome.results[1].output;
+            continue;
+        }
+
+        const auto& fixture = *runs;
 
         const auto presets = KitReferences::presetsBelow (fixture.roots());
         std::map<juce::File, int> runOf; // each preset a run logged, by the run's index
@@ -263,8 +282,7 @@ TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
         for (const auto& [run, appData] : { std::pair { 0, fixture.appData }, std::pair { 1, fixture.secondAppData } })
         {
             SCOPED_TRACE ("run " + juce::String (run + 1));
-            EXPECT_TRUE (fixture.result.output.contains ("run " + juce::String (run + 1) + " exit 0"))
-                << fixture.result.output;
+            EXPECT_EQ (fixture.outcome.results[(size_t) run].exitCode, 0) << fixture.outcome.results[(size_t) run].output;
 
             const auto log = appData.getChildFile ("log.txt").loadFileAsString();
             const auto record = readLog (log);
