@@ -241,23 +241,20 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
 
 bool SampleCopies::copyExists (const juce::File& destination, const juce::File& content)
 {
-    // Another run may have put a file under the name since it was found free: it is the copy
-    // only when it holds the same.
-    if (isFile (destination))
+    // A copy of this run's waiting there holds the name with a link or an empty placeholder.
+    if (const auto temporary = pendingCopies().claim (destination, this))
     {
-        if (! sameContent (destination, content))
-            return false;
-
-        noteCopy (destination, {});
+        noteCopy (destination, *temporary);
         return true;
     }
 
-    const auto temporary = pendingCopies().claim (destination, this);
+    // Another run may have put a file under the name since it was found free: it is the copy
+    // only when it holds the same.
+    if (! isFile (destination) || ! sameContent (destination, content))
+        return false;
 
-    if (temporary.has_value())
-        noteCopy (destination, *temporary);
-
-    return temporary.has_value();
+    noteCopy (destination, {});
+    return true;
 }
 
 void SampleCopies::noteCopy (const juce::File& destination, const juce::File& temporary)

@@ -1,6 +1,7 @@
 #include "support/AudioFixtures.h"
 #include "support/KitReferences.h"
 #include "support/MeetingRuns.h"
+#include "support/RefusedCalls.h"
 #include "support/RunFixture.h"
 
 #include "model/SettingsFile.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -124,7 +126,8 @@ namespace
     // are an even number of frames long, the other's odd, so a copy's bytes tell whose it is.
     struct SameNamedSampleRuns : RunFixture
     {
-        explicit SameNamedSampleRuns (bool allFormats)
+        // caseTwins: the second run's samples' names differ from the first's in case alone.
+        SameNamedSampleRuns (bool allFormats, bool caseTwins)
         {
             if (allFormats)
             {
@@ -146,7 +149,7 @@ namespace
 
                 for (int i = 0; i < 24; ++i)
                 {
-                    const auto sample = hits.getChildFile ("Hit " + juce::String (i + 1) + ".wav");
+                    const auto sample = hits.getChildFile ((run == 1 && caseTwins ? "hit " : "Hit ") + juce::String (i + 1) + ".wav");
                     AudioFixtures::writeWav (sample, 44100.0, 1, 1000 + 2 * i + run);
                     digests[(size_t) run].insert (juce::MD5 (sample).toHexString());
                 }
@@ -162,11 +165,46 @@ namespace
 
         // Both runs at once, met after the first preset each: both mid-run at one moment, and
         // each going on from there while the other writes.
-        void runBoth()
+        // linksRefused: as on a disk without links (FAT, exFAT).
+        void runBoth (bool linksRefused)
         {
-            outcome = MeetingRuns::run ({ juce::StringArray { BEATLOOM_RUNNER, "--app-data", appData.getFullPathName() },
-                                          juce::StringArray { BEATLOOM_RUNNER, "--app-data", secondAppData.getFullPathName() } },
-                                        "Exported: ", " PRESETS CREATED!");
+            const juce::StringArray start = linksRefused ? juce::StringArray { BEATLOOM_REFUSED_CALLS_EXEC, "links", BEATLOOM_RUNNER }
+                                                         : juce::StringArray { BEATLOOM_RUNNER };
+            std::array<juce::StringArray, 2> args { start, start };
+            args[0].addArray ({ "--app-data", appData.getFullPathName() });
+            args[1].addArray ({ "--app-data", secondAppData.getFullPathName() });
+            outcome = MeetingRuns::run (args, "Exported: ", " PRESETS CREATED!");
+        }
+
+        // Files in one folder whose names differ in case alone, which a disk that ignores case
+        // takes for one; and the empty files a name was held by.
+        juce::StringArray caseTwinsAndPlaceholders() const
+        {
+            juce::StringArray found;
+
+            for (const auto& root : roots())
+            {
+                std::map<juce::String, juce::StringArray> byFolder;
+
+                for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
+                {
+                    if (file.getFileName().startsWithChar ('.'))
+                        continue;
+
+                    if (file.getSize() == 0)
+                        found.add (file.getFullPathName() + " is empty");
+
+                    auto& names = byFolder[file.getParentDirectory().getFullPathName()];
+
+                    for (const auto& name : names)
+                        if (name.equalsIgnoreCase (file.getFileName()))
+                            found.add (file.getFullPathName() + " beside " + name);
+
+                    names.add (file.getFileName());
+                }
+            }
+
+            return found;
         }
 
         juce::Array<juce::File> roots() const { return { shared, home.getMusic() }; }
@@ -234,8 +272,9 @@ TEST (SharedFolderRun, twoRunsFillingOneSmallDiskLeaveNoKitNamingAMissingSample)
 }
 
 // Two runs at once into one folder, both mid-run at one moment, their samples sharing names
-// but not audio, make every kit each would make alone: neither loses a kit to a name the other took, and each preset names
-// only files that are there and hold its own run's samples.
+// but not audio, or only in case, make every kit each would make alone, also on a disk without
+// links: neither loses a kit to a name the other took, each preset names only files that are
+// there and hold its own run's samples, and no two names in a folder differ in case alone.
 TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
 {
     struct Case
@@ -243,14 +282,27 @@ TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
         const char* formats;
         bool allFormats;
         std::vector<juce::String> extensions;
+        bool caseTwins, linksRefused;
     };
 
-    const Case cases[] = { { "MPC only", false, { "xpm" } },
-                           { "all five formats", true, { "xpm", "adg", "speedkit", "taldrum", "sitala" } } };
+    const std::vector<juce::String> five { "xpm", "adg", "speedkit", "taldrum", "sitala" };
+    const Case cases[] = { { "MPC only", false, { "xpm" }, false, false },
+                           { "all five formats", true, five, false, false },
+                           { "MPC only, names differing in case", false, { "xpm" }, true, false },
+                           { "all five formats, names differing in case", true, five, true, false },
+                           { "MPC only, links refused", false, { "xpm" }, false, true },
+                           { "all five formats, links refused, names differing in case", true, five, true, true } };
+    const auto linksRefusable = RefusedCalls::available (RefusedCalls::Refused::links);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.formats);
+
+        if (c.linksRefused && ! linksRefusable)
+        {
+            std::cout << "links cannot be refused here: \"" << c.formats << "\" skipped\n";
+            continue;
+        }
 
         // Runs that never were both mid-run at once test nothing here; a busy machine may keep
         // them apart a few times, hardly every time.
@@ -259,8 +311,8 @@ TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
 
         while (attempts < 3 && (runs == nullptr || ! runs->outcome.met))
         {
-            runs = std::make_unique<SameNamedSampleRuns> (c.allFormats);
-            runs->runBoth();
+            runs = std::make_unique<SameNamedSampleRuns> (c.allFormats, c.caseTwins);
+            runs->runBoth (c.linksRefused);
             ++attempts;
         }
 
@@ -351,6 +403,7 @@ TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
             << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
         EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
             << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n");
+        EXPECT_TRUE (fixture.caseTwinsAndPlaceholders().isEmpty()) << fixture.caseTwinsAndPlaceholders().joinIntoString ("\n");
     }
 }
 
