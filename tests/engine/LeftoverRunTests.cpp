@@ -1,9 +1,11 @@
 #include "support/AudioFixtures.h"
 #include "support/KitReferences.h"
+#include "support/RefusedCalls.h"
 #include "support/RunFixture.h"
 
 #include "engine/ScanThread.h"
 #include "model/FileSearch.h"
+#include "model/SettingsFile.h"
 #include "model/TemporaryFiles.h"
 #include "model/staticIDs.h"
 #include "support/EndedProcess.h"
@@ -82,7 +84,21 @@ namespace
             setSlotForAllPads (0, longHits);
         }
 
-        void runAndKill()
+        // linksRefused: as on a disk without links (FAT, exFAT), where names are held by placeholders.
+        Result runWith (bool linksRefused, const Signal& signal = {})
+        {
+            SettingsFile::save (settings, appData.getChildFile ("Settings.xml"));
+            const juce::StringArray args { BEATLOOM_RUNNER, "--app-data", appData.getFullPathName() };
+
+            if (! linksRefused)
+                return runProgram (args, signal);
+
+            juce::StringArray refused { BEATLOOM_REFUSED_CALLS_EXEC, "links" };
+            refused.addArray (args);
+            return runProgram (refused, signal);
+        }
+
+        void runAndKill (bool linksRefused)
         {
             const juce::Array<juce::File> liveFolders { home.getMusic() };
             const auto kitUnderWay = [this, liveFolders]
@@ -90,15 +106,30 @@ namespace
                 return copiesNamedByNoKit (liveFolders).size() + temporariesLeft (liveFolders).size() >= 3;
             };
 
-            killed = run ({}, { SIGKILL, "Folder Scan", 0, kitUnderWay });
+            killed = runWith (linksRefused, { SIGKILL, "Folder Scan", 0, kitUnderWay });
         }
 
-        // The kill ended the run before its closing line, and the run left files behind.
-        bool killedMidRun() const
+        // Empty files under the names of kits' files: placeholders a kill left.
+        juce::StringArray emptyFiles() const
+        {
+            juce::StringArray found;
+
+            for (const auto& root : { mpcOut.getParentDirectory(), home.getMusic() })
+                for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
+                    if (! file.getFileName().startsWithChar ('.') && file.getSize() == 0)
+                        found.add (file.getFullPathName());
+
+            return found;
+        }
+
+        // The kill ended the run before its closing line, and the run left files behind: with
+        // links refused, a placeholder among them.
+        bool killedMidRun (bool linksRefused) const
         {
             const juce::Array<juce::File> liveFolders { home.getMusic() };
             return killed.signal == SIGKILL && ! killed.output.contains (" PRESETS CREATED!")
-                && copiesNamedByNoKit (liveFolders).size() + temporariesLeft (liveFolders).size() > 0;
+                && copiesNamedByNoKit (liveFolders).size() + temporariesLeft (liveFolders).size() > 0
+                && (! linksRefused || ! emptyFiles().isEmpty());
         }
 
         Result killed;
@@ -221,10 +252,12 @@ TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
     {
         const char* name;
         std::function<void (RunFixture&)> laterSettings;
+        bool linksRefused = false;
     };
 
+    const auto sameSettings = [] (RunFixture&) {};
     const Case cases[] = {
-        { "the same settings", [] (RunFixture&) {} },
+        { "the same settings", sameSettings },
         { "copies off", [] (RunFixture& f)
           {
               for (const auto& option : { iCopyLiveSamples, iCopySpeedrumSamples, iCopyTalDrumSamples, iCopySitalaSamples,
@@ -232,40 +265,49 @@ TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
                   f.options().setProperty (option, "0", nullptr);
           } },
         { "another collection", [] (RunFixture& f) { f.options().setProperty (iCollectionName, "Other", nullptr); } },
+        { "links refused, the same settings", sameSettings, true },
     };
+    const auto linksRefusable = RefusedCalls::available (RefusedCalls::Refused::links);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+
+        if (c.linksRefused && ! linksRefusable)
+        {
+            std::cout << "links cannot be refused here: \"" << c.name << "\" skipped\n";
+            continue;
+        }
 
         // A kill that lands after the run's closing line, or leaves nothing, tests nothing here;
         // a busy machine may let the run get that far a few times, hardly every time.
         std::unique_ptr<KilledRunFixture> killedRun;
         int attempts = 0;
 
-        while (attempts < 3 && (killedRun == nullptr || ! killedRun->killedMidRun()))
+        while (attempts < 3 && (killedRun == nullptr || ! killedRun->killedMidRun (c.linksRefused)))
         {
             killedRun = std::make_unique<KilledRunFixture>();
-            killedRun->runAndKill();
+            killedRun->runAndKill (c.linksRefused);
             ++attempts;
         }
 
         auto& fixture = *killedRun;
         const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
-        std::cout << c.name << ": " << (fixture.killedMidRun() ? "killed mid-run" : "never killed mid-run") << " in "
+        std::cout << c.name << ": " << (fixture.killedMidRun (c.linksRefused) ? "killed mid-run" : "never killed mid-run") << " in "
                   << attempts << " attempts; copies the kill left: "
                   << fixture.copiesNamedByNoKit (liveFolders).size() << ", temporaries: "
-                  << fixture.temporariesLeft (liveFolders).size() << "\n";
-        ASSERT_TRUE (fixture.killedMidRun()) << "exit " << fixture.killed.exitCode << "\n" << fixture.killed.output;
+                  << fixture.temporariesLeft (liveFolders).size() << ", placeholders: " << fixture.emptyFiles().size() << "\n";
+        ASSERT_TRUE (fixture.killedMidRun (c.linksRefused)) << "exit " << fixture.killed.exitCode << "\n" << fixture.killed.output;
 
         // Samples of a folder of the same name, so that copies go to the same folders, but others.
         fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("short/hits", 4, "Short"));
         fixture.options().setProperty (iExportTotal, "1", nullptr);
         c.laterSettings (fixture);
 
-        const auto result = fixture.run();
+        const auto result = fixture.runWith (c.linksRefused);
         ASSERT_EQ (result.exitCode, 0) << result.output;
         EXPECT_TRUE (result.output.contains ("\n1 PRESETS CREATED!")) << result.output.getLastCharacters (300);
+        EXPECT_TRUE (fixture.emptyFiles().isEmpty()) << fixture.emptyFiles().joinIntoString ("\n");
 
         const juce::Array<juce::File> roots { fixture.mpcOut.getParentDirectory(), fixture.home.getMusic() };
         EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
