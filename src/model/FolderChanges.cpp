@@ -8,10 +8,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-FolderChanges::FolderChanges()
-    : fd (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
-{
-}
+FolderChanges::FolderChanges() = default;
 
 FolderChanges::~FolderChanges()
 {
@@ -21,6 +18,14 @@ FolderChanges::~FolderChanges()
 
 bool FolderChanges::watch (const juce::File& folder)
 {
+    // Made at the first watch: a writer that copies nothing, or copies under its run's names,
+    // holds no descriptor.
+    if (fd < 0 && ! triedToOpen)
+    {
+        triedToOpen = true;
+        fd = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    }
+
     if (fd < 0)
         return false;
 

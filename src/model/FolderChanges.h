@@ -35,6 +35,7 @@ private:
     void dropAll (std::vector<juce::String>& lost);
 
     int fd = -1;
+    bool triedToOpen = false;
     std::map<int, std::vector<juce::String>> folders; // by watch, the folders given for it
 
     JUCE_DECLARE_NON_COPYABLE (FolderChanges)
