@@ -470,6 +470,7 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
 
         for (int tries = 0; conversion.failure.isNotEmpty() && tries < 3 && madeAgain (destinationFolder); ++tries)
             conversion = WavConversion::convert (sample, converted);
+
         placed.frames = conversion.frames;
 
         if (conversion.failure.isNotEmpty())
