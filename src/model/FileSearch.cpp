@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <cstdlib>
 
 #include <cctype>
 #include <cstring>
@@ -25,19 +24,6 @@ namespace
     bool isSelfOrParent (const char* name)
     {
         return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-    }
-
-    juce::String realPathOf (const juce::String& path)
-    {
-        juce::String result;
-
-        if (auto* resolved = ::realpath (path.toRawUTF8(), nullptr))
-        {
-            result = textOf (resolved);
-            ::free (resolved);
-        }
-
-        return result;
     }
 
     juce::String joinPath (const juce::String& folder, const juce::String& name)
@@ -128,7 +114,7 @@ namespace
             // A folder whose own path the framework cannot hold as text (one of a Latin-1 name,
             // kept as it is in the settings) names none of its files either.
             rootIsText = PathSafety::isHeldAsText (folderPath.toRawUTF8());
-            rootRealPath = realPathOf (folderPath);
+            rootRealPath = PathSafety::realPathOf (folderPath);
 
             if (rootRealPath.isNotEmpty() && ! isSystemView (rootRealPath))
                 walk (folderPath, rootRealPath);
@@ -176,7 +162,7 @@ namespace
                     kind = kindOf (target.st_mode);
 
                     // A link may lead anywhere: only its own tree belongs to the folder.
-                    entryRealPath = realPathOf (path);
+                    entryRealPath = PathSafety::realPathOf (path);
 
                     if (! isWithin (entryRealPath, rootRealPath))
                         continue;

@@ -159,13 +159,6 @@ namespace
 
         return false;
     }
-
-    // What a placeholder is until a finished file is renamed over it: an empty regular file.
-    bool isEmptyFile (const juce::File& file)
-    {
-        struct stat info {};
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && info.st_size == 0;
-    }
 }
 
 LeftoverNotes::LeftoverNotes (const juce::File& appDataFolder)
@@ -195,7 +188,7 @@ LeftoverNotes::~LeftoverNotes()
 bool LeftoverNotes::ownFileLeft() const
 {
     for (const auto& path : notedPlaceholders)
-        if (isEmptyFile (juce::File (path)))
+        if (TemporaryFiles::isPlaceholder (juce::File (path)))
             return true;
 
     const auto namePrefix = namePrefixOf (Owner { TemporaryFiles::machineId(), (juce::int64) ::getpid() });
@@ -282,7 +275,7 @@ int LeftoverNotes::sweepEnded() const
 
         for (const auto& path : named.placeholders)
         {
-            if (! isEmptyFile (juce::File (path)))
+            if (! TemporaryFiles::isPlaceholder (juce::File (path)))
                 continue;
 
             if (::unlink (path.toRawUTF8()) == 0)

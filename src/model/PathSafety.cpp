@@ -2,6 +2,7 @@
 
 #include <unicode/unistr.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -142,4 +143,18 @@ bool PathSafety::isHeldAsText (const char* bytes)
             return false;
 
     return true;
+}
+
+juce::String PathSafety::realPathOf (const juce::String& path)
+{
+    juce::String result;
+
+    // Made with its length, the text holds the bytes as they are.
+    if (auto* resolved = ::realpath (path.toRawUTF8(), nullptr))
+    {
+        result = juce::String::fromUTF8 (resolved, (int) std::strlen (resolved));
+        ::free (resolved);
+    }
+
+    return result;
 }

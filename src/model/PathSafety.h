@@ -39,4 +39,8 @@ public:
     // "\xc0\x80" as the end of the text, and step over a lead byte's continuation bytes without
     // looking, past the end of a text that lacks them (a Latin-1 name).
     static bool isHeldAsText (const char* bytes);
+
+    // The path as the system resolves it, links and ".." followed; empty when it cannot be had
+    // (a part of it missing, say).
+    static juce::String realPathOf (const juce::String& path);
 };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +194,23 @@ void TemporaryFiles::release (const juce::File& name, const juce::File& temporar
 {
     if (isReservationOf (name, temporary))
         ::unlink (name.getFullPathName().toRawUTF8());
+}
+
+TemporaryFiles::Reservation TemporaryFiles::placehold (const juce::File& name)
+{
+    const auto fd = ::open (name.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+
+    if (fd < 0)
+        return errno == EEXIST ? Reservation::taken : Reservation::unsupported;
+
+    ::close (fd);
+    return Reservation::reserved;
+}
+
+bool TemporaryFiles::isPlaceholder (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && info.st_size == 0;
 }
 
 juce::String TemporaryFiles::machineId()

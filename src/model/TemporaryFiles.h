@@ -56,5 +56,15 @@ public:
     // Removes the reservation, if the name is still the one for that temporary.
     static void release (const juce::File& name, const juce::File& temporary);
 
+    // Where the file system has no links (FAT, exFAT), a name is held by an empty file of its
+    // own instead, made only where nothing is, until a finished file is renamed over it. A
+    // placeholder that could not be made leaves errno saying why. Its maker notes it first
+    // (LeftoverNotes), as only the note tells it from an empty file of anyone else's.
+    static Reservation placehold (const juce::File& name);
+
+    // Whether the file is what a placeholder is until a file is renamed over it: an empty
+    // regular file.
+    static bool isPlaceholder (const juce::File& file);
+
     TemporaryFiles() = delete;
 };

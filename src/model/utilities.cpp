@@ -555,12 +555,12 @@ utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& 
     if (notePlaceholder != nullptr)
         notePlaceholder (to);
 
-    const auto placeholder = ::open (destination, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-
-    if (placeholder < 0)
-        return errno == EEXIST ? Move::taken : Move::failed;
-
-    ::close (placeholder);
+    switch (TemporaryFiles::placehold (to))
+    {
+        case TemporaryFiles::Reservation::reserved:    break;
+        case TemporaryFiles::Reservation::taken:       return Move::taken;
+        case TemporaryFiles::Reservation::unsupported: return Move::failed;
+    }
 
     if (::rename (source, destination) == 0)
         return Move::moved;

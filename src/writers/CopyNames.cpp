@@ -5,20 +5,8 @@
 #include "model/PathSafety.h"
 #include "model/TemporaryFiles.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-    bool isEmptyFile (const juce::File& file)
-    {
-        struct stat info {};
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && info.st_size == 0;
-    }
-}
 
 CopyNames::CopyNames (std::shared_ptr<LeftoverNotes> leftoverNotes)
     : notes (std::move (leftoverNotes))
@@ -202,15 +190,14 @@ CopyNames::Hold CopyNames::holdWithPlaceholder (const juce::File& name)
     if (notes != nullptr)
         notes->notePlaceholder (name);
 
-    const auto fd = ::open (name.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-
-    if (fd >= 0)
+    switch (TemporaryFiles::placehold (name))
     {
-        ::close (fd);
-        return Hold::placeholder;
+        case TemporaryFiles::Reservation::reserved:    return Hold::placeholder;
+        case TemporaryFiles::Reservation::taken:       return Hold::taken;
+        case TemporaryFiles::Reservation::unsupported: break;
     }
 
-    return errno == EEXIST ? Hold::taken : Hold::none;
+    return Hold::none;
 }
 
 bool CopyNames::hasTwin (const juce::File& name)
@@ -239,7 +226,7 @@ bool CopyNames::isHeld (const juce::File& name, const juce::File& temporary, Hol
     switch (held)
     {
         case Hold::link:        return TemporaryFiles::isReservationOf (name, temporary);
-        case Hold::placeholder: return isEmptyFile (name);
+        case Hold::placeholder: return TemporaryFiles::isPlaceholder (name);
         case Hold::taken:
         case Hold::none:        break;
     }
@@ -251,7 +238,7 @@ void CopyNames::release (const juce::File& name, const juce::File& temporary, Ho
 {
     if (held == Hold::link)
         TemporaryFiles::release (name, temporary);
-    else if (held == Hold::placeholder && isEmptyFile (name))
+    else if (held == Hold::placeholder && TemporaryFiles::isPlaceholder (name))
         ::unlink (name.getFullPathName().toRawUTF8());
 }
 

@@ -15,8 +15,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -36,19 +34,6 @@ namespace
             return juce::Time (2107, 11, 31, 23, 59, 58, 0, true);
 
         return time;
-    }
-
-    juce::String realPathOf (const juce::File& file)
-    {
-        juce::String result;
-
-        if (auto* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
-        {
-            result = juce::String::fromUTF8 (resolved, (int) std::strlen (resolved));
-            ::free (resolved);
-        }
-
-        return result;
     }
 
     juce::String joinPath (const juce::String& folder, const juce::String& path)
@@ -85,7 +70,7 @@ namespace
         real.existing = folder;
         juce::StringArray toMake;
 
-        while ((real.path = realPathOf (real.existing)).isEmpty())
+        while ((real.path = PathSafety::realPathOf (real.existing.getFullPathName())).isEmpty())
         {
             if (! isAbsent (real.existing) || real.existing.getParentDirectory() == real.existing)
                 return {};
@@ -110,7 +95,7 @@ namespace
             return sample.getFullPathName();
 
         const auto folder = realFolderOf (kitFolder);
-        const auto sampleFolder = realPathOf (sample.getParentDirectory());
+        const auto sampleFolder = PathSafety::realPathOf (sample.getParentDirectory().getFullPathName());
 
         if (folder.path.isEmpty() || sampleFolder.isEmpty())
             return sample.getFullPathName();

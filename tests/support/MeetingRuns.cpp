@@ -1,18 +1,13 @@
 #include "support/MeetingRuns.h"
 
-#include "support/ArgumentVector.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -29,29 +24,8 @@ namespace
 
     bool start (Child& child, const juce::StringArray& args)
     {
-        int pipeEnds[2];
-
-        if (::pipe (pipeEnds) != 0)
-            return false;
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
-
-        ArgumentVector argv (args);
-        const auto spawned = ::posix_spawn (&child.pid, argv.program(), &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-        ::close (pipeEnds[1]);
-
-        if (! spawned)
-        {
-            ::close (pipeEnds[0]);
-            return false;
-        }
-
-        child.output = pipeEnds[0];
-        return true;
+        child.pid = RunFixture::start (args, child.output);
+        return child.pid != 0;
     }
 
     // What the child has written so far, without waiting for more.

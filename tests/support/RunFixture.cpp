@@ -229,14 +229,12 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args)
     return runProgram (args, Signal());
 }
 
-RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const Signal& signal)
+pid_t RunFixture::start (const juce::StringArray& args, int& output)
 {
-    Result result;
-
     int pipeEnds[2];
 
     if (::pipe (pipeEnds) != 0)
-        return result;
+        return 0;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -253,12 +251,25 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
     if (! spawned)
     {
         ::close (pipeEnds[0]);
-        return result;
+        return 0;
     }
+
+    output = pipeEnds[0];
+    return pid;
+}
+
+RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const Signal& signal)
+{
+    Result result;
+    int output = -1;
+    const auto pid = start (args, output);
+
+    if (pid == 0)
+        return result;
 
     // A run that never ends would block the whole suite; the limit turns a hang into a failure.
     const auto deadline = juce::Time::getMillisecondCounter() + 120000;
-    juce::MemoryOutputStream output;
+    juce::MemoryOutputStream text;
     char buffer[4096];
     auto signalPending = signal.number != 0;
     std::optional<juce::uint32> signalAt;
@@ -267,7 +278,7 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
     {
         const auto now = juce::Time::getMillisecondCounter();
 
-        if (signalPending && ! signalAt.has_value() && output.toString().contains (signal.afterOutput)
+        if (signalPending && ! signalAt.has_value() && text.toString().contains (signal.afterOutput)
             && (signal.condition == nullptr || signal.condition()))
             signalAt = now + (juce::uint32) signal.delayMilliseconds;
 
@@ -277,7 +288,7 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
             signalPending = false;
         }
 
-        pollfd readable { pipeEnds[0], POLLIN, 0 };
+        pollfd readable { output, POLLIN, 0 };
         const auto remaining = (int) (deadline - now);
         const auto asking = signalPending && ! signalAt.has_value() && signal.condition != nullptr;
         const auto untilSignal = signalPending && signalAt.has_value() ? juce::jmax (0, (int) (*signalAt - now))
@@ -290,19 +301,19 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
         if (polled == 0)
         {
             ::kill (pid, SIGKILL);
-            ADD_FAILURE() << "beatloom-run did not finish; output so far:\n" << output.toString();
+            ADD_FAILURE() << "beatloom-run did not finish; output so far:\n" << text.toString();
             break;
         }
 
-        const auto n = ::read (pipeEnds[0], buffer, sizeof (buffer));
+        const auto n = ::read (output, buffer, sizeof (buffer));
 
         if (n <= 0)
             break;
 
-        output.write (buffer, (size_t) n);
+        text.write (buffer, (size_t) n);
     }
 
-    ::close (pipeEnds[0]);
+    ::close (output);
 
     int status = 0;
     ::waitpid (pid, &status, 0);
@@ -310,7 +321,7 @@ RunFixture::Result RunFixture::runProgram (const juce::StringArray& args, const 
     // A crash must never pass for success: a signal gives 128 + its number, as shells say.
     result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     result.signal = WIFSIGNALED (status) ? WTERMSIG (status) : 0;
-    result.output = output.toString();
+    result.output = text.toString();
     return result;
 }
 

@@ -41,6 +41,10 @@ public:
     static Result runProgram (const juce::StringArray& args);
     static Result runProgram (const juce::StringArray& args, const Signal& signal);
 
+    // Starts a program (no shell) with its standard output on a pipe: its process, or 0 when it
+    // could not be started, and the pipe's read end in output.
+    static pid_t start (const juce::StringArray& args, int& output);
+
     juce::String log() const { return appData.getChildFile ("log.txt").loadFileAsString(); }
 
     juce::ValueTree options() { return settings.getChildWithName ("PRESET").getChildWithName ("OPTIONS"); }
