@@ -15,7 +15,6 @@ RunHelpers::RunHelpers (StopCheck stopCheck, BeforeWork hook, std::shared_ptr<Le
     : stop (std::move (stopCheck)),
       beforeWork (std::move (hook)),
       leftoverNotes (std::move (notes)),
-      copyNames (leftoverNotes),
       measurements (hookFor (beforeWork, Work::measuring)),
       checksums (stop, hookFor (beforeWork, Work::checksums)),
       deflater (BackgroundDeflater::defaultThreads(), stop, hookFor (beforeWork, Work::compression))

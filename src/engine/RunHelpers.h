@@ -51,7 +51,7 @@ public:
     MadeFolders madeFolders;
 
     // Held by the writers too, as a writer given up after its run deletes what waits for it.
-    const std::shared_ptr<PendingCopies> pendingCopies = std::make_shared<PendingCopies> (leftoverNotes);
+    const std::shared_ptr<PendingCopies> pendingCopies = std::make_shared<PendingCopies>();
 
     // Declared in the order their threads may end: compression first, the kits' syncs last.
     SerialTasks kitSyncs;

@@ -181,10 +181,12 @@ namespace
                 }
                 else if (kind == DT_REG && index >= 0 && ! FileSearch::isMetadataFile (name))
                 {
-                    if (rootIsText)
-                        callback (path, index);
-                    else
+                    // A run's placeholder holds a sample's name for a copy on its way, as a
+                    // link does.
+                    if (! rootIsText)
                         countUnreadable();
+                    else if (! TemporaryFiles::isPlaceholder (juce::File (path)))
+                        callback (path, index);
                 }
             }
         }

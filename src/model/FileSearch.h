@@ -25,8 +25,8 @@ public:
     // follows links that stay inside the folder's own tree and searches each folder once, so
     // link cycles end; a link leading out of the tree is passed over, and /proc, /sys and /dev
     // are never entered. A missing folder gives nothing. Metadata files (isMetadataFile) are
-    // never listed, nor a link to one of this program's temporaries (TemporaryFiles): a run's
-    // sample copy waiting under a sample's name.
+    // never listed, nor a link to one of this program's temporaries (TemporaryFiles) or a
+    // placeholder naming one: a run's file waiting for a sample's name, whoever's run it is.
     static juce::Array<juce::File> findFiles (const juce::File& folder,
                                               const juce::StringArray& extensions,
                                               bool recursive);

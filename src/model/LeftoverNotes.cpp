@@ -19,10 +19,6 @@ namespace
 {
     const juce::String extension (".txt");
 
-    // Before the escaped path of a placeholder: a line that is no plain absolute path, which
-    // readers that know folders alone pass over.
-    const juce::String placeholderMark ("placeholder ");
-
     // As TemporaryFiles takes another machine's temporary for abandoned.
     constexpr juce::int64 abandonedAfterSeconds = 24 * 60 * 60;
 
@@ -135,8 +131,9 @@ namespace
         return ".beatloom-" + owner.machine + "-" + juce::String (owner.process) + "-";
     }
 
-    // A temporary of the owner's, or a reservation beside it for one: what a sweep removes once
-    // the owner has ended. A folder of such a name, or a link to one elsewhere, is neither.
+    // A temporary of the owner's, or a link or placeholder beside it holding a name for one:
+    // what a sweep removes once the owner has ended. A folder of such a name, or a link to one
+    // elsewhere, is neither.
     bool isFileOf (const juce::File& entry, const juce::String& namePrefix)
     {
         struct stat info {};
@@ -144,10 +141,8 @@ namespace
         if (::lstat (entry.getFullPathName().toRawUTF8(), &info) != 0)
             return false;
 
-        const auto name = S_ISREG (info.st_mode) ? entry.getFileName()
-                        : S_ISLNK (info.st_mode) && TemporaryFiles::isReservation (entry) ? entry.getNativeLinkedTarget()
-                                                                                           : juce::String();
-
+        const auto ownName = S_ISREG (info.st_mode) && TemporaryFiles::isOwnName (entry.getFileName());
+        const auto name = ownName ? entry.getFileName() : TemporaryFiles::holderOf (entry);
         return name.startsWith (namePrefix) && TemporaryFiles::isOwnName (name);
     }
 
@@ -187,10 +182,6 @@ LeftoverNotes::~LeftoverNotes()
 
 bool LeftoverNotes::ownFileLeft() const
 {
-    for (const auto& path : notedPlaceholders)
-        if (TemporaryFiles::isPlaceholder (juce::File (path)))
-            return true;
-
     const auto namePrefix = namePrefixOf (Owner { TemporaryFiles::machineId(), (juce::int64) ::getpid() });
 
     for (const auto& path : noted)
@@ -202,27 +193,17 @@ bool LeftoverNotes::ownFileLeft() const
 
 void LeftoverNotes::note (const juce::File& folder)
 {
-    if (folder != juce::File())
-        noteLine (folder.getFullPathName(), escaped (folder.getFullPathName()) + "\n", noted);
-}
-
-void LeftoverNotes::notePlaceholder (const juce::File& file)
-{
-    if (file != juce::File())
-        noteLine (file.getFullPathName(), placeholderMark + escaped (file.getFullPathName()) + "\n", notedPlaceholders);
-}
-
-void LeftoverNotes::noteLine (const juce::String& path, const juce::String& line, std::set<juce::String>& into)
-{
-    if (own == juce::File())
+    if (folder == juce::File() || own == juce::File())
         return;
+
+    const auto path = folder.getFullPathName();
 
     // Held while writing: another thread about to write its first temporary in the same
     // folder must not go ahead before the folder is on the disk.
     const std::lock_guard<std::mutex> guard (lock);
 
-    if (into.count (path) == 0 && append (line))
-        into.insert (path);
+    if (noted.count (path) == 0 && append (escaped (path) + "\n"))
+        noted.insert (path);
 }
 
 bool LeftoverNotes::append (const juce::String& line) const
@@ -270,21 +251,10 @@ int LeftoverNotes::sweepEnded() const
             continue;
 
         // Only a regular file is read: a link or a device of a note's name is no note.
-        const auto named = S_ISREG (info.st_mode) ? namedBy (note) : Noted();
+        const auto folders = S_ISREG (info.st_mode) ? namedBy (note) : juce::StringArray();
         auto ownerLeft = false;
 
-        for (const auto& path : named.placeholders)
-        {
-            if (! TemporaryFiles::isPlaceholder (juce::File (path)))
-                continue;
-
-            if (::unlink (path.toRawUTF8()) == 0)
-                ++removed;
-            else
-                ownerLeft = true;
-        }
-
-        for (const auto& path : named.folders)
+        for (const auto& path : folders)
         {
             const juce::File folder (path);
             removed += TemporaryFiles::removeLeftovers (folder);
@@ -299,9 +269,9 @@ int LeftoverNotes::sweepEnded() const
     return removed;
 }
 
-LeftoverNotes::Noted LeftoverNotes::namedBy (const juce::File& note)
+juce::StringArray LeftoverNotes::namedBy (const juce::File& note)
 {
-    Noted named;
+    juce::StringArray named;
     const auto data = RegularFile::read (note, maxNoteBytes);
 
     if (! data.has_value())
@@ -309,8 +279,7 @@ LeftoverNotes::Noted LeftoverNotes::namedBy (const juce::File& note)
 
     const auto* bytes = static_cast<const char*> (data->getData());
     const auto size = data->getSize();
-    const auto markLength = (size_t) placeholderMark.length();
-    std::set<juce::String> seen, seenPlaceholders;
+    std::set<juce::String> seen;
 
     // A last line without its line end was cut short, and is passed over.
     for (size_t start = 0, end = 0; end < size; ++end)
@@ -318,18 +287,8 @@ LeftoverNotes::Noted LeftoverNotes::namedBy (const juce::File& note)
         if (bytes[end] != '\n')
             continue;
 
-        const auto length = end - start;
-
-        if (length > markLength && std::string_view (bytes + start, markLength) == placeholderMark.toRawUTF8())
-        {
-            if (const auto file = pathOnLine (bytes + start + markLength, length - markLength);
-                file.has_value() && *file != "/" && seenPlaceholders.insert (*file).second)
-                named.placeholders.add (*file);
-        }
-        else if (const auto folder = pathOnLine (bytes + start, length); folder.has_value() && seen.insert (*folder).second)
-        {
-            named.folders.add (*folder);
-        }
+        if (const auto folder = pathOnLine (bytes + start, end - start); folder.has_value() && seen.insert (*folder).second)
+            named.add (*folder);
 
         start = end + 1;
     }

@@ -7,12 +7,13 @@
 
 // Where a process leaves temporary files (see TemporaryFiles) that a kill would leave behind:
 // before its first one in a folder it notes the folder in a file of its own in the
-// application-data folder, "Runs/<machine>-<process>-<random>.txt", and before each empty
-// placeholder it holds a name with, the placeholder. A later run sweeps what the notes of this
+// application-data folder, "Runs/<machine>-<process>-<random>.txt". The links and placeholders
+// that hold names for its temporaries (HeldName) name them, and so their owner: they are swept
+// with the temporaries, and need no line of their own. A later run sweeps what the notes of this
 // machine's ended processes name, whatever it writes itself, and drops those notes; until then
 // a note is its process's alone. A process that ends with nothing of its own left in what it
-// noted drops its note itself. One object serves all the runs of a process; note() and
-// notePlaceholder() may be called from any thread.
+// noted drops its note itself. One object serves all the runs of a process; note() may be called
+// from any thread.
 class LeftoverNotes
 {
 public:
@@ -27,13 +28,8 @@ public:
     // finds it noted. One that could not be noted is tried again at the next call.
     void note (const juce::File& folder);
 
-    // Notes an empty file about to be made to hold the name until a finished file is renamed
-    // over it, the same way: called before the placeholder is made.
-    void notePlaceholder (const juce::File& file);
-
-    // Removes the leftovers in the folders that notes of this machine's ended processes name and
-    // the placeholders they name that are still empty, then drops each of those notes that
-    // nothing the sweep removes is left of. Another machine's process cannot be asked after,
+    // Removes the leftovers in the folders that notes of this machine's ended processes name,
+    // then drops each of those notes that nothing the sweep removes is left of. Another machine's process cannot be asked after,
     // and its folders may be out of reach from here: its note is not read, and is dropped once
     // it has been untouched for as long as its temporaries are taken for abandoned after. The
     // application-data folder's own saves (settings, templates) are swept too. Returns how
@@ -47,22 +43,17 @@ public:
     static constexpr juce::int64 maxNoteBytes = (juce::int64) 4 << 20;
 
 private:
-    struct Noted
-    {
-        juce::StringArray folders, placeholders;
-    };
-
-    // What the note names; those of its lines that name no plain absolute path in a form
-    // note() or notePlaceholder() writes are passed over.
-    static Noted namedBy (const juce::File& note);
+    // The folders the note names; those of its lines that name no plain absolute path in the
+    // form note() writes are passed over, as are the placeholder lines of earlier versions: only
+    // what a placeholder holds tells whose it is.
+    static juce::StringArray namedBy (const juce::File& note);
 
     bool append (const juce::String& line) const;
-    void noteLine (const juce::String& path, const juce::String& line, std::set<juce::String>& into);
     bool ownFileLeft() const;
 
     const juce::File appData, notesFolder, own;
     std::mutex lock;
-    std::set<juce::String> noted, notedPlaceholders;
+    std::set<juce::String> noted;
 
     JUCE_DECLARE_NON_COPYABLE (LeftoverNotes)
 };

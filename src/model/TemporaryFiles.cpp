@@ -98,6 +98,50 @@ namespace
         return juce::String::fromUTF8 (target, (int) length);
     }
 
+    // A placeholder holds a temporary's name of the current form, and nothing else: its size
+    // alone passes over every other file without reading it.
+    constexpr juce::int64 shortestMark = 10 + 8 + 1 + 1 + 1 + 16 + 4;
+    constexpr juce::int64 longestMark = shortestMark + 9;
+
+    bool mayBeMark (const struct stat& info)
+    {
+        return S_ISREG (info.st_mode) && TemporaryFiles::mayBePlaceholder ((juce::int64) info.st_size);
+    }
+
+    // The temporary's name a placeholder holds; empty for any other file.
+    juce::String markOf (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! mayBeMark (info))
+            return {};
+
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+
+        if (fd < 0)
+            return {};
+
+        char mark[longestMark + 1] {};
+        const auto length = ::fstat (fd, &info) == 0 && mayBeMark (info) ? ::read (fd, mark, sizeof (mark)) : -1;
+        ::close (fd);
+
+        if (length < shortestMark || length > longestMark || ! juce::CharPointer_UTF8::isValidString (mark, (int) length))
+            return {};
+
+        const auto name = juce::String::fromUTF8 (mark, (int) length);
+        const auto owner = ownerOf (name);
+        return owner.has_value() && owner->machine.isNotEmpty() ? name : juce::String();
+    }
+
+    // The temporary's name a link or a placeholder holds, told from one look at the file.
+    juce::String holderIn (const juce::File& file, const struct stat& info)
+    {
+        if (S_ISLNK (info.st_mode))
+            return linkTargetOf (file);
+
+        return mayBeMark (info) ? markOf (file) : juce::String();
+    }
+
     bool isRunning (juce::int64 process)
     {
         return process > 0 && process < largestProcess
@@ -136,9 +180,9 @@ bool TemporaryFiles::isLeftover (const juce::File& file)
         return false;
 
     // A link or a folder of an own name is nobody's temporary; a link to one is a reservation,
-    // its owner's.
-    const auto owner = S_ISLNK (info.st_mode) ? ownerOf (linkTargetOf (file))
-                                              : S_ISREG (info.st_mode) ? ownerOf (file.getFileName()) : std::nullopt;
+    // and a placeholder naming one holds a name too, each its owner's.
+    const auto ownName = S_ISREG (info.st_mode) && ownerOf (file.getFileName()).has_value();
+    const auto owner = ownerOf (ownName ? file.getFileName() : holderIn (file, info));
 
     if (! owner.has_value())
         return false;
@@ -162,10 +206,20 @@ int TemporaryFiles::removeLeftovers (const juce::File& folder, int depth)
 
     for (const auto& entry : FileSearch::entries (folder))
     {
-        if (isOwnName (entry.getFileName()) || entry.isSymbolicLink())
+        struct stat info {};
+
+        if (::lstat (entry.getFullPathName().toRawUTF8(), &info) != 0)
+            continue;
+
+        if (S_ISDIR (info.st_mode))
+        {
+            if (depth > 0 && ! isOwnName (entry.getFileName()))
+                removed += removeLeftovers (entry, depth - 1);
+        }
+        else if (isOwnName (entry.getFileName()) || S_ISLNK (info.st_mode) || mayBeMark (info))
+        {
             removed += removeIfLeftover (entry) ? 1 : 0;
-        else if (depth > 0 && entry.isDirectory())
-            removed += removeLeftovers (entry, depth - 1);
+        }
     }
 
     return removed;
@@ -196,21 +250,48 @@ void TemporaryFiles::release (const juce::File& name, const juce::File& temporar
         ::unlink (name.getFullPathName().toRawUTF8());
 }
 
-TemporaryFiles::Reservation TemporaryFiles::placehold (const juce::File& name)
+TemporaryFiles::Reservation TemporaryFiles::placehold (const juce::File& name, const juce::File& temporary)
 {
     const auto fd = ::open (name.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
 
     if (fd < 0)
         return errno == EEXIST ? Reservation::taken : Reservation::unsupported;
 
+    // Written through the descriptor that made it: until the mark is there the file is nobody's
+    // placeholder, and no run removes it or renames over it.
+    const auto mark = temporary.getFileName();
+    const auto size = mark.getNumBytesAsUTF8();
+    const auto written = ::write (fd, mark.toRawUTF8(), size) == (ssize_t) size;
+    const auto error = errno;
     ::close (fd);
-    return Reservation::reserved;
+
+    if (written)
+        return Reservation::reserved;
+
+    ::unlink (name.getFullPathName().toRawUTF8());
+    errno = error;
+    return Reservation::unsupported;
+}
+
+juce::String TemporaryFiles::holderOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? holderIn (file, info) : juce::String();
 }
 
 bool TemporaryFiles::isPlaceholder (const juce::File& file)
 {
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && info.st_size == 0;
+    return markOf (file).isNotEmpty();
+}
+
+bool TemporaryFiles::mayBePlaceholder (juce::int64 size)
+{
+    return size >= shortestMark && size <= longestMark;
+}
+
+bool TemporaryFiles::isPlaceholderOf (const juce::File& name, const juce::File& temporary)
+{
+    return markOf (name) == temporary.getFileName();
 }
 
 juce::String TemporaryFiles::machineId()

@@ -20,10 +20,10 @@ public:
     // (".beatloom-<process>-<random>.tmp", ".beatloom-<random>.tmp").
     static bool isOwnName (const juce::String& fileName);
 
-    // A regular file of an own name, or a reservation, that no running process is writing: one
-    // of a process of this machine that has ended, or one whose process cannot be asked after
-    // (another machine's, or of the earlier forms, which name no machine) that has not changed
-    // for a day. One of a running process of this machine never is, however old.
+    // A regular file of an own name, or a reservation or placeholder for one, that no running
+    // process is writing: one of a process of this machine that has ended, or one whose process
+    // cannot be asked after (another machine's, or of the earlier forms, which name no machine)
+    // that has not changed for a day. One of a running process of this machine never is, however old.
     static bool isLeftover (const juce::File& file);
 
     // Removes the folder's leftovers, and those of its sub-folders down to `depth` levels
@@ -40,31 +40,37 @@ public:
     // that no longer runs. Of another machine's nothing is known.
     static bool hasEnded (const juce::String& machine, juce::int64 process);
 
-    // A sample copy waiting hidden under a temporary name holds its final name for it with a
-    // symbolic link there to the temporary: another run choosing names sees the name taken,
-    // and a killed run's link is a leftover as its temporary is. A file system without links
-    // gives no reservation.
+    // A file waiting hidden under a temporary name holds its final name for it, so that another
+    // run choosing names sees the name taken: with a symbolic link there to the temporary, or
+    // where the file system has no links (FAT, exFAT) with a placeholder, a small file made only
+    // where nothing is that holds the temporary's name. Either names its temporary, and so its
+    // owner: only that run takes it for its own, and what a killed run held is a leftover as its
+    // temporary is. A name that could not be held leaves errno saying why.
     enum class Reservation { reserved, taken, unsupported };
     static Reservation reserve (const juce::File& name, const juce::File& temporary);
+    static Reservation placehold (const juce::File& name, const juce::File& temporary);
+
+    // The name of the temporary a link or a placeholder at the file holds it for; empty for
+    // anything else.
+    static juce::String holderOf (const juce::File& file);
 
     // Whether the file is a link to a temporary of the own form: some run's reservation.
     static bool isReservation (const juce::File& file);
 
+    // Whether the file is some run's placeholder.
+    static bool isPlaceholder (const juce::File& file);
+
+    // Whether a regular file of that size may be a placeholder: one of any other size never is.
+    static bool mayBePlaceholder (juce::int64 size);
+
     // Whether the name is still the reservation for that temporary.
     static bool isReservationOf (const juce::File& name, const juce::File& temporary);
 
+    // Whether the name is still the placeholder for that temporary.
+    static bool isPlaceholderOf (const juce::File& name, const juce::File& temporary);
+
     // Removes the reservation, if the name is still the one for that temporary.
     static void release (const juce::File& name, const juce::File& temporary);
-
-    // Where the file system has no links (FAT, exFAT), a name is held by an empty file of its
-    // own instead, made only where nothing is, until a finished file is renamed over it. A
-    // placeholder that could not be made leaves errno saying why. Its maker notes it first
-    // (LeftoverNotes), as only the note tells it from an empty file of anyone else's.
-    static Reservation placehold (const juce::File& name);
-
-    // Whether the file is what a placeholder is until a file is renamed over it: an empty
-    // regular file.
-    static bool isPlaceholder (const juce::File& file);
 
     TemporaryFiles() = delete;
 };

@@ -5,6 +5,7 @@
 #include "PathSafety.h"
 #include "RegularFile.h"
 #include "SettingsValue.h"
+#include "HeldName.h"
 #include "TemporaryFiles.h"
 #include "ZlibDeflater.h"
 #include "ZlibInflater.h"
@@ -516,7 +517,7 @@ bool utilities::putInPlace (const juce::TemporaryFile& temporary)
     return false;
 }
 
-utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& to, const NotePlaceholder& notePlaceholder)
+utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& to)
 {
     const auto source = from.getFullPathName().toRawUTF8();
     const auto destination = to.getFullPathName().toRawUTF8();
@@ -552,27 +553,26 @@ utilities::Move utilities::moveAsNew (const juce::File& from, const juce::File& 
     if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
         return Move::failed;
 
-    if (notePlaceholder != nullptr)
-        notePlaceholder (to);
+    const auto held = HeldName::holdWithPlaceholder (to, from);
 
-    switch (TemporaryFiles::placehold (to))
+    switch (held.way())
     {
-        case TemporaryFiles::Reservation::reserved:    break;
-        case TemporaryFiles::Reservation::taken:       return Move::taken;
-        case TemporaryFiles::Reservation::unsupported: return Move::failed;
+        case HeldName::Way::placeholder: break;
+        case HeldName::Way::taken:       return Move::taken;
+        case HeldName::Way::link:
+        case HeldName::Way::none:        return Move::failed;
     }
 
-    if (::rename (source, destination) == 0)
+    if (held.putInPlace())
         return Move::moved;
 
     const auto error = errno;
-    ::unlink (destination);
+    held.giveUp();
     errno = error;
     return Move::failed;
 }
 
-juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted,
-                                       const NotePlaceholder& notePlaceholder)
+juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted)
 {
     auto target = temporary.getTargetFile();
 
@@ -584,7 +584,7 @@ juce::File utilities::putInPlaceAsNew (const juce::TemporaryFile& temporary, boo
     // Bounded: a file system that answers every name with "taken" must not hold the run.
     for (int tries = 0; tries < 10000; ++tries)
     {
-        switch (moveAsNew (temporary.getFile(), target, notePlaceholder))
+        switch (moveAsNew (temporary.getFile(), target))
         {
             case Move::moved:  return target;
             case Move::failed: return {};

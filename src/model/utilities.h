@@ -87,12 +87,11 @@ public:
 
     // A rename that never replaces what is at the destination, on any file system: "taken" when
     // something is there. Where the file system has neither a rename that refuses to replace nor
-    // hard links, the name is first held by an empty placeholder that the rename then replaces;
-    // notePlaceholder is told of it before it is made, so that a kill in between leaves it to be
-    // swept.
+    // hard links, the name is first held by a placeholder (HeldName) that the rename then
+    // replaces, which names the file as its owner's: a kill in between leaves it to be swept as
+    // the file is. file is to be a temporary (TemporaryFiles).
     enum class Move { moved, taken, failed };
-    using NotePlaceholder = std::function<void (const juce::File&)>;
-    static Move moveAsNew (const juce::File& file, const juce::File& destination, const NotePlaceholder& notePlaceholder = {});
+    static Move moveAsNew (const juce::File& file, const juce::File& destination);
 
     // Makes everything written to the file systems that hold these files or folders reach the
     // disk, one sync per file system. Returns those of them whose file system was not synced.
@@ -111,8 +110,7 @@ public:
     // another program (another run into the same folder, say) has taken the name since it was
     // chosen, the file goes under the next free one (nextFileName). Returns the file it went to;
     // an empty file when it could not be put in place, a folder in the target's place included.
-    static juce::File putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted,
-                                       const NotePlaceholder& notePlaceholder = {});
+    static juce::File putInPlaceAsNew (const juce::TemporaryFile& temporary, bool counted);
 
 private:
     // The stream's text read to its end in blocks, whatever length it declares; nothing past maxBytes.

@@ -1,39 +1,19 @@
 #include "writers/CopyNames.h"
 
 #include "model/FileSearch.h"
-#include "model/LeftoverNotes.h"
 #include "model/PathSafety.h"
 #include "model/TemporaryFiles.h"
+
+#include <chrono>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-CopyNames::CopyNames (std::shared_ptr<LeftoverNotes> leftoverNotes)
-    : notes (std::move (leftoverNotes))
-{
-}
+using Kind = HeldName::Kind;
 
+CopyNames::CopyNames() = default;
 CopyNames::~CopyNames() = default;
-
-CopyNames::Kind CopyNames::kindOf (const juce::File& file)
-{
-    const auto path = file.getFullPathName().toRawUTF8();
-    struct stat info;
-
-    if (::lstat (path, &info) != 0)
-        return Kind::missing;
-
-    if (S_ISLNK (info.st_mode))
-    {
-        if (TemporaryFiles::isReservation (file))
-            return Kind::reserved;
-
-        if (::stat (path, &info) != 0)
-            return Kind::missing;
-    }
-
-    return S_ISDIR (info.st_mode) ? Kind::folder : Kind::file;
-}
 
 void CopyNames::add (Names& names, const juce::String& key, const juce::File& file)
 {
@@ -90,7 +70,8 @@ juce::File CopyNames::choose (const juce::File& folder, const juce::String& file
     // getChildFile reads a name that starts with '~' as a path in a home folder, which would
     // put the copy outside the kit; such a name loses its leading '~' instead.
     const auto name = PathSafety::safeComponent (fileName);
-    auto& names = listingOf (folder).names;
+    auto& listing = listingOf (folder);
+    auto& names = listing.names;
 
     for (int n = 1;; ++n)
     {
@@ -108,15 +89,19 @@ juce::File CopyNames::choose (const juce::File& folder, const juce::String& file
         }
 
         // A name made where the folder is not watched is still seen in its own case.
-        if (names.count (key) == 0 && kindOf (candidate) != Kind::missing)
+        if (names.count (key) == 0 && HeldName::kindOf (candidate) != Kind::missing)
             add (names, key, candidate);
+
+        // Of twins listed, only those still there are told, each in the case it has there.
+        if (names.count (key) > 1)
+            respell (listing, folder, key);
 
         auto taken = false;
         const auto [first, last] = names.equal_range (key);
 
         for (auto it = first; it != last; ++it)
         {
-            const auto kind = kindOf (it->second);
+            const auto kind = HeldName::kindOf (it->second);
 
             if (kind == Kind::file && wanted.sameContent (it->second))
                 return it->second;
@@ -152,94 +137,115 @@ void CopyNames::forget (const juce::File& name)
     }
 }
 
-CopyNames::Hold CopyNames::hold (const juce::File& name, const juce::File& temporary)
+HeldName CopyNames::hold (const juce::File& name, const juce::File& temporary)
 {
-    auto held = Hold::link;
+    const auto held = HeldName::hold (name, temporary);
 
-    switch (TemporaryFiles::reserve (name, temporary))
-    {
-        case TemporaryFiles::Reservation::reserved:
-            break;
-
-        case TemporaryFiles::Reservation::taken:
-            return Hold::taken;
-
-        case TemporaryFiles::Reservation::unsupported:
-            held = holdWithPlaceholder (name);
-
-            if (held != Hold::placeholder)
-                return held;
-
-            break;
-    }
+    if (held.way() == HeldName::Way::taken)
+        return held;
 
     // Another run may have taken a twin of the name since it was chosen; each run looks after
-    // holding its own, so of two at once at least one sees the other's, and gives way.
-    if (hasTwin (name))
-    {
-        release (name, temporary, held);
-        return Hold::taken;
-    }
+    // holding its own, so of two at once at least one sees the other's. A copy that waits
+    // without a hold looks the same way once.
+    if (const auto twin = twinOf (name); twin.has_value() && yieldsTo (name, *twin))
+        return held.yielded();
 
     return held;
 }
 
-CopyNames::Hold CopyNames::holdWithPlaceholder (const juce::File& name)
+juce::File CopyNames::folderIn (const juce::File& base, const juce::String& name)
 {
-    // Noted first: a kill right after the placeholder is made leaves it to a later run's sweep.
-    if (notes != nullptr)
-        notes->notePlaceholder (name);
+    const auto wanted = base.getChildFile (name);
 
-    switch (TemporaryFiles::placehold (name))
-    {
-        case TemporaryFiles::Reservation::reserved:    return Hold::placeholder;
-        case TemporaryFiles::Reservation::taken:       return Hold::taken;
-        case TemporaryFiles::Reservation::unsupported: break;
-    }
+    if (HeldName::kindOf (base) != Kind::folder)
+        return wanted;
 
-    return Hold::none;
+    const auto key = PathSafety::caseFolded (name);
+    auto& listing = listingOf (base);
+
+    if (! listing.watched || listing.names.count (key) > 1)
+        respell (listing, base, key);
+
+    std::optional<juce::File> found;
+    const auto [first, last] = listing.names.equal_range (key);
+
+    for (auto it = first; it != last; ++it)
+        if (HeldName::kindOf (it->second) == Kind::folder
+             && (it->second.getFileName() == name || ! found.has_value()))
+            found = it->second;
+
+    return found.value_or (wanted);
 }
 
-bool CopyNames::hasTwin (const juce::File& name)
+std::optional<juce::File> CopyNames::givesWayTo (const juce::File& folder)
+{
+    const auto twin = twinOf (folder);
+
+    if (! twin.has_value() || HeldName::kindOf (*twin) != Kind::folder || ! yieldsTo (folder, *twin))
+        return {};
+
+    return twin;
+}
+
+void CopyNames::respell (Listing& listing, const juce::File& folder, const juce::String& key)
+{
+    auto& names = listing.names;
+    names.erase (key);
+
+    for (const auto& entry : FileSearch::entries (folder))
+        if (PathSafety::caseFolded (entry.getFileName()) == key)
+            names.emplace (key, entry);
+}
+
+std::optional<juce::File> CopyNames::twinOf (const juce::File& name)
 {
     const auto folder = name.getParentDirectory();
     const auto key = PathSafety::caseFolded (name.getFileName());
     auto& listing = listingOf (folder);
+    auto listed = ! listing.watched;
 
-    // Unwatched, only the folder itself tells what appeared in it.
-    if (! listing.watched)
-        for (const auto& entry : FileSearch::entries (folder))
-            if (PathSafety::caseFolded (entry.getFileName()) == key)
-                add (listing.names, key, entry);
+    for (auto [it, last] = listing.names.equal_range (key); it != last && ! listed; ++it)
+        listed = it->second.getFileName() != name.getFileName() && HeldName::kindOf (it->second) != Kind::missing;
 
-    const auto [first, last] = listing.names.equal_range (key);
+    if (! listed)
+        return {};
 
-    for (auto it = first; it != last; ++it)
-        if (it->second.getFileName() != name.getFileName() && kindOf (it->second) != Kind::missing)
-            return true;
+    // A spelling listed may have gone since: on a disk that ignores case a look at it then
+    // finds this name itself. The folder's own entries tell which spellings there are.
+    respell (listing, folder, key);
 
-    return false;
+    for (auto [it, last] = listing.names.equal_range (key); it != last; ++it)
+        if (it->second.getFileName() != name.getFileName() && ! TemporaryFiles::removeIfLeftover (it->second))
+            return it->second;
+
+    return {};
 }
 
-bool CopyNames::isHeld (const juce::File& name, const juce::File& temporary, Hold held)
+bool CopyNames::yieldsTo (const juce::File& name, const juce::File& twin)
 {
-    switch (held)
+    const auto kind = HeldName::kindOf (twin);
+
+    if (kind == Kind::missing)
+        return false;
+
+    // A finished file stays where it is; a name another run holds or has just made a folder
+    // of gives way when that run sees this one, which it does unless it looked before this one
+    // was made.
+    if (kind == Kind::file || kind == Kind::other || name.getFileName().compare (twin.getFileName()) > 0)
+        return true;
+
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds (250);
+
+    while (steady_clock::now() < deadline)
     {
-        case Hold::link:        return TemporaryFiles::isReservationOf (name, temporary);
-        case Hold::placeholder: return TemporaryFiles::isPlaceholder (name);
-        case Hold::taken:
-        case Hold::none:        break;
+        if (HeldName::kindOf (twin) == Kind::missing)
+            return false;
+
+        std::this_thread::sleep_for (milliseconds (1));
     }
 
-    return false;
-}
-
-void CopyNames::release (const juce::File& name, const juce::File& temporary, Hold held)
-{
-    if (held == Hold::link)
-        TemporaryFiles::release (name, temporary);
-    else if (held == Hold::placeholder && TemporaryFiles::isPlaceholder (name))
-        ::unlink (name.getFullPathName().toRawUTF8());
+    return true;
 }
 
 void CopyNames::removeLeftovers (const juce::File& kitFolder)

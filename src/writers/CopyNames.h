@@ -1,23 +1,22 @@
 #pragma once
 
 #include "model/FolderChanges.h"
+#include "model/HeldName.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
-
-class LeftoverNotes;
 
 // The names sample copies take, and how a copy waiting for its kit holds its name. Two different
 // samples never share a file, nor names that differ in case alone, which a disk that ignores case
 // (a sampler's card, a Windows or macOS disk) would take for one: a name is chosen from the
 // folder's listing compared ignoring case, and once held on the disk a name whose twin in another
-// case appeared meanwhile (another run's) is given up for the next. A folder is read once, when
+// case appeared meanwhile (another run's) is settled one way, the name that sorts first staying.
+// A copy's folder takes the case of a folder of its name already there. A folder is read once, when
 // first asked for, and then kept up to date as names appear in it (FolderChanges): a kit folder a
 // whole run shares may hold thousands of samples, and reading it for every copy would cost a run
 // time growing with the square of its kits. One object serves one run, or a single writer; on
@@ -25,14 +24,8 @@ class LeftoverNotes;
 class CopyNames
 {
 public:
-    // notes: the process's, told of each placeholder before it is made; none notes nothing.
-    explicit CopyNames (std::shared_ptr<LeftoverNotes> notes = {});
+    CopyNames();
     ~CopyNames();
-
-    // What is under a name, in one look: a run's link holding the name for its copy is not a
-    // file yet, and never one to take as it is.
-    enum class Kind { missing, folder, file, reserved };
-    static Kind kindOf (const juce::File& file);
 
     // What the caller asks of a name that something holds already.
     struct Wanted
@@ -51,18 +44,18 @@ public:
     // A name chosen for a copy that then failed is free again.
     void forget (const juce::File& name);
 
-    // How a copy waiting in a temporary holds its name until it goes there: a symbolic link to
-    // the temporary, or where the file system has none an empty placeholder. taken: another file,
-    // link or placeholder has the name, or a twin in another case appeared meanwhile; none: the
-    // name could not be held at all, and the copy waits without.
-    enum class Hold { link, placeholder, taken, none };
-    Hold hold (const juce::File& name, const juce::File& temporary);
+    // Holds the name for a copy waiting in the temporary until it goes there (HeldName). Taken:
+    // something has the name, or a twin of it in another case appeared meanwhile that the name
+    // gives way to; none: the name could not be held at all, and the copy waits without.
+    HeldName hold (const juce::File& name, const juce::File& temporary);
 
-    // Whether the name is still held that way for the temporary.
-    static bool isHeld (const juce::File& name, const juce::File& temporary, Hold held);
+    // The folder of that name in base: one there already whose name differs in case alone, else
+    // the name as it is.
+    juce::File folderIn (const juce::File& base, const juce::String& name);
 
-    // Gives the name up, if it is still held that way for the temporary.
-    static void release (const juce::File& name, const juce::File& temporary, Hold held);
+    // Whether a folder just made gives way to a twin in another case made meanwhile, which is
+    // then the folder to use.
+    std::optional<juce::File> givesWayTo (const juce::File& folder);
 
     // Removes the leftovers in a kit folder and in the folders of its samples, two levels below
     // it at most, the first time the run asks: the kits there are counted after that.
@@ -81,10 +74,19 @@ private:
     Listing& listingOf (const juce::File& folder);
     void takeChanges();
     static void add (Names& names, const juce::String& key, const juce::File& file);
-    Hold holdWithPlaceholder (const juce::File& name);
-    bool hasTwin (const juce::File& name);
 
-    const std::shared_ptr<LeftoverNotes> notes;
+    // The key's entries in the listing as the folder holds them now: a name whose file went
+    // since is no longer listed, which on a disk that ignores case would find another spelling.
+    void respell (Listing& listing, const juce::File& folder, const juce::String& key);
+
+    // Another spelling of the name in its folder that something is under, if any.
+    std::optional<juce::File> twinOf (const juce::File& name);
+
+    // Whether a name just held or made yields to that twin: a file there to stay, or a name
+    // sorting before it; of two runs' names at once the first in order stays, unless the other
+    // outlasts the moment its own run takes to see it.
+    static bool yieldsTo (const juce::File& name, const juce::File& twin);
+
     FolderChanges changes;
     std::map<juce::String, Listing> folders;
     std::set<juce::String> swept;

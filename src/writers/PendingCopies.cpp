@@ -1,36 +1,11 @@
 #include "writers/PendingCopies.h"
 
-#include "model/LeftoverNotes.h"
 #include "model/PathSafety.h"
 #include "model/utilities.h"
 
 #include <cerrno>
-#include <cstdio>
 
-#include <sys/stat.h>
-
-namespace
-{
-    enum class Kind { missing, link, file, other };
-
-    Kind kindOf (const juce::File& file)
-    {
-        struct stat info {};
-
-        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
-            return Kind::missing;
-
-        if (S_ISLNK (info.st_mode))
-            return Kind::link;
-
-        return S_ISREG (info.st_mode) ? Kind::file : Kind::other;
-    }
-}
-
-PendingCopies::PendingCopies (std::shared_ptr<LeftoverNotes> leftoverNotes)
-    : notes (std::move (leftoverNotes))
-{
-}
+using Kind = HeldName::Kind;
 
 PendingCopies::~PendingCopies()
 {
@@ -45,7 +20,7 @@ juce::String PendingCopies::keyOf (const juce::File& destination)
 
 void PendingCopies::remove (const Waiting& entry)
 {
-    CopyNames::release (entry.destination, entry.copy.temporary, entry.copy.held);
+    entry.copy.held.giveUp();
     entry.copy.temporary.deleteFile();
 }
 
@@ -103,17 +78,18 @@ PendingCopies::State PendingCopies::stateOf (const Waiting& entry, const SameCon
 {
     const auto& [destination, copy, claimants] = entry;
 
-    if (kindOf (copy.temporary) != Kind::file)
+    if (HeldName::kindOf (copy.temporary) != Kind::file)
         return State::gone;
 
-    if (holdsItsName (entry))
+    if (copy.held.isHeld())
         return State::ready;
 
-    switch (kindOf (entry.destination))
+    switch (HeldName::kindOf (destination))
     {
         case Kind::missing: return State::ready;
         case Kind::file:    return sameContent (destination, copy.temporary) ? State::ready : State::taken;
-        case Kind::link:
+        case Kind::folder:
+        case Kind::held:
         case Kind::other:   break;
     }
 
@@ -137,7 +113,7 @@ PendingCopies::State PendingCopies::stateAfterWaiting (const juce::File& destina
         return State::failed;
 
     // Put in place by another who claimed it, or there before any copy was needed.
-    return kindOf (destination) == Kind::file ? State::placed : State::gone;
+    return HeldName::kindOf (destination) == Kind::file ? State::placed : State::gone;
 }
 
 void PendingCopies::giveUp (std::map<juce::String, Waiting>::iterator entry)
@@ -166,7 +142,7 @@ PendingCopies::State PendingCopies::putInPlace (const juce::File& destination, c
     }
 
     // Another run may have put the same sample under the name meanwhile: the kit takes that.
-    if (! holdsItsName (found->second) && kindOf (destination) == Kind::file)
+    if (! copy.held.isHeld() && HeldName::kindOf (destination) == Kind::file)
     {
         remove (found->second);
         waiting.erase (found);
@@ -183,7 +159,7 @@ PendingCopies::State PendingCopies::putInPlace (const juce::File& destination, c
     const auto now = stateOf (found->second, sameContent);
 
     // The same sample put there meanwhile, as above.
-    if (now == State::ready && ! holdsItsName (found->second) && kindOf (destination) == Kind::file)
+    if (now == State::ready && ! copy.held.isHeld() && HeldName::kindOf (destination) == Kind::file)
     {
         remove (found->second);
         waiting.erase (found);
@@ -199,12 +175,7 @@ PendingCopies::State PendingCopies::putInPlace (const juce::File& destination, c
     return now != State::ready ? now : State::failed;
 }
 
-bool PendingCopies::holdsItsName (const Waiting& entry)
-{
-    return CopyNames::isHeld (entry.destination, entry.copy.temporary, entry.copy.held);
-}
-
-bool PendingCopies::moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses) const
+bool PendingCopies::moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses)
 {
     if (refuses != nullptr && refuses (destination))
     {
@@ -214,15 +185,10 @@ bool PendingCopies::moveInPlace (const Copy& copy, const juce::File& destination
 
     // The run's own link or placeholder gives way to the copy in one step; a free name is never
     // taken from a file that lands there meanwhile.
-    if (CopyNames::isHeld (destination, copy.temporary, copy.held))
-        return std::rename (copy.temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0;
+    if (copy.held.isHeld())
+        return copy.held.putInPlace();
 
-    utilities::NotePlaceholder notePlaceholder;
-
-    if (notes != nullptr)
-        notePlaceholder = [this] (const juce::File& file) { notes->notePlaceholder (file); };
-
-    return utilities::moveAsNew (copy.temporary, destination, notePlaceholder) == utilities::Move::moved;
+    return utilities::moveAsNew (copy.temporary, destination) == utilities::Move::moved;
 }
 
 void PendingCopies::release (Claimant claimant)

@@ -1,25 +1,22 @@
 #pragma once
 
 #include "model/FileStamp.h"
-#include "writers/CopyNames.h"
+#include "model/HeldName.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-
-class LeftoverNotes;
 
 // Sample copies whose kits are not committed yet. Each waits hidden beside its destination,
 // under the run's own temporary name (TemporaryFiles), until the first preset that names it is
 // put in place: no preset on disk names a copy that is not there, and what a kit given up or a
 // killed run leaves is a temporary that a later run sweeps. The destination is held meanwhile
-// (CopyNames::hold), so that another run choosing names sees it taken. Every writer whose preset names a waiting copy claims it, the same kit's other
-// formats and later kits' writers alike; a copy that no writer claims any more and that never
+// (HeldName), so that another run choosing names sees it taken. Every writer whose preset names
+// a waiting copy claims it, the same kit's other formats and later kits' writers alike; a copy that no writer claims any more and that never
 // went under its name is deleted. Once under its name a copy is never removed by a run:
 // another kit, format or run may name it.
 class PendingCopies
@@ -33,12 +30,10 @@ public:
         juce::File temporary;   // where the copy waits
         bool converted = false; // a WAV of the sample's audio rather than its own bytes
         FileStamp sourceStamp;  // the sample's when it was copied
-        CopyNames::Hold held = CopyNames::Hold::none; // how the destination is held for the copy
+        HeldName held;          // the destination, held for the copy
     };
 
-    // notes: the process's, told of a placeholder that holds a name not held before; none notes
-    // nothing.
-    explicit PendingCopies (std::shared_ptr<LeftoverNotes> notes = {});
+    PendingCopies() = default;
     ~PendingCopies();
 
     // The copy waiting to go to the destination, if any.
@@ -90,12 +85,9 @@ private:
     State stateAfterWaiting (const juce::File& destination, const juce::File& temporary) const;
     static void remove (const Waiting& entry);
 
-    // Whether the destination is still held for the entry's copy, by its link or placeholder.
-    static bool holdsItsName (const Waiting& entry);
-    bool moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses) const;
+    static bool moveInPlace (const Copy& copy, const juce::File& destination, const Refusal& refuses);
     void giveUp (std::map<juce::String, Waiting>::iterator entry);
 
-    const std::shared_ptr<LeftoverNotes> notes;
     mutable std::mutex lock;
     std::map<juce::String, Waiting> waiting;
     std::set<juce::String> failed; // temporaries of copies given up, for those who claimed them

@@ -39,7 +39,7 @@ bool SampleCopies::makeFolder (const juce::File& folder)
 {
     juce::Array<juce::File> missing;
 
-    for (auto f = folder; CopyNames::kindOf (f) == CopyNames::Kind::missing && f.getParentDirectory() != f; f = f.getParentDirectory())
+    for (auto f = folder; HeldName::kindOf (f) == HeldName::Kind::missing && f.getParentDirectory() != f; f = f.getParentDirectory())
         missing.insert (0, f);
 
     // Made one by one: a folder that another program makes meanwhile is not this kit's. Each
@@ -154,7 +154,7 @@ bool SampleCopies::sameContent (const juce::File& a, const juce::File& b) const
 
 bool SampleCopies::isFile (const juce::File& file)
 {
-    return CopyNames::kindOf (file) == CopyNames::Kind::file;
+    return HeldName::kindOf (file) == HeldName::Kind::file;
 }
 
 juce::File SampleCopies::freeDestination (const juce::File& folder, const juce::String& fileName,
@@ -207,9 +207,27 @@ bool SampleCopies::copiesSample (const juce::Identifier& copyOption) const
     return contract.isOn (copyOption) || ! XmlText::isValid (contract.params->sampleFile.getFullPathName());
 }
 
-juce::File SampleCopies::sampleFolderIn (const juce::File& base) const
+juce::File SampleCopies::sampleFolderIn (const juce::File& base)
 {
-    return PathSafety::childOf (base, XmlText::cleaned (contract.params->sampleFile.getParentDirectory().getFileName()));
+    const auto wanted = PathSafety::childOf (base, XmlText::cleaned (contract.params->sampleFile.getParentDirectory().getFileName()));
+    auto folder = copyNames().folderIn (base, wanted.getFileName());
+
+    // Two runs may make the folder at once, each in the case of its own samples' folder: one
+    // gives way, and its folder, still empty, goes.
+    for (int tries = 0; tries < 3 && HeldName::kindOf (folder) == HeldName::Kind::missing; ++tries)
+    {
+        if (! makeFolder (folder))
+            break;
+
+        const auto twin = copyNames().givesWayTo (folder);
+
+        if (! twin.has_value() || ::rmdir (folder.getFullPathName().toRawUTF8()) != 0)
+            break;
+
+        folder = *twin;
+    }
+
+    return folder;
 }
 
 juce::File SampleCopies::copySample (const juce::File& destinationFolder, const juce::String& copiedLine)
@@ -241,7 +259,7 @@ juce::File SampleCopies::placeSample (const juce::File& destinationFolder, const
 
 bool SampleCopies::copyExists (const juce::File& destination, const juce::File& content)
 {
-    // A copy of this run's waiting there holds the name with a link or an empty placeholder.
+    // A copy of this run's waiting there holds the name with a link or a placeholder.
     if (const auto temporary = pendingCopies().claim (destination, this))
     {
         noteCopy (destination, *temporary);
@@ -307,7 +325,7 @@ juce::File SampleCopies::wait (juce::File destination, const juce::File& tempora
                                const FileStamp& sourceStamp, const juce::String& fileName)
 {
     const auto content = converted ? temporary : contract.params->sampleFile;
-    auto held = CopyNames::Hold::none;
+    HeldName held;
 
     try
     {
@@ -316,7 +334,7 @@ juce::File SampleCopies::wait (juce::File destination, const juce::File& tempora
         {
             held = copyNames().hold (destination, temporary);
 
-            if (held != CopyNames::Hold::taken)
+            if (held.way() != HeldName::Way::taken)
                 break;
 
             // Another run took the name, or a twin of it, since it was chosen: the next free
@@ -331,8 +349,13 @@ juce::File SampleCopies::wait (juce::File destination, const juce::File& tempora
             }
         }
 
-        if (held == CopyNames::Hold::taken)
-            held = CopyNames::Hold::none;
+        // Never put in place where nothing it checked is sure to leave it alone.
+        if (held.way() == HeldName::Way::taken)
+        {
+            temporary.deleteFile();
+            showCopyFailure (destination, "no free name was found for it");
+            return {};
+        }
 
         copiedInto.addIfNotAlreadyThere (destination.getParentDirectory());
         pendingCopies().add (destination, { contract.params->sampleFile, temporary, converted, sourceStamp, held }, this);
@@ -341,7 +364,7 @@ juce::File SampleCopies::wait (juce::File destination, const juce::File& tempora
     }
     catch (...)
     {
-        CopyNames::release (destination, temporary, held);
+        held.giveUp();
         temporary.deleteFile();
         throw;
     }
@@ -500,7 +523,11 @@ SampleCopies::PlacedSample SampleCopies::copySampleAsWav (const juce::File& dest
             return copiedThisKit[key];
         }
 
-        wait (placed.file, converted, true, sourceStamp, wavName);
+        if (wait (placed.file, converted, true, sourceStamp, wavName) == juce::File())
+        {
+            lacksSample (lastCopyFailure);
+            return {};
+        }
     }
     catch (...)
     {

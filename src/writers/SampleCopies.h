@@ -29,8 +29,9 @@ public:
     // name it: such a sample is copied under a clean name whatever the option says.
     bool copiesSample (const juce::Identifier& copyOption) const;
 
-    // The folder below base for copies of the current sample, named after the sample's own.
-    juce::File sampleFolderIn (const juce::File& base) const;
+    // The folder below base for copies of the current sample, named after the sample's own, or
+    // one there already whose name differs from it in case alone; made when it is missing.
+    juce::File sampleFolderIn (const juce::File& base);
 
     // Copies the current sample for its destination (logging each step) and returns the
     // destination the preset must refer to. copiedLine is the format's success line, if any.

@@ -326,7 +326,7 @@ juce::File WriterContract::placePreset (const juce::TemporaryFile& written, Plac
     if (refuses != nullptr && refuses (target))
         errno = EIO;
     else if (placement == Placement::asNew)
-        placed = utilities::putInPlaceAsNew (written, counted, notePlaceholder());
+        placed = utilities::putInPlaceAsNew (written, counted);
     else if (utilities::putInPlace (written))
         placed = target;
 
@@ -334,14 +334,6 @@ juce::File WriterContract::placePreset (const juce::TemporaryFile& written, Plac
         refusal = "it could not be renamed into place" + (errno != 0 ? ": " + utilities::errorText (errno) : juce::String());
 
     return placed;
-}
-
-utilities::NotePlaceholder WriterContract::notePlaceholder() const
-{
-    if (helpers == nullptr)
-        return {};
-
-    return [notes = helpers->leftoverNotes] (const juce::File& file) { notes->notePlaceholder (file); };
 }
 
 bool WriterContract::writeXml (std::unique_ptr<juce::XmlElement> xml, const juce::File& target)

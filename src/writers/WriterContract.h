@@ -148,9 +148,6 @@ private:
 
     void logExport (const juce::File& target, bool written, const juce::String& outputName);
 
-    // Notes a placeholder that holds a preset's name on a disk without links, for the sweep.
-    utilities::NotePlaceholder notePlaceholder() const;
-
     // Where the writer's create-mode saves and lines wait while its kit holds them.
     HeldSave* heldSave = nullptr;
 

@@ -109,14 +109,14 @@ namespace
             killed = runWith (linksRefused, { SIGKILL, "Folder Scan", 0, kitUnderWay });
         }
 
-        // Empty files under the names of kits' files: placeholders a kill left.
-        juce::StringArray emptyFiles() const
+        // Placeholders under the names of kits' files, and empty files there: what a kill left.
+        juce::StringArray placeholders() const
         {
             juce::StringArray found;
 
             for (const auto& root : { mpcOut.getParentDirectory(), home.getMusic() })
                 for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
-                    if (! file.getFileName().startsWithChar ('.') && file.getSize() == 0)
+                    if (! file.getFileName().startsWithChar ('.') && (file.getSize() == 0 || TemporaryFiles::isPlaceholder (file)))
                         found.add (file.getFullPathName());
 
             return found;
@@ -129,7 +129,7 @@ namespace
             const juce::Array<juce::File> liveFolders { home.getMusic() };
             return killed.signal == SIGKILL && ! killed.output.contains (" PRESETS CREATED!")
                 && copiesNamedByNoKit (liveFolders).size() + temporariesLeft (liveFolders).size() > 0
-                && (! linksRefused || ! emptyFiles().isEmpty());
+                && (! linksRefused || ! placeholders().isEmpty());
         }
 
         Result killed;
@@ -296,7 +296,7 @@ TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
         std::cout << c.name << ": " << (fixture.killedMidRun (c.linksRefused) ? "killed mid-run" : "never killed mid-run") << " in "
                   << attempts << " attempts; copies the kill left: "
                   << fixture.copiesNamedByNoKit (liveFolders).size() << ", temporaries: "
-                  << fixture.temporariesLeft (liveFolders).size() << ", placeholders: " << fixture.emptyFiles().size() << "\n";
+                  << fixture.temporariesLeft (liveFolders).size() << ", placeholders: " << fixture.placeholders().size() << "\n";
         ASSERT_TRUE (fixture.killedMidRun (c.linksRefused)) << "exit " << fixture.killed.exitCode << "\n" << fixture.killed.output;
 
         // Samples of a folder of the same name, so that copies go to the same folders, but others.
@@ -307,7 +307,7 @@ TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
         const auto result = fixture.runWith (c.linksRefused);
         ASSERT_EQ (result.exitCode, 0) << result.output;
         EXPECT_TRUE (result.output.contains ("\n1 PRESETS CREATED!")) << result.output.getLastCharacters (300);
-        EXPECT_TRUE (fixture.emptyFiles().isEmpty()) << fixture.emptyFiles().joinIntoString ("\n");
+        EXPECT_TRUE (fixture.placeholders().isEmpty()) << fixture.placeholders().joinIntoString ("\n");
 
         const juce::Array<juce::File> roots { fixture.mpcOut.getParentDirectory(), fixture.home.getMusic() };
         EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())

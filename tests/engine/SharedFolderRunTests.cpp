@@ -177,7 +177,7 @@ namespace
         }
 
         // Files in one folder whose names differ in case alone, which a disk that ignores case
-        // takes for one; and the empty files a name was held by.
+        // takes for one; and the placeholders a name was held by, or empty files.
         juce::StringArray caseTwinsAndPlaceholders() const
         {
             juce::StringArray found;
@@ -191,8 +191,8 @@ namespace
                     if (file.getFileName().startsWithChar ('.'))
                         continue;
 
-                    if (file.getSize() == 0)
-                        found.add (file.getFullPathName() + " is empty");
+                    if (file.getSize() == 0 || TemporaryFiles::isPlaceholder (file))
+                        found.add (file.getFullPathName() + " is empty or a placeholder");
 
                     auto& names = byFolder[file.getParentDirectory().getFullPathName()];
 

@@ -165,9 +165,9 @@ TEST_F (NotesFixture, anotherMachinesNoteIsNotReadAndGoesOnceADayOld)
         const auto placeholder = folder.getChildFile ("Kick.wav");
         const auto note = appData.getChildFile ("Runs/0badc0de-123-fedcba9876543210.txt");
         ASSERT_TRUE (temporary.create().wasOk());
-        ASSERT_TRUE (placeholder.create().wasOk());
+        ASSERT_EQ (TemporaryFiles::placehold (placeholder, temporary), TemporaryFiles::Reservation::reserved);
         makeOld (temporary);
-        const auto lines = folder.getFullPathName() + "\nplaceholder " + placeholder.getFullPathName() + "\n";
+        const auto lines = folder.getFullPathName() + "\n";
         ASSERT_TRUE (note.create().wasOk());
         ASSERT_TRUE (note.replaceWithData (lines.toRawUTF8(), lines.getNumBytesAsUTF8()));
 
@@ -183,8 +183,9 @@ TEST_F (NotesFixture, anotherMachinesNoteIsNotReadAndGoesOnceADayOld)
 }
 
 // What a killed process leaves that the sweep removes goes: its temporaries, and the placeholders
-// holding names it noted while they are still empty. Its note goes with them; nothing else that
-// bears its names, which the sweep leaves, keeps it.
+// that hold names for them. Its note goes with them; nothing else in its folders, which the sweep
+// leaves, keeps it: not a file put over its placeholder, nor an empty file or another's
+// placeholder under a name it wanted.
 TEST_F (NotesFixture, anEndedProcessesLeftoversGoAndNothingElseKeepsItsNote)
 {
     struct Case
@@ -196,24 +197,29 @@ TEST_F (NotesFixture, anEndedProcessesLeftoversGoAndNothingElseKeepsItsNote)
     };
 
     const Case cases[] = {
-        { "an empty placeholder", [] (LeftoverNotes& n, const juce::File&, const juce::File& item)
+        { "its placeholder", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
           {
-              n.notePlaceholder (item);
-              item.create();
+              n.note (folder);
+              TemporaryFiles::placehold (item, TemporaryFiles::beside (item));
           }, 1, false },
         { "a placeholder its file was renamed over", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
           {
               n.note (folder);
-              n.notePlaceholder (item);
-              item.create();
               const auto finished = TemporaryFiles::beside (item);
+              TemporaryFiles::placehold (item, finished);
               finished.replaceWithText ("sample");
               finished.moveFileTo (item);
           }, 0, true },
-        { "a placeholder's name now a folder", [] (LeftoverNotes& n, const juce::File&, const juce::File& item)
+        { "an empty file under the name it wanted", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
           {
-              n.notePlaceholder (item);
-              item.createDirectory();
+              n.note (folder);
+              item.create();
+              TemporaryFiles::placehold (item, TemporaryFiles::beside (item));
+          }, 0, true },
+        { "a running process's placeholder", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
+          {
+              n.note (folder);
+              TemporaryFiles::placehold (item, folder.getChildFile (temporaryNameOf ((int) ::getppid())));
           }, 0, true },
         { "a folder of an own name", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
           {
@@ -250,6 +256,49 @@ TEST_F (NotesFixture, anEndedProcessesLeftoversGoAndNothingElseKeepsItsNote)
     }
 }
 
+// A note names folders; what is under a name there is told by itself alone. Lines an earlier
+// version wrote naming empty files, and a note's folder holding empty files or another running
+// process's placeholder, remove nothing of those, in the folders it names or elsewhere.
+TEST_F (NotesFixture, whatANoteNamesIsRemovedOnlyWhenItIsTheEndedProcesssOwn)
+{
+    const auto kits = home.getChildFile ("kits");
+    const auto elsewhere = home.getChildFile ("elsewhere");
+    ASSERT_TRUE (kits.createDirectory().wasOk());
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+
+    const auto ended = endedProcess();
+    const auto own = kits.getChildFile ("Own.wav");
+    ASSERT_EQ (TemporaryFiles::placehold (own, kits.getChildFile (temporaryNameOf (ended))), TemporaryFiles::Reservation::reserved);
+
+    const auto live = kits.getChildFile ("Live.wav");
+    ASSERT_EQ (TemporaryFiles::placehold (live, kits.getChildFile (temporaryNameOf ((int) ::getppid()))),
+               TemporaryFiles::Reservation::reserved);
+
+    const juce::File empties[] = { kits.getChildFile ("Kick.wav"), kits.getChildFile ("my empty.xpm"),
+                                   elsewhere.getChildFile ("Snare.wav"), appData.getChildFile ("settings.xml") };
+    juce::String lines = kits.getFullPathName() + "\n";
+
+    for (const auto& file : empties)
+    {
+        ASSERT_TRUE (file.create().wasOk());
+        lines << "placeholder " << file.getFullPathName() << "\n";
+    }
+
+    lines << "placeholder " << live.getFullPathName() << "\n";
+    const auto note = appData.getChildFile ("Runs/" + TemporaryFiles::machineId() + "-" + juce::String (ended) + "-0123456789abcdef.txt");
+    ASSERT_TRUE (note.create().wasOk());
+    ASSERT_TRUE (note.replaceWithData (lines.toRawUTF8(), lines.getNumBytesAsUTF8()));
+
+    EXPECT_EQ (LeftoverNotes (appData).sweepEnded(), 1);
+    EXPECT_FALSE (own.exists());
+    EXPECT_TRUE (TemporaryFiles::isPlaceholder (live));
+
+    for (const auto& file : empties)
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+
+    EXPECT_FALSE (note.exists());
+}
+
 // A process that ends, its temporaries gone, drops its own note: the next run's start has
 // nothing of it to walk. One that leaves what a sweep removes keeps it for that sweep.
 TEST_F (NotesFixture, aProcessDropsItsNoteAtItsEndUnlessItLeavesSomething)
@@ -269,11 +318,18 @@ TEST_F (NotesFixture, aProcessDropsItsNoteAtItsEndUnlessItLeavesSomething)
               temporary.replaceWithText ("sample");
               temporary.moveFileTo (item);
           }, false },
-        { "its placeholder's file renamed over it", [] (LeftoverNotes& n, const juce::File&, const juce::File& item)
+        { "its placeholder's file renamed over it", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
           {
-              n.notePlaceholder (item);
-              item.create();
-              item.replaceWithText ("sample");
+              n.note (folder);
+              const auto finished = TemporaryFiles::beside (item);
+              TemporaryFiles::placehold (item, finished);
+              finished.replaceWithText ("sample");
+              finished.moveFileTo (item);
+          }, false },
+        { "another process's placeholder in its folder", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
+          {
+              n.note (folder);
+              TemporaryFiles::placehold (item, folder.getChildFile (temporaryNameOf (endedProcess())));
           }, false },
         { "a folder and a link elsewhere of its names", [] (LeftoverNotes& n, const juce::File& folder, const juce::File&)
           {
@@ -292,10 +348,10 @@ TEST_F (NotesFixture, aProcessDropsItsNoteAtItsEndUnlessItLeavesSomething)
               n.note (folder);
               TemporaryFiles::reserve (item, TemporaryFiles::beside (item));
           }, true },
-        { "an empty placeholder left", [] (LeftoverNotes& n, const juce::File&, const juce::File& item)
+        { "a placeholder left", [] (LeftoverNotes& n, const juce::File& folder, const juce::File& item)
           {
-              n.notePlaceholder (item);
-              item.create();
+              n.note (folder);
+              TemporaryFiles::placehold (item, TemporaryFiles::beside (item));
           }, true },
     };
 

@@ -3,6 +3,7 @@
 #include "support/RefusedCalls.h"
 #include "support/WriterFixture.h"
 
+#include "model/TemporaryFiles.h"
 #include "model/XmlText.h"
 #include "model/staticIDs.h"
 #include "writers/KitCommit.h"
@@ -203,7 +204,7 @@ TEST_F (WriterContractTest, aNameTakenAfterItWasChosenIsTheCopysOnlyWhenItHoldsT
     }
 }
 
-// Where the disk has no links (FAT, exFAT), a waiting copy holds its name with an empty file of
+// Where the disk has no links (FAT, exFAT), a waiting copy holds its name with a placeholder of
 // its own, made only where nothing is: the copy replaces it when its preset goes in place, and a
 // copy given up takes it away.
 TEST_F (WriterContractTest, withoutLinksAWaitingCopyHoldsItsNameWithAPlaceholder)
@@ -230,7 +231,7 @@ TEST_F (WriterContractTest, withoutLinksAWaitingCopyHoldsItsNameWithAPlaceholder
             drawUnread (sample);
 
             const auto copy = contract.samples.copySample (kitFolder(), {});
-            const auto held = copy == name && ! name.isSymbolicLink() && name.existsAsFile() && name.getSize() == 0;
+            const auto held = copy == name && ! name.isSymbolicLink() && TemporaryFiles::isPlaceholder (name);
 
             if (placed)
                 return held && contract.samples.putCopiesInPlace() && name.hasIdenticalContentTo (sample);
