@@ -86,9 +86,40 @@ namespace
         return real;
     }
 
-    // Sitala resolves "external" from the kit file's folder, with forward slashes. The system
-    // resolves ".." after following a link, so the path is made between real paths; where it
-    // still would not lead to the sample's folder, the sample is named by its absolute path.
+    // The reference's folder part: what leads from the kit's folder to the sample's.
+    juce::String folderPartOf (const juce::String& reference)
+    {
+        return reference.containsChar ('/') ? reference.upToLastOccurrenceOf ("/", false, false) : juce::String();
+    }
+
+    // As the system opens the kit's folder + "/" + reference, ".." following a link first.
+    // The folders still to be made are left again by as many "..", from the nearest that exists.
+    bool opensAsSample (const RealFolder& folder, const juce::String& reference, const juce::File& sample)
+    {
+        auto fromExisting = folderPartOf (reference);
+
+        for (int i = 0; i < folder.namesToMake; ++i)
+        {
+            if (fromExisting != ".." && ! fromExisting.startsWith ("../"))
+                return false;
+
+            fromExisting = fromExisting.substring (3);
+        }
+
+        return isSameFile (joinPath (folder.existing.getFullPathName(), fromExisting), sample.getParentDirectory());
+    }
+
+    // As a sampler joins the reference to the path the kit was opened from, as text: ".." drops
+    // the name before it, whatever that name links to.
+    bool readsAsSample (const juce::File& kitFolder, const juce::String& reference, const juce::File& sample)
+    {
+        return isSameFile (kitFolder.getChildFile (folderPartOf (reference)).getFullPathName(), sample.getParentDirectory());
+    }
+
+    // Sitala resolves "external" from the kit file's folder, with forward slashes. The path
+    // between the folders as given and the one between their real paths differ where a link
+    // lies between them; the first that leads to the sample both as the system opens it and as
+    // text is taken, else the sample is named by its absolute path.
     juce::String referenceFrom (const juce::File& kitFolder, const juce::File& sample)
     {
         if (kitFolder == juce::File())
@@ -100,29 +131,22 @@ namespace
         if (folder.path.isEmpty() || sampleFolder.isEmpty())
             return sample.getFullPathName();
 
-        auto path = juce::File (joinPath (sampleFolder, sample.getFileName())).getRelativePathFrom (juce::File (folder.path));
+        const juce::String candidates[] = {
+            sample.getRelativePathFrom (kitFolder),
+            juce::File (joinPath (sampleFolder, sample.getFileName())).getRelativePathFrom (juce::File (folder.path)),
+        };
 
-        // The folders still to be made are left again by as many "..".
-        auto fromExisting = path.upToLastOccurrenceOf ("/", false, false);
-
-        if (! path.containsChar ('/'))
-            fromExisting.clear();
-
-        for (int i = 0; i < folder.namesToMake; ++i)
+        for (auto path : candidates)
         {
-            if (fromExisting != ".." && ! fromExisting.startsWith ("../"))
-                return sample.getFullPathName();
+            if (juce::File::getSeparatorChar() == '\\')
+                path = path.replaceCharacter ('\\', '/');
 
-            fromExisting = fromExisting.substring (3);
+            if (! juce::File::isAbsolutePath (path) && opensAsSample (folder, path, sample)
+                && readsAsSample (kitFolder, path, sample))
+                return path;
         }
 
-        if (! isSameFile (joinPath (folder.existing.getFullPathName(), fromExisting), sample.getParentDirectory()))
-            return sample.getFullPathName();
-
-        if (juce::File::getSeparatorChar() == '\\')
-            path = path.replaceCharacter ('\\', '/');
-
-        return path;
+        return sample.getFullPathName();
     }
 
     juce::String panText (double pan)

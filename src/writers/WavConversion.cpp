@@ -4,6 +4,7 @@
 #include "engine/PlatformAudioFormat.h"
 #include "engine/SampleFormats.h"
 #include "model/BufferedSource.h"
+#include "model/FileStamp.h"
 #include "model/RegularFile.h"
 #include "model/utilities.h"
 
@@ -88,22 +89,36 @@ namespace
         juce::int64 position = 0;
     };
 
-    bool writeWav (juce::AudioFormatReader& reader, const juce::File& target, int& error)
+    enum class Failed
+    {
+        nothing,
+        makingWriter,
+        reading,
+        writing
+    };
+
+    Failed writeWav (juce::AudioFormatReader& reader, const juce::File& target, int& error)
     {
         auto stream = std::make_unique<WavStream> (target, error);
 
         if (! stream->openedOk())
-            return false;
+            return Failed::writing;
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), reader.sampleRate,
                                                                               reader.numChannels, wavBitDepth (reader),
                                                                               {}, 0));
         if (writer == nullptr)
-            return false;
+            return Failed::makingWriter;
 
         stream.release(); // the writer owns it now
-        return writer->writeFromAudioReader (reader, 0, reader.lengthInSamples);
+
+        // The writer's writes fail only where the stream's do, which keep their error: a copy
+        // that stops without one stopped at a read.
+        if (! writer->writeFromAudioReader (reader, 0, reader.lengthInSamples))
+            return error != 0 ? Failed::writing : Failed::reading;
+
+        return Failed::nothing;
     }
 }
 
@@ -124,6 +139,9 @@ bool WavConversion::isWav (const juce::File& file)
 
 WavConversion::Result WavConversion::convert (const juce::File& source, const juce::File& target)
 {
+    // Readers give silence for what they cannot read, so a source cut short or replaced
+    // while read tells only by its stamp.
+    const auto sourceStamp = FileStamp::of (source);
     SampleFormats formats;
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
 
@@ -134,10 +152,12 @@ WavConversion::Result WavConversion::convert (const juce::File& source, const ju
 
     target.deleteFile();
     auto error = 0;
+    const auto failed = writeWav (*reader, target, error);
+    const auto sourceChanged = FileStamp::of (source) != sourceStamp;
 
     // A write cut short (a full disk) may report no error of its own, and the header still
     // counts every frame: the file read back must hold them all, in the source's layout.
-    if (writeWav (*reader, target, error) && error == 0)
+    if (failed == Failed::nothing && error == 0 && ! sourceChanged)
     {
         juce::WavAudioFormat wav;
 
@@ -156,6 +176,15 @@ WavConversion::Result WavConversion::convert (const juce::File& source, const ju
 
     if (error != 0)
         return { -1, "the WAV could not be written (" + utilities::errorText (error) + ")" };
+
+    if (sourceChanged)
+        return { -1, "the sample changed while it was read" };
+
+    if (failed == Failed::reading)
+        return { -1, "the sample could not be read" };
+
+    if (failed == Failed::makingWriter)
+        return { -1, "the WAV writer could not be made" };
 
     return { -1, "the WAV written did not hold every frame of the sample" };
 }

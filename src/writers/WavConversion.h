@@ -14,10 +14,12 @@ public:
     struct Result
     {
         juce::int64 frames = -1; // written, or -1 when there is no converted file
-        juce::String failure;    // why the WAV could not be written; empty when no reader decodes the source
+        juce::String failure;    // why there is no WAV: the sample's reading, the writer's making or the
+                                 // writing failed; empty when no reader decodes the source
     };
 
-    // Writes the source's audio as a new WAV file at target and reads it back. A write that
-    // fails or leaves the file without every frame removes target and says why.
+    // Writes the source's audio as a new WAV file at target and reads it back. A conversion
+    // that fails, leaves the file without every frame or reads a source that changed meanwhile
+    // removes target and says why.
     static Result convert (const juce::File& source, const juce::File& target);
 };

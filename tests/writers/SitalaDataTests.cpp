@@ -286,22 +286,19 @@ TEST_F (SitalaDataTest, ExternalSampleIsFoundFromTheKitFolder)
     }
 }
 
-// The system resolves ".." after following a link: a reference must lead to its sample as
-// the system opens it, from the kit's real folder and through a linked export folder alike.
+// The system resolves ".." after following a link, while a sampler joining the reference to
+// the path the kit was opened from as text drops the name before it: a reference must lead to
+// its sample both ways, from the kit's real folder and through a linked export folder alike.
 TEST_F (SitalaDataTest, ExternalSampleIsFoundThroughALinkedExportFolder)
 {
-    const auto realExport = root.getChildFile ("elsewhere/at/another depth");
-    ASSERT_TRUE (realExport.createDirectory());
-    ASSERT_EQ (::symlink (realExport.getFullPathName().toRawUTF8(), exportFolder.getFullPathName().toRawUTF8()), 0);
-
     const auto sample = makeSample ("Kit Drums/Kick 01.wav");
-    const auto realKitFolder = realExport.getChildFile (collection);
 
-    // The same file by the kernel's lookup of folder + "/" + reference.
-    const auto opensAs = [] (const juce::File& folder, const juce::String& reference, const juce::File& file)
+    // The same file by the kernel's lookup of folder + "/" + reference; an absolute reference
+    // is opened as it is.
+    const auto opensAs = [] (const juce::String& folder, const juce::String& reference, const juce::File& file)
     {
         struct stat opened {}, wanted {};
-        const auto path = folder.getFullPathName() + "/" + reference;
+        const auto path = juce::File::isAbsolutePath (reference) ? reference : folder + "/" + reference;
 
         return ::stat (path.toRawUTF8(), &opened) == 0 && ::stat (file.getFullPathName().toRawUTF8(), &wanted) == 0
                && opened.st_dev == wanted.st_dev && opened.st_ino == wanted.st_ino;
@@ -310,28 +307,46 @@ TEST_F (SitalaDataTest, ExternalSampleIsFoundThroughALinkedExportFolder)
     struct Case
     {
         const char* name;
+        const char* linkedTo; // the export folder's real place below the temporary folder
         bool copy;
+        bool relative; // whether one relative path leads there both ways
     };
 
-    // The first kit's folder is made only when the kit is saved; the later ones find it.
+    // The first kit of each link's folder is made only when the kit is saved; the later ones
+    // find it.
     const Case cases[] = {
-        { "in place, kit folder not made yet", false },
-        { "in place, kit folder made", false },
-        { "copied", true },
+        { "deeper, in place, kit folder not made yet", "elsewhere/at/another depth", false, false },
+        { "deeper, in place, kit folder made", "elsewhere/at/another depth", false, false },
+        { "deeper, copied", "elsewhere/at/another depth", true, true },
+        { "as deep, in place, kit folder not made yet", "beside", false, true },
+        { "as deep, in place, kit folder made", "beside", false, true },
+        { "as deep, copied", "beside", true, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto realExport = root.getChildFile (c.linkedTo);
+
+        if (! realExport.isDirectory())
+        {
+            ASSERT_TRUE (realExport.createDirectory());
+            ::unlink (exportFolder.getFullPathName().toRawUTF8());
+            ASSERT_EQ (::symlink (realExport.getFullPathName().toRawUTF8(), exportFolder.getFullPathName().toRawUTF8()), 0);
+        }
+
         options.setProperty (iCopySitalaSamples, c.copy, nullptr);
 
         const auto kit = readKit (writeKit ({ { sample } }));
         ASSERT_NE (kit, nullptr);
         const auto external = soundAt (*kit, 0)->getStringAttribute ("external");
+        const auto realKitFolder = realExport.getChildFile (collection);
         const auto used = c.copy ? realKitFolder.getChildFile ("Samples/Kit Drums/Kick 01.wav") : sample;
 
-        EXPECT_TRUE (opensAs (realKitFolder, external, used)) << external;
-        EXPECT_TRUE (opensAs (kitFolder(), external, used)) << external;
+        EXPECT_TRUE (opensAs (realKitFolder.getFullPathName(), external, used)) << external;
+        EXPECT_TRUE (opensAs (kitFolder().getFullPathName(), external, used)) << external;
+        EXPECT_TRUE (opensAs ({}, kitFolder().getChildFile (external).getFullPathName(), used)) << external << " as text";
+        EXPECT_EQ (juce::File::isAbsolutePath (external), ! c.relative) << external;
         EXPECT_EQ (md5Of (used), md5Of (sample));
     }
 }
