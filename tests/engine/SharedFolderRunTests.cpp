@@ -292,8 +292,8 @@ namespace
             ++attempts;
         }
 
-        std::cout << row << ": " << (runs->runs == 1 ? "one run" : runs->outcome.met ? "runs met" : "runs did not meet")
-                  << " in " << attempts << " attempts\n";
+        if (runs->runs == 2)
+            std::cout << row << ": runs " << (runs->outcome.met ? "met" : "did not meet") << " in " << attempts << " attempts\n";
 
         if (runs->outcome.met)
             return runs;
@@ -338,7 +338,8 @@ namespace
             }
         }
 
-        std::map<juce::String, juce::File> sampleOf; // each sample the runs drew, by its audio's digest
+        std::map<juce::String, juce::String> digestOf; // of each sample the runs drew, by its path
+        std::map<juce::String, juce::File> sampleOf;   // each sample the runs drew, by its audio's digest
         juce::StringArray otherAudio;
 
         for (const auto& preset : presets)
@@ -355,7 +356,11 @@ namespace
 
             for (const auto& sample : kit->second)
             {
-                const auto digest = juce::MD5 (juce::File (sample)).toHexString();
+                auto& digest = digestOf[sample];
+
+                if (digest.isEmpty())
+                    digest = juce::MD5 (juce::File (sample)).toHexString();
+
                 wanted.insert (digest);
                 sampleOf[digest] = juce::File (sample);
             }
