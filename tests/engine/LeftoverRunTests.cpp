@@ -87,8 +87,8 @@ namespace
         // linksRefused: as on a disk without links (FAT, exFAT), where names are held by placeholders.
         Result runWith (bool linksRefused, const Signal& signal = {})
         {
-            SettingsFile::save (settings, appData.getChildFile ("Settings.xml"));
-            const juce::StringArray args { BEATLOOM_RUNNER, "--app-data", appData.getFullPathName() };
+            SettingsFile::save (settings, runFrom.getChildFile ("Settings.xml"));
+            const juce::StringArray args { BEATLOOM_RUNNER, "--app-data", runFrom.getFullPathName() };
 
             if (! linksRefused)
                 return runProgram (args, signal);
@@ -132,6 +132,17 @@ namespace
                 && (! linksRefused || ! placeholders().isEmpty());
         }
 
+        // The runs from here on are another user's or another copy of the program's on the same
+        // machine, into the same folders: from an application-data folder of their own, which
+        // holds none of the killed run's notes.
+        void runFromAnotherAppData()
+        {
+            runFrom = appData.getSiblingFile ("Other");
+            appData.getChildFile ("Templates").copyDirectoryTo (runFrom.getChildFile ("Templates"));
+            appData.getChildFile ("wordList.txt").copyFileTo (runFrom.getChildFile ("wordList.txt"));
+        }
+
+        juce::File runFrom { appData };
         Result killed;
     };
 
@@ -243,68 +254,45 @@ TEST (LeftoverRun, theRunnerStopsOnTerminationSignalsWithItsClosingLines)
     }
 }
 
-// A run killed while its first kit's samples are being copied, before any preset names them,
-// and a later run, into the same folders or not: no copy is left that no kit names, no temporary
-// wherever the killed run left one, and every kit names only files that are there.
-TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
+namespace
 {
-    struct Case
+    struct LaterRunCase
     {
         const char* name;
-        std::function<void (RunFixture&)> laterSettings;
-        bool linksRefused = false;
+        std::function<void (KilledRunFixture&)> laterSettings;
     };
 
-    const auto sameSettings = [] (RunFixture&) {};
-    const Case cases[] = {
-        { "the same settings", sameSettings },
-        { "copies off", [] (RunFixture& f)
-          {
-              for (const auto& option : { iCopyLiveSamples, iCopySpeedrumSamples, iCopyTalDrumSamples, iCopySitalaSamples,
-                                          iEmbedSitalaSamples })
-                  f.options().setProperty (option, "0", nullptr);
-          } },
-        { "another collection", [] (RunFixture& f) { f.options().setProperty (iCollectionName, "Other", nullptr); } },
-        { "links refused, the same settings", sameSettings, true },
-    };
-    const auto linksRefusable = RefusedCalls::available (RefusedCalls::Refused::links);
-
-    for (const auto& c : cases)
+    // linksRefused: both runs as on a disk without links, where the killed run leaves placeholders.
+    void expectLeftoversGone (const LaterRunCase& c, bool linksRefused)
     {
         SCOPED_TRACE (c.name);
-
-        if (c.linksRefused && ! linksRefusable)
-        {
-            std::cout << "links cannot be refused here: \"" << c.name << "\" skipped\n";
-            continue;
-        }
 
         // A kill that lands after the run's closing line, or leaves nothing, tests nothing here;
         // a busy machine may let the run get that far a few times, hardly every time.
         std::unique_ptr<KilledRunFixture> killedRun;
         int attempts = 0;
 
-        while (attempts < 3 && (killedRun == nullptr || ! killedRun->killedMidRun (c.linksRefused)))
+        while (attempts < 3 && (killedRun == nullptr || ! killedRun->killedMidRun (linksRefused)))
         {
             killedRun = std::make_unique<KilledRunFixture>();
-            killedRun->runAndKill (c.linksRefused);
+            killedRun->runAndKill (linksRefused);
             ++attempts;
         }
 
         auto& fixture = *killedRun;
         const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
-        std::cout << c.name << ": " << (fixture.killedMidRun (c.linksRefused) ? "killed mid-run" : "never killed mid-run") << " in "
+        std::cout << c.name << ": " << (fixture.killedMidRun (linksRefused) ? "killed mid-run" : "never killed mid-run") << " in "
                   << attempts << " attempts; copies the kill left: "
                   << fixture.copiesNamedByNoKit (liveFolders).size() << ", temporaries: "
                   << fixture.temporariesLeft (liveFolders).size() << ", placeholders: " << fixture.placeholders().size() << "\n";
-        ASSERT_TRUE (fixture.killedMidRun (c.linksRefused)) << "exit " << fixture.killed.exitCode << "\n" << fixture.killed.output;
+        ASSERT_TRUE (fixture.killedMidRun (linksRefused)) << "exit " << fixture.killed.exitCode << "\n" << fixture.killed.output;
 
         // Samples of a folder of the same name, so that copies go to the same folders, but others.
         fixture.setSlotForAllPads (0, fixture.makeSampleFolder ("short/hits", 4, "Short"));
         fixture.options().setProperty (iExportTotal, "1", nullptr);
         c.laterSettings (fixture);
 
-        const auto result = fixture.runWith (c.linksRefused);
+        const auto result = fixture.runWith (linksRefused);
         ASSERT_EQ (result.exitCode, 0) << result.output;
         EXPECT_TRUE (result.output.contains ("\n1 PRESETS CREATED!")) << result.output.getLastCharacters (300);
         EXPECT_TRUE (fixture.placeholders().isEmpty()) << fixture.placeholders().joinIntoString ("\n");
@@ -317,4 +305,43 @@ TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
         EXPECT_TRUE (KitReferences::missingSamples (roots).isEmpty())
             << KitReferences::missingSamples (roots).joinIntoString ("\n");
     }
+
+    const auto sameSettings = [] (KilledRunFixture&) {};
+}
+
+// A run killed while its first kit's samples are being copied, before any preset names them,
+// and a later run, into the same folders or not: no copy is left that no kit names, no temporary
+// wherever the killed run left one, and every kit names only files that are there.
+TEST (LeftoverRun, whatAKilledRunLeftIsGoneAfterTheNextRunWhateverItsSettings)
+{
+    const LaterRunCase cases[] = {
+        { "the same settings", sameSettings },
+        { "copies off", [] (KilledRunFixture& f)
+          {
+              for (const auto& option : { iCopyLiveSamples, iCopySpeedrumSamples, iCopyTalDrumSamples, iCopySitalaSamples,
+                                          iEmbedSitalaSamples })
+                  f.options().setProperty (option, "0", nullptr);
+          } },
+        { "another collection", [] (KilledRunFixture& f) { f.options().setProperty (iCollectionName, "Other", nullptr); } },
+    };
+
+    for (const auto& c : cases)
+        expectLeftoversGone (c, false);
+}
+
+// The same on a disk without links, where the killed run held names with empty placeholders:
+// none is left, also when the next run is from another application-data folder on the machine.
+TEST (LeftoverRun, whatAKilledRunLeftOnADiskWithoutLinksIsGoneAfterTheNextRun)
+{
+    if (! RefusedCalls::available (RefusedCalls::Refused::links))
+        GTEST_SKIP() << "links cannot be refused here (no seccomp filter): a disk without links cannot be stood for";
+
+    const LaterRunCase cases[] = {
+        { "links refused, the same settings", sameSettings },
+        { "links refused, the next run from another application-data folder",
+          [] (KilledRunFixture& f) { f.runFromAnotherAppData(); } },
+    };
+
+    for (const auto& c : cases)
+        expectLeftoversGone (c, true);
 }

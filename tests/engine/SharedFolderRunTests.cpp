@@ -3,6 +3,7 @@
 #include "support/MeetingRuns.h"
 #include "support/RefusedCalls.h"
 #include "support/RunFixture.h"
+#include "support/SanitizedBuild.h"
 
 #include "model/SettingsFile.h"
 #include "model/TemporaryFiles.h"
@@ -12,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -43,6 +47,7 @@ namespace
         int closingCount = -1;
         std::map<juce::String, juce::StringArray> exported; // file names by extension
         int kitsExported = 0;                               // kits with at least one preset
+        std::map<juce::String, juce::StringArray> drawn;    // each preset's kit's samples, by the preset's file name
     };
 
     RunRecord readLog (const juce::String& log)
@@ -55,21 +60,33 @@ namespace
             record.closingCount = closing.fromLastOccurrenceOf (" ", false, false)
                                          .fromLastOccurrenceOf ("\n", false, false).getIntValue();
 
-        // A kit's presets are logged together, before the line that closes the kit.
+        // A kit's pads and then its presets are logged together, before the line that closes the
+        // kit; a kit started again starts again from its first pad.
         auto kitHasPreset = false;
+        juce::StringArray kitSamples;
 
         for (const auto& line : juce::StringArray::fromLines (log))
         {
-            if (line.startsWith ("Exported: "))
+            if (line == "Starting Parameter Pad 0")
+            {
+                kitSamples.clear();
+            }
+            else if (line.startsWith ("Source Path "))
+            {
+                kitSamples.addIfNotAlreadyThere (line.fromFirstOccurrenceOf ("Source Path ", false, false));
+            }
+            else if (line.startsWith ("Exported: "))
             {
                 const auto name = line.fromFirstOccurrenceOf (": ", false, false);
                 record.exported[name.fromLastOccurrenceOf (".", false, false)].add (name);
+                record.drawn[name] = kitSamples;
                 kitHasPreset = true;
             }
             else if (line == "Kit Processed Succesfully")
             {
                 record.kitsExported += kitHasPreset ? 1 : 0;
                 kitHasPreset = false;
+                kitSamples.clear();
             }
         }
 
@@ -120,64 +137,109 @@ namespace
         Result result;
     };
 
-    // Two runs of thirty kits, at once, into one folder: every format but Live exports there,
-    // and Live into the library of the home both share. Each run has a library of its own whose
-    // samples bear the other's names, "Hit 1.wav" and on, with other audio: one run's samples
-    // are an even number of frames long, the other's odd, so a copy's bytes tell whose it is.
-    struct SameNamedSampleRuns : RunFixture
+    // A folder of samples and the name its files start with.
+    struct Pack
     {
-        // caseTwins: the second run's samples' names differ from the first's in case alone.
-        SameNamedSampleRuns (bool allFormats, bool caseTwins)
+        juce::String folder, prefix;
+        int samples;
+    };
+
+    // Runs into one folder, each from a library of its own, every format of the row exporting
+    // there and copying its samples (Sitala's too, rather than embedding them), and Live into the
+    // library of the home they share. Each sample's audio is its own: a copy's bytes tell which
+    // sample it is.
+    struct SharedFolderKits : RunFixture
+    {
+        // libraries: each run's packs, each pack in a slot of its own; one library, one run.
+        SharedFolderKits (const std::vector<juce::String>& extensions, const std::vector<std::vector<Pack>>& libraries, int kits)
+            : runs ((int) libraries.size())
         {
-            if (allFormats)
-            {
-                enableAllFormatsWithCopies();
-                options().setProperty (iEmbedSitalaSamples, "0", nullptr);
-                options().setProperty (iCopySitalaSamples, "1", nullptr);
-            }
-
-            for (const auto& path : { iMpcOutputPath, iSpeedrumOutputPath, iTalDrumOutputPath, iSitalaOutputPath })
-                options().setProperty (path, shared.getFullPathName(), nullptr);
-
-            options().setProperty (iExportTotal, "30", nullptr);
+            enableFormats (extensions);
+            options().setProperty (iExportTotal, juce::String (kits), nullptr);
             shared.createDirectory();
 
-            for (const auto& [run, folder] : { std::pair { 0, appData }, std::pair { 1, secondAppData } })
+            for (int run = 0; run < runs; ++run)
             {
-                // The same folder name too, so that both runs copy into the same folders.
-                const auto hits = samples.getChildFile ("library " + juce::String (run + 1)).getChildFile ("hits");
+                const auto library = samples.getChildFile ("library " + juce::String (run + 1));
+                int slot = 0, made = 0;
 
-                for (int i = 0; i < 24; ++i)
+                for (const auto& pack : libraries[(size_t) run])
                 {
-                    const auto sample = hits.getChildFile ((run == 1 && caseTwins ? "hit " : "Hit ") + juce::String (i + 1) + ".wav");
-                    AudioFixtures::writeWav (sample, 44100.0, 1, 1000 + 2 * i + run);
-                    digests[(size_t) run].insert (juce::MD5 (sample).toHexString());
+                    const auto folder = library.getChildFile ("pack " + juce::String (slot + 1)).getChildFile (pack.folder);
+
+                    // Even lengths in the first run's library, odd in the second's.
+                    for (int i = 0; i < pack.samples; ++i, ++made)
+                        AudioFixtures::writeWav (folder.getChildFile (pack.prefix + " " + juce::String (i + 1) + ".wav"), 44100.0, 1,
+                                                 1000 + 2 * made + run);
+
+                    setSlotForAllPads (slot++, folder);
                 }
 
-                setSlotForAllPads (0, hits);
+                const auto folder = appDataOf (run);
 
-                if (run == 1)
+                if (run > 0)
                     appData.copyDirectoryTo (folder);
 
                 SettingsFile::save (settings, folder.getChildFile ("Settings.xml"));
             }
         }
 
-        // Both runs at once, met after the first preset each: both mid-run at one moment, and
-        // each going on from there while the other writes.
-        // linksRefused: as on a disk without links (FAT, exFAT).
-        void runBoth (bool linksRefused)
+        // Each format of the row on, copying its samples into the shared folder; the others off.
+        void enableFormats (const std::vector<juce::String>& extensions)
         {
-            const juce::StringArray start = linksRefused ? juce::StringArray { BEATLOOM_REFUSED_CALLS_EXEC, "links", BEATLOOM_RUNNER }
-                                                         : juce::StringArray { BEATLOOM_RUNNER };
-            std::array<juce::StringArray, 2> args { start, start };
-            args[0].addArray ({ "--app-data", appData.getFullPathName() });
-            args[1].addArray ({ "--app-data", secondAppData.getFullPathName() });
-            outcome = MeetingRuns::run (args, "Exported: ", " PRESETS CREATED!");
+            const auto on = [&extensions] (const char* extension)
+            {
+                return std::find (extensions.begin(), extensions.end(), extension) != extensions.end() ? "1" : "0";
+            };
+
+            for (const auto& [extension, enable, path, copy] : { std::tuple { "xpm", iMpcEnable, iMpcOutputPath, juce::Identifier() },
+                                                                 std::tuple { "adg", iLiveEnable, juce::Identifier(), iCopyLiveSamples },
+                                                                 std::tuple { "speedkit", iSpeedrumEnable, iSpeedrumOutputPath, iCopySpeedrumSamples },
+                                                                 std::tuple { "taldrum", iTalDrumEnable, iTalDrumOutputPath, iCopyTalDrumSamples },
+                                                                 std::tuple { "sitala", iSitalaEnable, iSitalaOutputPath, iCopySitalaSamples } })
+            {
+                options().setProperty (enable, on (extension), nullptr);
+
+                if (path.isValid())
+                    options().setProperty (path, shared.getFullPathName(), nullptr);
+
+                if (copy.isValid())
+                    options().setProperty (copy, "1", nullptr);
+            }
+
+            options().setProperty (iEmbedSitalaSamples, "0", nullptr);
         }
 
-        // Files in one folder whose names differ in case alone, which a disk that ignores case
-        // takes for one; and the placeholders a name was held by, or empty files.
+        juce::File appDataOf (int run) const { return run == 0 ? appData : appData.getSiblingFile ("Run " + juce::String (run + 1)); }
+
+        // Every run, two at once met after the first preset each: both mid-run at one moment, and
+        // each going on from there while the other writes.
+        // linksRefused: as on a disk without links (FAT, exFAT).
+        void runAll (bool linksRefused)
+        {
+            std::array<juce::StringArray, 2> args;
+
+            for (int run = 0; run < runs; ++run)
+            {
+                if (linksRefused)
+                    args[(size_t) run].addArray ({ BEATLOOM_REFUSED_CALLS_EXEC, "links" });
+
+                args[(size_t) run].addArray ({ BEATLOOM_RUNNER, "--app-data", appDataOf (run).getFullPathName() });
+            }
+
+            if (runs == 2)
+            {
+                outcome = MeetingRuns::run (args, "Exported: ", " PRESETS CREATED!");
+            }
+            else
+            {
+                outcome.results[0] = runProgram (args[0]);
+                outcome.met = true; // a run alone has none to meet
+            }
+        }
+
+        // Names in one folder, of files or folders, that differ in case alone, which a disk that
+        // ignores case takes for one; and the placeholders a name was held by, or empty files.
         juce::StringArray caseTwinsAndPlaceholders() const
         {
             juce::StringArray found;
@@ -186,12 +248,13 @@ namespace
             {
                 std::map<juce::String, juce::StringArray> byFolder;
 
-                for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
+                for (const auto& file : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                             juce::File::FollowSymlinks::no))
                 {
                     if (file.getFileName().startsWithChar ('.'))
                         continue;
 
-                    if (file.getSize() == 0 || TemporaryFiles::isPlaceholder (file))
+                    if (file.existsAsFile() && (file.getSize() == 0 || TemporaryFiles::isPlaceholder (file)))
                         found.add (file.getFullPathName() + " is empty or a placeholder");
 
                     auto& names = byFolder[file.getParentDirectory().getFullPathName()];
@@ -209,11 +272,158 @@ namespace
 
         juce::Array<juce::File> roots() const { return { shared, home.getMusic() }; }
 
+        const int runs;
         juce::File shared { mpcOut.getSiblingFile ("shared") };
-        juce::File secondAppData { appData.getSiblingFile ("Second") };
-        std::set<juce::String> digests[2]; // of each run's samples
         MeetingRuns::Outcome outcome;
     };
+
+    // The runs, made again while they never were both mid-run at once, which tests nothing here:
+    // a busy machine may keep them apart a few times, hardly every time. Nothing when they never met.
+    std::unique_ptr<SharedFolderKits> runMeeting (const std::function<std::unique_ptr<SharedFolderKits>()>& make,
+                                                  bool linksRefused, const char* row)
+    {
+        std::unique_ptr<SharedFolderKits> runs;
+        int attempts = 0;
+
+        while (attempts < 3 && (runs == nullptr || ! runs->outcome.met))
+        {
+            runs = make();
+            runs->runAll (linksRefused);
+            ++attempts;
+        }
+
+        if (runs->runs == 2)
+            std::cout << row << ": runs " << (runs->outcome.met ? "met" : "did not meet") << " in " << attempts << " attempts\n";
+
+        if (runs->outcome.met)
+            return runs;
+
+        ADD_FAILURE() << "the runs were never both mid-run at once:\n" << runs->outcome.results[0].output << "\n"
+                      << runs->outcome.results[1].output;
+        return {};
+    }
+
+    // Every run made every kit in each of the formats, each preset on the disk is one run's, and
+    // names only files that are there, each holding the audio of a sample its kit drew and each
+    // sample its kit drew held by one; nothing is left that no kit names, and no two names in a
+    // folder differ in case alone.
+    void expectEveryKitWhole (const SharedFolderKits& fixture, const std::vector<juce::String>& extensions, int kits)
+    {
+        const auto presets = KitReferences::presetsBelow (fixture.roots());
+        std::map<juce::String, juce::StringArray> drawn; // by every run's presets, by their file names
+
+        for (int run = 0; run < fixture.runs; ++run)
+        {
+            SCOPED_TRACE ("run " + juce::String (run + 1));
+            EXPECT_EQ (fixture.outcome.results[(size_t) run].exitCode, 0) << fixture.outcome.results[(size_t) run].output;
+
+            const auto log = fixture.appDataOf (run).getChildFile ("log.txt").loadFileAsString();
+            const auto record = readLog (log);
+            EXPECT_EQ (record.closingCount, kits) << log.getLastCharacters (300);
+            EXPECT_EQ (record.kitsExported, kits) << log.getLastCharacters (300);
+
+            for (const auto& extension : extensions)
+            {
+                const auto found = record.exported.find (extension);
+                EXPECT_EQ (found == record.exported.end() ? 0 : found->second.size(), kits) << extension;
+            }
+
+            for (const auto& [name, samples] : record.drawn)
+            {
+                EXPECT_TRUE (drawn.emplace (name, samples).second) << name << " is named by both runs";
+
+                const auto onDisk = std::any_of (presets.begin(), presets.end(),
+                                                 [&name = name] (const juce::File& preset) { return preset.getFileName() == name; });
+                EXPECT_TRUE (onDisk) << name << " is not on the disk";
+            }
+        }
+
+        std::map<juce::String, juce::String> digestOf; // of each sample the runs drew, by its path
+        std::map<juce::String, juce::File> sampleOf;   // each sample the runs drew, by its audio's digest
+        juce::StringArray otherAudio;
+
+        for (const auto& preset : presets)
+        {
+            const auto kit = drawn.find (preset.getFileName());
+
+            if (kit == drawn.end())
+            {
+                ADD_FAILURE() << preset.getFullPathName() << " is named by no run";
+                continue;
+            }
+
+            std::set<juce::String> wanted;
+
+            for (const auto& sample : kit->second)
+            {
+                auto& digest = digestOf[sample];
+
+                if (digest.isEmpty())
+                    digest = juce::MD5 (juce::File (sample)).toHexString();
+
+                wanted.insert (digest);
+                sampleOf[digest] = juce::File (sample);
+            }
+
+            std::set<juce::String> held;
+
+            for (const auto& copy : KitReferences::samplesNamedBy (preset).value_or (juce::Array<juce::File>()))
+            {
+                if (! copy.existsAsFile())
+                    continue; // missingSamples tells
+
+                const auto digest = juce::MD5 (copy).toHexString();
+                held.insert (digest);
+
+                if (wanted.count (digest) == 0)
+                    otherAudio.add (preset.getFullPathName() + " names " + copy.getFullPathName() + ", which holds "
+                                    + (sampleOf.count (digest) != 0 ? sampleOf[digest].getFullPathName() : "no sample its kit drew"));
+            }
+
+            for (const auto& digest : wanted)
+                if (held.count (digest) == 0)
+                    otherAudio.add (preset.getFullPathName() + " names no file holding " + sampleOf[digest].getFullPathName());
+        }
+
+        EXPECT_TRUE (otherAudio.isEmpty()) << otherAudio.joinIntoString ("\n");
+
+        const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
+        EXPECT_TRUE (KitReferences::missingSamples (fixture.roots()).isEmpty())
+            << KitReferences::missingSamples (fixture.roots()).joinIntoString ("\n");
+        EXPECT_TRUE (fixture.temporariesLeft (liveFolders).isEmpty())
+            << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
+        EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
+            << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n");
+        EXPECT_TRUE (fixture.caseTwinsAndPlaceholders().isEmpty()) << fixture.caseTwinsAndPlaceholders().joinIntoString ("\n");
+    }
+
+    // Two runs at once, each from a library of its own whose samples bear the other's names,
+    // "Hit 1.wav" and on (or those names in another case), with other audio, in folders of the
+    // same name, so that both runs copy into the same folders.
+    struct SameNamesCase
+    {
+        const char* name;
+        std::vector<juce::String> extensions;
+        bool caseTwins;
+    };
+
+    // Thirty kits a run; fewer under a sanitizer, where they take minutes.
+    constexpr auto sameNamesKits = SanitizedBuild::either (30, 6);
+
+    void expectBothKeepEveryKit (const SameNamesCase& c, bool linksRefused)
+    {
+        SCOPED_TRACE (c.name);
+        const auto make = [&c]
+        {
+            const std::vector<std::vector<Pack>> libraries { { { "hits", "Hit", 24 } }, { { "hits", c.caseTwins ? "hit" : "Hit", 24 } } };
+            return std::make_unique<SharedFolderKits> (c.extensions, libraries, sameNamesKits);
+        };
+
+        if (const auto runs = runMeeting (make, linksRefused, c.name))
+            expectEveryKitWhole (*runs, c.extensions, sameNamesKits);
+    }
+
+    const std::vector<juce::String> allFive { "xpm", "adg", "speedkit", "taldrum", "sitala" };
 }
 
 // Two runs fill one small disk together, each finding the other's sample copies where it
@@ -271,141 +481,78 @@ TEST (SharedFolderRun, twoRunsFillingOneSmallDiskLeaveNoKitNamingAMissingSample)
     }
 }
 
+
 // Two runs at once into one folder, both mid-run at one moment, their samples sharing names
-// but not audio, or only in case, make every kit each would make alone, also on a disk without
-// links: neither loses a kit to a name the other took, each preset names only files that are
-// there and hold its own run's samples, and no two names in a folder differ in case alone.
+// but not audio, or only in case, make every kit each would make alone: neither loses a kit to a
+// name the other took, each preset names only files that are there and hold its own kit's
+// samples, and no two names in a folder differ in case alone.
 TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKit)
+{
+    const SameNamesCase cases[] = { { "MPC only", { "xpm" }, false },
+                                    { "all five formats", allFive, false },
+                                    { "MPC only, names differing in case", { "xpm" }, true },
+                                    { "all five formats, names differing in case", allFive, true } };
+
+    for (const auto& c : cases)
+        expectBothKeepEveryKit (c, false);
+}
+
+// The same on a disk without links, where names are held by empty placeholders instead.
+TEST (SharedFolderRun, twoRunsWhoseSamplesShareNamesKeepEveryKitOnADiskWithoutLinks)
+{
+    if (! RefusedCalls::available (RefusedCalls::Refused::links))
+        GTEST_SKIP() << "links cannot be refused here (no seccomp filter): a disk without links cannot be stood for";
+
+    const SameNamesCase cases[] = { { "MPC only, links refused", { "xpm" }, false },
+                                    { "all five formats, links refused, names differing in case", allFive, true } };
+
+    for (const auto& c : cases)
+        expectBothKeepEveryKit (c, true);
+}
+
+// Sample folders whose names differ in case alone, "Kicks" and "kicks", in packs whose samples
+// share names but not audio, for each format that copies its samples into folders named after
+// theirs: in one run's library, or in the libraries of two runs at once that differ in that
+// alone. The copies go where a disk that ignores case keeps them apart: no two names in a folder,
+// of files or folders, differ in case alone, every kit is made, and each names files that hold
+// its own samples.
+TEST (SharedFolderRun, sampleFoldersWhoseNamesDifferInCaseAloneKeepEveryKit)
 {
     struct Case
     {
-        const char* formats;
-        bool allFormats;
+        const char* name;
         std::vector<juce::String> extensions;
-        bool caseTwins, linksRefused;
+        bool twoRuns;
     };
 
-    const std::vector<juce::String> five { "xpm", "adg", "speedkit", "taldrum", "sitala" };
-    const Case cases[] = { { "MPC only", false, { "xpm" }, false, false },
-                           { "all five formats", true, five, false, false },
-                           { "MPC only, names differing in case", false, { "xpm" }, true, false },
-                           { "all five formats, names differing in case", true, five, true, false },
-                           { "MPC only, links refused", false, { "xpm" }, false, true },
-                           { "all five formats, links refused, names differing in case", true, five, true, true } };
-    const auto linksRefusable = RefusedCalls::available (RefusedCalls::Refused::links);
+    const Pack upper { "Kicks", "Kick", 8 }, lower { "kicks", "Kick", 8 };
+    const std::vector<juce::String> allFour { "adg", "speedkit", "taldrum", "sitala" };
+    const Case cases[] = { { "Live, one run", { "adg" }, false },
+                           { "Speedrum, one run", { "speedkit" }, false },
+                           { "TAL-Drum, one run", { "taldrum" }, false },
+                           { "Sitala, one run", { "sitala" }, false },
+                           { "all four, one run", allFour, false },
+                           { "Live, two runs", { "adg" }, true },
+                           { "Speedrum, two runs", { "speedkit" }, true },
+                           { "TAL-Drum, two runs", { "taldrum" }, true },
+                           { "Sitala, two runs", { "sitala" }, true },
+                           { "all four, two runs", allFour, true } };
+
+    // Enough kits that one run's draw from both folders; fewer under a sanitizer.
+    const auto kits = SanitizedBuild::either (10, 3);
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.formats);
+        SCOPED_TRACE (c.name);
+        const auto libraries = c.twoRuns ? std::vector<std::vector<Pack>> { { upper }, { lower } }
+                                         : std::vector<std::vector<Pack>> { { upper, lower } };
+        const auto make = [&c, &libraries, kits] { return std::make_unique<SharedFolderKits> (c.extensions, libraries, kits); };
 
-        if (c.linksRefused && ! linksRefusable)
-        {
-            std::cout << "links cannot be refused here: \"" << c.formats << "\" skipped\n";
-            continue;
-        }
-
-        // Runs that never were both mid-run at once test nothing here; a busy machine may keep
-        // them apart a few times, hardly every time.
-        std::unique_ptr<SameNamedSampleRuns> runs;
-        int attempts = 0;
-
-        while (attempts < 3 && (runs == nullptr || ! runs->outcome.met))
-        {
-            runs = std::make_unique<SameNamedSampleRuns> (c.allFormats, c.caseTwins);
-            runs->runBoth (c.linksRefused);
-            ++attempts;
-        }
-
-        std::cout << c.formats << ": runs " << (runs->outcome.met ? "met" : "did not meet") << " in " << attempts
-                  << " attempts\n";
-
-        if (! runs->outcome.met)
-        {
-            ADD_FAILURE() << "the runs were never both mid-run at once:\n" << runs->outcome.results[0].output << "\n"
-                          << runs->outcome.results[1].output;
-            continue;
-        }
-
-        const auto& fixture = *runs;
-
-        const auto presets = KitReferences::presetsBelow (fixture.roots());
-        std::map<juce::File, int> runOf; // each preset a run logged, by the run's index
-
-        for (const auto& [run, appData] : { std::pair { 0, fixture.appData }, std::pair { 1, fixture.secondAppData } })
-        {
-            SCOPED_TRACE ("run " + juce::String (run + 1));
-            EXPECT_EQ (fixture.outcome.results[(size_t) run].exitCode, 0) << fixture.outcome.results[(size_t) run].output;
-
-            const auto log = appData.getChildFile ("log.txt").loadFileAsString();
-            const auto record = readLog (log);
-            EXPECT_EQ (record.closingCount, 30) << log.getLastCharacters (300);
-            EXPECT_EQ (record.kitsExported, 30) << log.getLastCharacters (300);
-
-            for (const auto& extension : c.extensions)
-            {
-                const auto found = record.exported.find (extension);
-                EXPECT_EQ (found == record.exported.end() ? 0 : found->second.size(), 30) << extension;
-            }
-
-            for (const auto& [extension, names] : record.exported)
-            {
-                for (const auto& name : names)
-                {
-                    auto onDisk = false;
-
-                    for (const auto& preset : presets)
-                    {
-                        if (preset.getFileName() == name)
-                        {
-                            onDisk = true;
-                            EXPECT_TRUE (runOf.emplace (preset, run).second) << name << " is named by both runs";
-                        }
-                    }
-
-                    EXPECT_TRUE (onDisk) << name << " is not on the disk";
-                }
-            }
-        }
-
-        juce::StringArray othersAudio;
-
-        for (const auto& preset : presets)
-        {
-            const auto run = runOf.find (preset);
-
-            if (run == runOf.end())
-            {
-                ADD_FAILURE() << preset.getFullPathName() << " is named by neither run";
-                continue;
-            }
-
-            const auto& own = fixture.digests[(size_t) run->second];
-            const auto& other = fixture.digests[(size_t) (1 - run->second)];
-
-            for (const auto& sample : KitReferences::samplesNamedBy (preset).value_or (juce::Array<juce::File>()))
-            {
-                if (! sample.existsAsFile())
-                    continue; // missingSamples tells
-
-                if (const auto digest = juce::MD5 (sample).toHexString(); own.count (digest) == 0)
-                    othersAudio.add (preset.getFullPathName() + " of run " + juce::String (run->second + 1) + " names "
-                                     + sample.getFullPathName()
-                                     + (other.count (digest) != 0 ? ", the other run's sample" : ", no sample of either run"));
-            }
-        }
-
-        EXPECT_TRUE (othersAudio.isEmpty()) << othersAudio.joinIntoString ("\n");
-
-        const juce::Array<juce::File> liveFolders { fixture.home.getMusic() };
-        EXPECT_TRUE (KitReferences::missingSamples (fixture.roots()).isEmpty())
-            << KitReferences::missingSamples (fixture.roots()).joinIntoString ("\n");
-        EXPECT_TRUE (fixture.temporariesLeft (liveFolders).isEmpty())
-            << fixture.temporariesLeft (liveFolders).joinIntoString ("\n");
-        EXPECT_TRUE (fixture.copiesNamedByNoKit (liveFolders).isEmpty())
-            << fixture.copiesNamedByNoKit (liveFolders).joinIntoString ("\n");
-        EXPECT_TRUE (fixture.caseTwinsAndPlaceholders().isEmpty()) << fixture.caseTwinsAndPlaceholders().joinIntoString ("\n");
+        if (const auto runs = runMeeting (make, false, c.name))
+            expectEveryKitWhole (*runs, c.extensions, kits);
     }
 }
+
 
 // A source folder into which another run is copying: its waiting copy's name is held by a link
 // to the copy's temporary (made here by hand, so that no timing decides the case). This run

@@ -64,7 +64,7 @@ TEST (CopyNamesTest, namesListedInAnotherCaseAndRemovedSinceAreTakenAsTheSamples
     // The run's first copy there has the folder listed while the other files are still in it.
     const auto [intro, introHeld] = copy ("Intro.wav");
     ASSERT_EQ (intro.getFileName(), "Intro.wav");
-    ASSERT_NE (introHeld, CopyNames::Hold::taken);
+    ASSERT_NE (introHeld.way(), HeldName::Way::taken);
 
     for (const auto& c : cases)
         ASSERT_TRUE (folder.getChildFile (c.listed).deleteFile());
@@ -75,8 +75,8 @@ TEST (CopyNamesTest, namesListedInAnotherCaseAndRemovedSinceAreTakenAsTheSamples
         const auto [name, held] = copy (c.sample);
 
         EXPECT_EQ (name.getFileName(), c.sample);
-        EXPECT_TRUE (held == CopyNames::Hold::link || held == CopyNames::Hold::placeholder)
-            << "held: " << (int) held << " (0 link, 1 placeholder, 2 taken, 3 none)";
+        EXPECT_TRUE (held.way() == HeldName::Way::link || held.way() == HeldName::Way::placeholder)
+            << "held: " << (int) held.way() << " (0 link, 1 placeholder, 2 taken, 3 none)";
         EXPECT_TRUE (namesIn (folder).contains (c.sample, false)) << namesIn (folder).joinIntoString (", ");
     }
 }
