@@ -199,7 +199,7 @@ TEST_F (FileSearchTest, linksOutOfTheTreeAndSystemViewsAreNeverEntered)
 
 // A run's sample copy waits under a temporary name while a link to it holds its final name:
 // whichever run's and whichever form of the name, no walk lists it, its temporary there or not.
-TEST_F (FileSearchTest, linksToTheProgramsTemporariesAreNoSamples)
+TEST_F (FileSearchTest, linksAndPlaceholdersHoldingTheProgramsTemporariesAreNoSamples)
 {
     const auto library = root.getChildFile ("lib");
     ASSERT_TRUE (library.getChildFile ("sub").createDirectory());
@@ -242,6 +242,32 @@ TEST_F (FileSearchTest, linksToTheProgramsTemporariesAreNoSamples)
             flat.add (c.link);
     }
 
+    // On a disk without links a name waits held by a placeholder, a file holding the temporary's
+    // name: whoever's it is, it is no sample. A file that only looks like one is.
+    struct Placeholder
+    {
+        const char* name;
+        juce::String holds;
+        bool listed;
+    };
+
+    const Placeholder placeholders[] = {
+        { "Open.wav", TemporaryFiles::beside (library.getChildFile ("Open.wav")).getFileName(), false },
+        { "Shut.wav", ".beatloom-0badbeef-77-0123456789abcdef.tmp", false },
+        { "Older.wav", ".beatloom-4242-0123456789abcdef.tmp", true }, // no form a placeholder holds
+        { "Plain.wav", "0123456789012345678901234567890123456789012", true },
+    };
+
+    for (const auto& p : placeholders)
+    {
+        ASSERT_TRUE (library.getChildFile (p.name).replaceWithText (p.holds)) << p.name;
+
+        if (p.listed)
+            flat.add (p.name);
+        else
+            ASSERT_TRUE (TemporaryFiles::isPlaceholder (library.getChildFile (p.name))) << p.name;
+    }
+
     auto deep = flat;
     deep.add ("sub/Snare.wav");
 
@@ -258,9 +284,14 @@ TEST_F (FileSearchTest, linksToTheProgramsTemporariesAreNoSamples)
         EXPECT_EQ (joined (found), joined (expected));
         EXPECT_EQ (FileSearch::countFiles (library, extensions, recursive), expected.size());
 
+        juce::int64 bytes = 0;
+
+        for (const auto& path : expected)
+            bytes += library.getChildFile (path).getSize();
+
         const auto tally = FileSearch::tally (library, extensions, recursive);
         EXPECT_EQ (tally.total(), expected.size());
-        EXPECT_EQ (tally.bytes, (juce::int64) (10 * expected.size()));
+        EXPECT_EQ (tally.bytes, bytes);
     }
 }
 
