@@ -142,7 +142,9 @@ namespace
             return false;
 
         const auto ownName = S_ISREG (info.st_mode) && TemporaryFiles::isOwnName (entry.getFileName());
-        const auto name = ownName ? entry.getFileName() : TemporaryFiles::holderOf (entry);
+        const auto mayHold = S_ISLNK (info.st_mode)
+                          || (S_ISREG (info.st_mode) && TemporaryFiles::mayBePlaceholder ((juce::int64) info.st_size));
+        const auto name = ownName ? entry.getFileName() : mayHold ? TemporaryFiles::holderOf (entry) : juce::String();
         return name.startsWith (namePrefix) && TemporaryFiles::isOwnName (name);
     }
 
