@@ -553,7 +553,6 @@ TEST (SharedFolderRun, sampleFoldersWhoseNamesDifferInCaseAloneKeepEveryKit)
     }
 }
 
-
 // A source folder into which another run is copying: its waiting copy's name is held by a link
 // to the copy's temporary (made here by hand, so that no timing decides the case). This run
 // takes neither for a sample, makes every kit, and its kits lead to their samples once the
