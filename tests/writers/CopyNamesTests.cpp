@@ -1,10 +1,14 @@
 #include "support/CaseFoldingFolder.h"
+#include "support/EndedProcess.h"
+#include "support/TempFolder.h"
 
 #include "model/FileSearch.h"
 #include "model/TemporaryFiles.h"
 #include "writers/CopyNames.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -79,4 +83,58 @@ TEST (CopyNamesTest, namesListedInAnotherCaseAndRemovedSinceAreTakenAsTheSamples
             << "held: " << (int) held.way() << " (0 link, 1 placeholder, 2 taken, 3 none)";
         EXPECT_TRUE (namesIn (folder).contains (c.sample, false)) << namesIn (folder).joinIntoString (", ");
     }
+}
+
+// A twin in another case that appears between a name's choice and its hold is settled one way:
+// a file there stays, and of two runs' held names the one that sorts first, unless the other
+// is still there once its run has had the moment it takes to look; a killed run's is swept.
+TEST (CopyNamesTest, aTwinThatAppearedMeanwhileIsSettledOneWay)
+{
+    const auto folder = TempFolder::create ("twins");
+    ASSERT_TRUE (folder.isDirectory());
+
+    enum class Twin { file, runningRunsHold, endedRunsHold };
+
+    struct Case
+    {
+        const char* twin;
+        const char* held;
+        Twin kind;
+        bool keeps;
+    };
+
+    const Case cases[] = {
+        { "kick.wav", "Kick.wav", Twin::file, false },
+        { "Kick.wav", "kick.wav", Twin::runningRunsHold, false },
+        { "kick.wav", "Kick.wav", Twin::runningRunsHold, false }, // never gives way: its run looked first
+        { "Kick.wav", "kick.wav", Twin::endedRunsHold, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.held) + " beside " + c.twin);
+        const auto twin = folder.getChildFile (c.twin);
+
+        if (c.kind == Twin::file)
+            ASSERT_TRUE (twin.replaceWithText ("another sample"));
+        else
+            ASSERT_EQ (TemporaryFiles::reserve (twin, folder.getChildFile (temporaryNameOf (c.kind == Twin::endedRunsHold
+                                                                                               ? endedProcess()
+                                                                                               : (int) ::getppid()))),
+                       TemporaryFiles::Reservation::reserved);
+
+        CopyNames names;
+        const auto name = folder.getChildFile (c.held);
+        const auto held = names.hold (name, TemporaryFiles::beside (name));
+
+        EXPECT_EQ (held.way() == HeldName::Way::link, c.keeps);
+        EXPECT_EQ (held.isHeld(), c.keeps);
+        EXPECT_EQ (twin.exists() || twin.isSymbolicLink(), c.kind != Twin::endedRunsHold) << "a twin not the run's own is left as it is";
+
+        held.giveUp();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    folder.deleteRecursively();
 }
