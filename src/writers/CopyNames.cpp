@@ -7,9 +7,6 @@
 #include <chrono>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using Kind = HeldName::Kind;
 
 CopyNames::CopyNames() = default;

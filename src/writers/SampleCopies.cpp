@@ -210,6 +210,11 @@ bool SampleCopies::copiesSample (const juce::Identifier& copyOption) const
 juce::File SampleCopies::sampleFolderIn (const juce::File& base)
 {
     const auto wanted = PathSafety::childOf (base, XmlText::cleaned (contract.params->sampleFile.getParentDirectory().getFileName()));
+
+    // A folder whose name keeps nothing as a file name's copies go into base itself.
+    if (wanted == base)
+        return base;
+
     auto folder = copyNames().folderIn (base, wanted.getFileName());
 
     // Two runs may make the folder at once, each in the case of its own samples' folder: one
