@@ -150,12 +150,11 @@ HeldName CopyNames::hold (const juce::File& name, const juce::File& temporary)
     return held;
 }
 
-juce::File CopyNames::folderIn (const juce::File& base, const juce::String& name)
+std::optional<juce::File> CopyNames::folderIn (const juce::File& base, const juce::String& name)
 {
-    const auto wanted = base.getChildFile (name);
-
-    if (HeldName::kindOf (base) != Kind::folder)
-        return wanted;
+    // A folder listed was there; one not made yet holds none.
+    if (folders.count (base.getFullPathName()) == 0 && HeldName::kindOf (base) != Kind::folder)
+        return {};
 
     const auto key = PathSafety::caseFolded (name);
     auto& listing = listingOf (base);
@@ -167,11 +166,10 @@ juce::File CopyNames::folderIn (const juce::File& base, const juce::String& name
     const auto [first, last] = listing.names.equal_range (key);
 
     for (auto it = first; it != last; ++it)
-        if (HeldName::kindOf (it->second) == Kind::folder
-             && (it->second.getFileName() == name || ! found.has_value()))
+        if ((it->second.getFileName() == name || ! found.has_value()) && HeldName::kindOf (it->second) == Kind::folder)
             found = it->second;
 
-    return found.value_or (wanted);
+    return found;
 }
 
 std::optional<juce::File> CopyNames::givesWayTo (const juce::File& folder)

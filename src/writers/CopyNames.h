@@ -49,9 +49,8 @@ public:
     // gives way to; none: the name could not be held at all, and the copy waits without.
     HeldName hold (const juce::File& name, const juce::File& temporary);
 
-    // The folder of that name in base: one there already whose name differs in case alone, else
-    // the name as it is.
-    juce::File folderIn (const juce::File& base, const juce::String& name);
+    // The folder of that name already in base, or one whose name differs from it in case alone.
+    std::optional<juce::File> folderIn (const juce::File& base, const juce::String& name);
 
     // Whether a folder just made gives way to a twin in another case made meanwhile, which is
     // then the folder to use.

@@ -215,11 +215,14 @@ juce::File SampleCopies::sampleFolderIn (const juce::File& base)
     if (wanted == base)
         return base;
 
-    auto folder = copyNames().folderIn (base, wanted.getFileName());
+    if (const auto found = copyNames().folderIn (base, wanted.getFileName()))
+        return *found;
 
     // Two runs may make the folder at once, each in the case of its own samples' folder: one
     // gives way, and its folder, still empty, goes.
-    for (int tries = 0; tries < 3 && HeldName::kindOf (folder) == HeldName::Kind::missing; ++tries)
+    auto folder = wanted;
+
+    for (int tries = 0; tries < 3; ++tries)
     {
         if (! makeFolder (folder))
             break;
@@ -230,6 +233,10 @@ juce::File SampleCopies::sampleFolderIn (const juce::File& base)
             break;
 
         folder = *twin;
+
+        // Unless that run gave way too at the same moment.
+        if (HeldName::kindOf (folder) != HeldName::Kind::missing)
+            break;
     }
 
     return folder;
