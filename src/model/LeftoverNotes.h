@@ -29,11 +29,11 @@ public:
     void note (const juce::File& folder);
 
     // Removes the leftovers in the folders that notes of this machine's ended processes name,
-    // then drops each of those notes that nothing the sweep removes is left of. Another machine's process cannot be asked after,
-    // and its folders may be out of reach from here: its note is not read, and is dropped once
-    // it has been untouched for as long as its temporaries are taken for abandoned after. The
-    // application-data folder's own saves (settings, templates) are swept too. Returns how
-    // many leftovers went.
+    // then drops each of those notes that nothing the sweep removes is left of. Another
+    // machine's process cannot be asked after, and its folders may be out of reach from here:
+    // its note is not read, and is dropped once it has been untouched for as long as its
+    // temporaries are taken for abandoned after. The application-data folder's own saves
+    // (settings, templates) are swept too. Returns how many leftovers went.
     int sweepEnded() const;
 
     // This process's note, once it has noted a folder.

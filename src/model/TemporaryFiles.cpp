@@ -244,12 +244,6 @@ bool TemporaryFiles::isReservationOf (const juce::File& name, const juce::File& 
     return linkTargetOf (name) == temporary.getFileName();
 }
 
-void TemporaryFiles::release (const juce::File& name, const juce::File& temporary)
-{
-    if (isReservationOf (name, temporary))
-        ::unlink (name.getFullPathName().toRawUTF8());
-}
-
 TemporaryFiles::Reservation TemporaryFiles::placehold (const juce::File& name, const juce::File& temporary)
 {
     const auto fd = ::open (name.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);

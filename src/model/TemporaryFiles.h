@@ -23,7 +23,8 @@ public:
     // A regular file of an own name, or a reservation or placeholder for one, that no running
     // process is writing: one of a process of this machine that has ended, or one whose process
     // cannot be asked after (another machine's, or of the earlier forms, which name no machine)
-    // that has not changed for a day. One of a running process of this machine never is, however old.
+    // that has not changed for a day. One of a running process of this machine never is,
+    // however old.
     static bool isLeftover (const juce::File& file);
 
     // Removes the folder's leftovers, and those of its sub-folders down to `depth` levels
@@ -68,9 +69,6 @@ public:
 
     // Whether the name is still the placeholder for that temporary.
     static bool isPlaceholderOf (const juce::File& name, const juce::File& temporary);
-
-    // Removes the reservation, if the name is still the one for that temporary.
-    static void release (const juce::File& name, const juce::File& temporary);
 
     TemporaryFiles() = delete;
 };

@@ -16,9 +16,9 @@
 // put in place: no preset on disk names a copy that is not there, and what a kit given up or a
 // killed run leaves is a temporary that a later run sweeps. The destination is held meanwhile
 // (HeldName), so that another run choosing names sees it taken. Every writer whose preset names
-// a waiting copy claims it, the same kit's other formats and later kits' writers alike; a copy that no writer claims any more and that never
-// went under its name is deleted. Once under its name a copy is never removed by a run:
-// another kit, format or run may name it.
+// a waiting copy claims it, the same kit's other formats and later kits' writers alike; a copy
+// that no writer claims any more and that never went under its name is deleted. Once under its
+// name a copy is never removed by a run: another kit, format or run may name it.
 class PendingCopies
 {
 public:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/HeldName.h"
 #include "model/TemporaryFiles.h"
 #include "support/EndedProcess.h"
 #include "support/TempFolder.h"
@@ -186,15 +187,18 @@ TEST_F (TemporaryFilesTest, aReservationHoldsItsNameUntilReleasedOrItsRunHasEnde
     const auto temporary = TemporaryFiles::beside (name);
     const auto another = folder.getChildFile (ownName ((int) ::getpid(), "aaaaaaaaaaaaaaaa"));
 
-    EXPECT_EQ (TemporaryFiles::reserve (name, temporary), TemporaryFiles::Reservation::reserved);
+    const auto held = HeldName::hold (name, temporary);
+    EXPECT_EQ (held.way(), HeldName::Way::link);
     EXPECT_EQ (TemporaryFiles::reserve (name, another), TemporaryFiles::Reservation::taken);
     EXPECT_TRUE (TemporaryFiles::isReservation (name));
     EXPECT_TRUE (TemporaryFiles::isReservationOf (name, temporary));
     EXPECT_FALSE (TemporaryFiles::isReservationOf (name, another));
 
-    TemporaryFiles::release (name, another);
+    const auto refused = HeldName::hold (name, another);
+    EXPECT_EQ (refused.way(), HeldName::Way::taken);
+    refused.giveUp();
     EXPECT_TRUE (name.isSymbolicLink());
-    TemporaryFiles::release (name, temporary);
+    held.giveUp();
     EXPECT_FALSE (name.isSymbolicLink());
 
     make ("Snare.wav");
