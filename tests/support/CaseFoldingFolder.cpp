@@ -211,31 +211,32 @@ bool CaseFoldingFolder::mountExt4 (juce::String& why)
         }
     }
 
-    mounted = true;
-
     // Only a folder marked so folds case, and only while it is empty.
+    return useFolderInside ([this] (juce::String& failure)
+    {
+        const auto marked = run ({ "chattr", "+F", inside.getFullPathName() });
+
+        if (! marked.succeeded)
+            failure = marked.told();
+
+        return marked.succeeded;
+    }, why);
+}
+
+bool CaseFoldingFolder::useFolderInside (const std::function<bool (juce::String&)>& prepare, juce::String& why)
+{
+    mounted = true;
     inside = mountPoint.getChildFile ("folder");
 
     if (! inside.createDirectory().wasOk())
-    {
-        why = "no folder in the ext4 image";
+        why = "no folder could be made in the mounted image";
+    else if (prepare (why) && foldsCase (why))
+        ready = true;
+
+    if (! ready)
         unmount();
-        return false;
-    }
 
-    const auto marked = run ({ "chattr", "+F", inside.getFullPathName() });
-
-    if (! marked.succeeded || ! foldsCase (why))
-    {
-        if (! marked.succeeded)
-            why = marked.told();
-
-        unmount();
-        return false;
-    }
-
-    ready = true;
-    return true;
+    return ready;
 }
 
 bool CaseFoldingFolder::mountExfat (juce::String& why)
@@ -280,24 +281,7 @@ bool CaseFoldingFolder::mountExfat (juce::String& why)
         return false;
     }
 
-    mounted = true;
-    inside = mountPoint.getChildFile ("folder");
-
-    if (! inside.createDirectory().wasOk())
-    {
-        why = "no folder in the exFAT image";
-        unmount();
-        return false;
-    }
-
-    if (! foldsCase (why))
-    {
-        unmount();
-        return false;
-    }
-
-    ready = true;
-    return true;
+    return useFolderInside ([] (juce::String&) { return true; }, why);
 }
 
 bool CaseFoldingFolder::foldsCase (juce::String& why) const

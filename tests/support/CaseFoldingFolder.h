@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // An empty folder on a file system that takes names differing in case alone for one name, as
 // a sampler's card or a Windows or macOS disk does: a small disk image under a temporary folder,
 // mounted for the test's lifetime. An ext4 image with case folding is tried first, then exFAT
@@ -30,6 +32,10 @@ private:
     bool mountExt4 (juce::String& why);
     bool mountExfat (juce::String& why);
     bool foldsCase (juce::String& why) const;
+
+    // Makes the folder the test gets in the mounted image, readies it (prepare), and keeps the
+    // mount only when the folder is then seen to fold case.
+    bool useFolderInside (const std::function<bool (juce::String&)>& prepare, juce::String& why);
     void unmount();
 
     juce::File base, image, mountPoint, inside;
